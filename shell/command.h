@@ -1,0 +1,94 @@
+// The one shape every page-callable command has:
+//   void handler(const CallContext&, const json& args, Reply)
+// Extensions register their handlers under "plugin:<family>|<command>".
+#pragma once
+
+#include <nlohmann/json.hpp>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace shell {
+
+using json = nlohmann::json;
+
+class Application;
+class Window;
+
+// Allow and deny values handed to a command by the grant check (merged from
+// the command's own scope and its extension's global scope).
+struct ScopeSet {
+  std::vector<json> allow;
+  std::vector<json> deny;
+};
+
+// Who called. Filled from the web view that sent the message, never from the
+// page's arguments.
+struct CallContext {
+  Application* app = nullptr;
+  Window* window = nullptr;  // null only in tests that call handlers directly
+  std::string window_label;
+  std::string origin;
+  ScopeSet scope;
+};
+
+// The outcome of a command: a JSON value, or a plain error text.
+struct Answer {
+  bool ok = true;
+  json value;
+  std::string error;
+
+  static Answer success(json value = nullptr) { return Answer{true, std::move(value), {}}; }
+  static Answer failure(std::string text) { return Answer{false, nullptr, std::move(text)}; }
+};
+
+// Sends exactly one answer back to the page. Move-only; may be moved to a
+// worker thread, and answering from there is safe (the answer is delivered
+// on the main loop). A Reply destroyed without an answer rejects the call,
+// so a forgotten path can never leave the page's promise hanging.
+class Reply {
+ public:
+  using Sink = std::function<void(Answer)>;
+
+  Reply() = default;
+  explicit Reply(Sink sink);
+  Reply(Reply&&) noexcept = default;
+  Reply& operator=(Reply&&) noexcept;
+  Reply(const Reply&) = delete;
+  Reply& operator=(const Reply&) = delete;
+  ~Reply();
+
+  void ok(json value = nullptr) { send(Answer::success(std::move(value))); }
+  void err(std::string text) { send(Answer::failure(std::move(text))); }
+  void send(Answer answer);
+  bool answered() const { return !sink_; }
+
+ private:
+  std::unique_ptr<Sink> sink_;
+};
+
+using CommandHandler = std::function<void(const CallContext&, const json& args, Reply)>;
+
+// Commands by full key ("plugin:sql|select").
+class CommandRegistry {
+ public:
+  void add(const std::string& family, const std::string& command, CommandHandler handler);
+  const CommandHandler* find(const std::string& key) const;
+  std::vector<std::string> keys() const;
+
+ private:
+  std::map<std::string, CommandHandler> handlers_;
+};
+
+std::string command_key(const std::string& family, const std::string& command);
+
+// The program's own commands (those that are not "plugin:..."). Answers
+// false when it does not know the name; the bridge then answers
+// "Command <name> not found".
+using AppCommandHandler = std::function<bool(const std::string& name, const CallContext&, const json& args, Reply&)>;
+
+}  // namespace shell

@@ -1,0 +1,11 @@
+# Writes every script as `inline constexpr std::string_view k<Name>Script`.
+set(content "// Generated from shell/*.js. Do not edit.\n#pragma once\n#include <string_view>\nnamespace shell::scripts {\n")
+foreach(script ${SCRIPTS})
+  get_filename_component(stem ${script} NAME_WE)
+  string(REGEX REPLACE "[^A-Za-z0-9]" "_" stem ${stem})
+  file(READ ${script} body)
+  string(APPEND content "inline constexpr std::string_view ${stem} = R\"shelljs(${body})shelljs\";\n")
+endforeach()
+string(APPEND content "}  // namespace shell::scripts\n")
+file(WRITE ${OUT}.tmp "${content}")
+file(COPY_FILE ${OUT}.tmp ${OUT} ONLY_IF_DIFFERENT)

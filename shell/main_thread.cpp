@@ -1,0 +1,52 @@
+#include "shell/main_thread.h"
+
+#include <glib.h>
+
+#include <memory>
+#include <mutex>
+
+namespace shell {
+namespace {
+
+gboolean run_task(gpointer data) {
+  std::unique_ptr<std::function<void()>> task(static_cast<std::function<void()>*>(data));
+  (*task)();
+  return G_SOURCE_REMOVE;
+}
+
+struct BackgroundJob {
+  std::function<void()> work;
+  std::function<void()> done;
+};
+
+void run_job(gpointer data, gpointer /*pool_data*/) {
+  std::unique_ptr<BackgroundJob> job(static_cast<BackgroundJob*>(data));
+  job->work();
+  if (job->done) post_to_main(std::move(job->done));
+}
+
+GThreadPool* worker_pool() {
+  // The pool lives for the whole process: worker threads may still be
+  // finishing a job while the main loop shuts down.
+  static GThreadPool* pool = g_thread_pool_new(run_job, nullptr, 8, FALSE, nullptr);
+  return pool;
+}
+
+}  // namespace
+
+void run_on_main(std::function<void()> task) {
+  auto* heap = std::make_unique<std::function<void()>>(std::move(task)).release();  // run_task owns it
+  g_main_context_invoke_full(nullptr, G_PRIORITY_DEFAULT, run_task, heap, nullptr);
+}
+
+void post_to_main(std::function<void()> task) {
+  auto* heap = std::make_unique<std::function<void()>>(std::move(task)).release();  // run_task owns it
+  g_idle_add_full(G_PRIORITY_DEFAULT, run_task, heap, nullptr);
+}
+
+void run_in_background(std::function<void()> work, std::function<void()> done) {
+  auto* job = std::make_unique<BackgroundJob>(BackgroundJob{std::move(work), std::move(done)}).release();  // run_job owns it
+  g_thread_pool_push(worker_pool(), job, nullptr);
+}
+
+}  // namespace shell
