@@ -1,0 +1,22 @@
+// The start-up bundle: configuration, grants, icon, package information and
+// the embedded front-end. Built once, on the start-up context thread.
+#pragma once
+
+#include "shell/application.h"
+
+#include <optional>
+#include <string>
+
+namespace halvoren {
+
+inline constexpr const char* kProductName = "Halvoren";
+inline constexpr const char* kVersion = "1.0.60";
+inline constexpr const char* kIdentifier = "net.halvoren.desktop.app.client";
+
+// The context, or an error text when a built-in literal does not parse
+// (a build defect).
+std::optional<shell::Context> build_app_context(std::string& error);
+
+shell::WindowConfig main_window_config();
+
+}  // namespace halvoren

@@ -1,0 +1,263 @@
+#include "shell/application.h"
+
+#include "shell/bridge.h"
+#include "shell/extensions/core/core.h"
+#include "shell/main_thread.h"
+#include "shell/page_protocol.h"
+#include "shell/window.h"
+
+#include <gio/gio.h>
+#include <gtk/gtk.h>
+
+#include <algorithm>
+#include <cstdio>
+
+namespace shell {
+namespace {
+
+bool has_arg(const std::vector<std::string>& args, const std::string& flag) {
+  return std::find(args.begin() + (args.empty() ? 0 : 1), args.end(), flag) != args.end();
+}
+
+void open_externally(const std::string& uri) {
+  g_app_info_launch_default_for_uri_async(uri.c_str(), nullptr, nullptr, nullptr, nullptr);
+}
+
+bool is_external_link(const std::string& uri) {
+  return uri.rfind("http://", 0) == 0 || uri.rfind("https://", 0) == 0 || uri.rfind("mailto:", 0) == 0 ||
+         uri.rfind("tel:", 0) == 0;
+}
+
+// Shell windows only ever show the program's own pages. A link to the web
+// is handed to the desktop's browser instead.
+gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type, gpointer) {
+  if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && type != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION)
+    return FALSE;
+  auto* navigation = WEBKIT_NAVIGATION_POLICY_DECISION(decision);
+  WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(navigation);
+  WebKitURIRequest* request = webkit_navigation_action_get_request(action);
+  const std::string uri = webkit_uri_request_get_uri(request);
+  if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && (is_app_uri(uri) || uri == "about:blank")) {
+    webkit_policy_decision_use(decision);
+    return TRUE;
+  }
+  webkit_policy_decision_ignore(decision);
+  if (is_external_link(uri) && webkit_navigation_action_is_user_gesture(action)) open_externally(uri);
+  return TRUE;
+}
+
+gboolean on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason, gpointer) {
+  g_warning("web process ended (reason %d); reloading the page", static_cast<int>(reason));
+  webkit_web_view_reload(view);
+  return FALSE;
+}
+
+std::string page_url(const std::string& url) {
+  if (url.find("://") != std::string::npos) return url;
+  std::string path = url;
+  while (!path.empty() && path.front() == '/') path.erase(0, 1);
+  return std::string(kOrigin) + "/" + path;
+}
+
+}  // namespace
+
+Application::Application(Context context, std::vector<std::string> args)
+    : context_(std::move(context)),
+      paths_(AppPaths::for_identifier(context_.config.identifier)),
+      args_(std::move(args)),
+      automation_(has_arg(args_, "--automation")) {}
+
+Application::~Application() {
+  windows_.clear();
+  if (loop_) g_main_loop_unref(loop_);
+}
+
+void Application::setup_web_context() {
+  // One web context for every window, so that local storage and the cache
+  // are shared between the main, gallery and full-text windows.
+  const std::string data_dir = paths_.data_dir + "/webview";
+  const std::string cache_dir = paths_.cache_dir + "/webview";
+  auto manager = adopt(webkit_website_data_manager_new("base-data-directory", data_dir.c_str(), "base-cache-directory",
+                                                       cache_dir.c_str(), nullptr));
+  web_context_ = adopt(WEBKIT_WEB_CONTEXT(
+      g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "website-data-manager", manager.get(), nullptr)));
+  webkit_web_context_set_cache_model(web_context_.get(), WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
+  register_page_protocol(web_context_.get(), context_.assets, context_.config.content_security_policy);
+
+  if (automation_) {
+    webkit_web_context_set_automation_allowed(web_context_.get(), TRUE);
+    g_signal_connect(web_context_.get(), "automation-started",
+                     G_CALLBACK(+[](WebKitWebContext*, WebKitAutomationSession* session, gpointer self) {
+                       auto* app = static_cast<Application*>(self);
+                       WebKitApplicationInfo* info = webkit_application_info_new();
+                       webkit_application_info_set_name(info, app->config().product_name.c_str());
+                       auto version = SemanticVersion::parse(app->config().version).value_or(SemanticVersion{});
+                       webkit_application_info_set_version(info, version.major, version.minor, version.patch);
+                       webkit_automation_session_set_application_info(session, info);
+                       webkit_application_info_unref(info);
+                       g_signal_connect(session, "create-web-view",
+                                        G_CALLBACK(+[](WebKitAutomationSession*, gpointer data) -> WebKitWebView* {
+                                          auto* application = static_cast<Application*>(data);
+                                          Window* main = application->window("main");
+                                          if (!main) {
+                                            auto windows = application->windows();
+                                            main = windows.empty() ? nullptr : windows.front();
+                                          }
+                                          return main ? main->web_view() : nullptr;
+                                        }),
+                                        app);
+                     }),
+                     this);
+  }
+}
+
+Window* Application::window(const std::string& label) const {
+  for (const auto& window : windows_)
+    if (window->label() == label && !window->destroyed_) return window.get();
+  return nullptr;
+}
+
+std::vector<Window*> Application::windows() const {
+  std::vector<Window*> out;
+  for (const auto& window : windows_)
+    if (!window->destroyed_) out.push_back(window.get());
+  return out;
+}
+
+Window& Application::create_window(const WindowConfig& config) {
+  auto manager = adopt(webkit_user_content_manager_new());
+  WebKitSettings* settings = webkit_settings_new();
+  webkit_settings_set_enable_developer_extras(settings, TRUE);
+  webkit_settings_set_javascript_can_access_clipboard(settings, TRUE);
+  webkit_settings_set_enable_media_stream(settings, TRUE);
+  webkit_settings_set_enable_webrtc(settings, TRUE);
+  webkit_settings_set_enable_javascript(settings, !config.javascript_disabled);
+  webkit_settings_set_media_playback_requires_user_gesture(settings, FALSE);
+
+  const bool controlled = automation_ && config.label == "main";
+  auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web_context_.get(),
+                                            "user-content-manager", manager.get(), "settings", settings,
+                                            "is-controlled-by-automation", controlled, nullptr));
+  g_object_unref(settings);
+  g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), this);
+  g_signal_connect(view, "web-process-terminated", G_CALLBACK(on_web_process_terminated), this);
+
+  windows_.push_back(std::make_unique<Window>(*this, config, view));
+  Window& window = *windows_.back();
+  attach_bridge(*this, window, manager.get());
+  for (const auto& ext : extensions_) ext->window_created(*this, window);
+  window.load(page_url(config.url));
+  if (config.visible) {
+    window.show();
+    if (config.focus) window.focus();
+  }
+  return window;
+}
+
+void Application::window_destroyed(Window* window) {
+  const std::string label = window->label();
+  emit("shell://destroyed", nlohmann::json{{"label", label}});
+  // Free the object once GTK is done with its destroy signal.
+  post_to_main([this, window] {
+    windows_.erase(std::remove_if(windows_.begin(), windows_.end(),
+                                  [window](const std::unique_ptr<Window>& w) { return w.get() == window; }),
+                   windows_.end());
+  });
+}
+
+void Application::emit(const std::string& event, const nlohmann::json& payload,
+                       const std::optional<std::string>& target) {
+  for (Window* window : windows())
+    if (!target || window->label() == *target) window->emit(event, payload);
+}
+
+void Application::dispatch(const std::string& cmd, const nlohmann::json& args, CallContext ctx, Reply reply) {
+  ctx.app = this;
+  if (ctx.origin != kOrigin) {
+    reply.err("Command " + cmd + " not allowed by ACL");
+    return;
+  }
+  if (cmd.rfind("plugin:", 0) == 0) {
+    auto scope = check_access(context_.grants, cmd, ctx.window_label, true);
+    if (!scope) {
+      reply.err(acl_refusal(cmd));
+      return;
+    }
+    const CommandHandler* handler = registry_.find(cmd);
+    if (!handler) {
+      reply.err("Command " + cmd + " is not implemented by this shell");
+      return;
+    }
+    if (!args.is_object()) {
+      reply.err("invalid args for command " + cmd + ": expected a JSON object");
+      return;
+    }
+    ctx.scope = std::move(*scope);
+    (*handler)(ctx, args, std::move(reply));
+    return;
+  }
+  if (app_commands_ && app_commands_(cmd, ctx, args, reply)) return;
+  reply.err("Command " + cmd + " not found");
+}
+
+int Application::run() {
+  loop_ = g_main_loop_new(nullptr, FALSE);
+  for (const auto& config : context_.config.windows)
+    if (config.create) create_window(config);
+  if (setup_) {
+    post_to_main([this] {
+      if (auto error = setup_(*this)) {
+        std::fprintf(stderr, "Failed to setup app: %s\n", error->c_str());
+        std::fflush(stderr);
+        std::_Exit(1);
+      }
+    });
+  }
+  g_main_loop_run(loop_);
+  return exit_code_;
+}
+
+void Application::exit(int code) {
+  if (exiting_) return;
+  exiting_ = true;
+  exit_code_ = code;
+  for (const auto& ext : extensions_) ext->shutdown(*this);
+  for (Window* window : windows()) window->destroy();
+  if (loop_) g_main_loop_quit(loop_);
+}
+
+void Application::restart(const std::vector<std::string>& args) {
+  std::vector<std::string> argv_strings;
+  GCharPtr self(g_file_read_link("/proc/self/exe", nullptr));
+  argv_strings.push_back(self ? self.get() : (args_.empty() ? std::string() : args_.front()));
+  argv_strings.insert(argv_strings.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (auto& arg : argv_strings) argv.push_back(arg.data());
+  argv.push_back(nullptr);
+
+  for (const auto& ext : extensions_) ext->shutdown(*this);
+  GErrorPtr error;
+  if (!g_spawn_async(nullptr, argv.data(), nullptr, G_SPAWN_DEFAULT, nullptr, nullptr, nullptr, error.out()))
+    std::fprintf(stderr, "failed to restart app: %s\n", error.message().c_str());
+  std::fflush(nullptr);
+  std::_Exit(0);
+}
+
+std::unique_ptr<Application> Builder::build(Context context, std::string& error) {
+  if (!context.assets) {
+    error = "no asset table";
+    return nullptr;
+  }
+  std::unique_ptr<Application> app(new Application(std::move(context), std::move(args_)));  // private constructor
+  // The shell's own families first, then the program's extensions in order.
+  app->extensions_ = core_extensions();
+  for (auto& ext : extensions_) app->extensions_.push_back(std::move(ext));
+  app->app_commands_ = std::move(app_commands_);
+  app->setup_ = std::move(setup_);
+  for (const auto& ext : app->extensions_) ext->register_commands(app->registry_);
+  app->setup_web_context();
+  for (const auto& ext : app->extensions_) ext->initialize(*app);
+  return app;
+}
+
+}  // namespace shell

@@ -1,0 +1,115 @@
+#include "shell/bridge.h"
+
+#include "shell/application.h"
+#include "shell/gobject_ptr.h"
+#include "shell/page_protocol.h"
+#include "shell/window.h"
+#include "shell_scripts.h"
+
+#include <jsc/jsc.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace shell {
+namespace {
+
+constexpr const char* kHandlerName = "shell";
+
+struct BridgeSlot {
+  Application* app;
+  Window* window;
+};
+
+// Holds the pending WebKit reply until the command answers.
+struct PendingReply {
+  WebKitScriptMessageReply* reply;
+  explicit PendingReply(WebKitScriptMessageReply* r) : reply(webkit_script_message_reply_ref(r)) {}
+  PendingReply(const PendingReply&) = delete;
+  PendingReply& operator=(const PendingReply&) = delete;
+  ~PendingReply() { webkit_script_message_reply_unref(reply); }
+};
+
+void answer(WebKitScriptMessageReply* reply, JSCContext* js, const Answer& outcome) {
+  nlohmann::json envelope = outcome.ok ? nlohmann::json{{"ok", true}, {"value", outcome.value}}
+                                       : nlohmann::json{{"ok", false}, {"error", outcome.error}};
+  const std::string text = envelope.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+  auto value = adopt(jsc_value_new_string(js, text.c_str()));
+  webkit_script_message_reply_return_value(reply, value.get());
+}
+
+void trace_first_call() {
+  static bool traced = false;
+  if (traced) return;
+  traced = true;
+  if (std::getenv("HALVOREN_STARTUP_TRACE")) {
+    std::fputs("first-bridge-call\n", stderr);
+    std::fflush(stderr);
+  }
+}
+
+gboolean on_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply, gpointer data) {
+  auto* slot = static_cast<BridgeSlot*>(data);
+  trace_first_call();
+  JSCContext* js = jsc_value_get_context(message);
+  auto pending = std::make_shared<PendingReply>(reply);
+  auto js_ref = retain(js);
+
+  // The origin and label come from the web view, never from the message.
+  const char* uri = webkit_web_view_get_uri(slot->window->web_view());
+  CallContext ctx;
+  ctx.app = slot->app;
+  ctx.window = slot->window;
+  ctx.window_label = slot->window->label();
+  ctx.origin = origin_of(uri ? uri : "");
+
+  Reply responder([pending, js_ref = std::shared_ptr<JSCContext>(js_ref.release(), GObjectUnref())](Answer outcome) {
+    answer(pending->reply, js_ref.get(), outcome);
+  });
+
+  if (ctx.origin != kOrigin) {
+    responder.err("the bridge is not available to " + ctx.origin);
+    return TRUE;
+  }
+  if (!jsc_value_is_string(message)) {
+    responder.err("malformed bridge message");
+    return TRUE;
+  }
+  const std::string raw = take_string(jsc_value_to_string(message));
+  const auto parsed = nlohmann::json::parse(raw, nullptr, false);
+  if (parsed.is_discarded() || !parsed.is_object() || !parsed.contains("cmd") || !parsed["cmd"].is_string()) {
+    responder.err("malformed bridge message");
+    return TRUE;
+  }
+  const std::string cmd = parsed["cmd"].get<std::string>();
+  const nlohmann::json args = parsed.contains("args") ? parsed["args"] : nlohmann::json::object();
+  slot->app->dispatch(cmd, args, std::move(ctx), std::move(responder));
+  return TRUE;
+}
+
+}  // namespace
+
+std::string bridge_script(const std::string& window_label) {
+  std::string script(scripts::bridge);
+  const std::string placeholder = "__SHELL_WINDOW_LABEL__";
+  const auto at = script.find(placeholder);
+  if (at != std::string::npos)
+    script.replace(at, placeholder.size(), nlohmann::json(window_label).dump(-1, ' ', true));
+  return script;
+}
+
+void attach_bridge(Application& app, Window& window, WebKitUserContentManager* manager) {
+  const std::string source = bridge_script(window.label());
+  auto script = webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                       WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+  webkit_user_content_manager_add_script(manager, script);
+  webkit_user_script_unref(script);
+
+  webkit_user_content_manager_register_script_message_handler_with_reply(manager, kHandlerName, nullptr);
+  auto* slot = std::make_unique<BridgeSlot>(BridgeSlot{&app, &window}).release();
+  g_signal_connect_data(manager, "script-message-with-reply-received::shell", G_CALLBACK(on_message), slot,
+                        [](gpointer p, GClosure*) { std::unique_ptr<BridgeSlot>(static_cast<BridgeSlot*>(p)); },
+                        static_cast<GConnectFlags>(0));
+}
+
+}  // namespace shell

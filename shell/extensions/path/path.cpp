@@ -1,0 +1,123 @@
+// Directories of the application and of the user, and path text helpers.
+#include "shell/application.h"
+#include "shell/args.h"
+#include "shell/extensions/core/core.h"
+#include "shell/extensions/path/path_ops.h"
+
+#include <glib.h>
+
+namespace shell {
+namespace {
+
+std::optional<std::string> user_special(GUserDirectory kind) {
+  const char* dir = g_get_user_special_dir(kind);
+  if (!dir) return std::nullopt;
+  return std::string(dir);
+}
+
+// Directory names the page uses ("AppCache", "Download", ...).
+std::optional<std::string> directory_path(const Application& app, const std::string& name) {
+  const AppPaths& paths = app.paths();
+  if (name == "AppCache") return paths.cache_dir;
+  if (name == "AppConfig") return paths.config_dir;
+  if (name == "AppData") return paths.data_dir;
+  if (name == "AppLocalData") return paths.local_data_dir;
+  if (name == "AppLog") return paths.log_dir;
+  if (name == "Cache") return std::string(g_get_user_cache_dir());
+  if (name == "Config") return std::string(g_get_user_config_dir());
+  if (name == "Data" || name == "LocalData") return std::string(g_get_user_data_dir());
+  if (name == "Home") return std::string(g_get_home_dir());
+  if (name == "Temp") return std::string(g_get_tmp_dir());
+  if (name == "Runtime") return std::string(g_get_user_runtime_dir());
+  if (name == "Desktop") return user_special(G_USER_DIRECTORY_DESKTOP);
+  if (name == "Document") return user_special(G_USER_DIRECTORY_DOCUMENTS);
+  if (name == "Download") return user_special(G_USER_DIRECTORY_DOWNLOAD);
+  if (name == "Audio") return user_special(G_USER_DIRECTORY_MUSIC);
+  if (name == "Picture") return user_special(G_USER_DIRECTORY_PICTURES);
+  if (name == "Public") return user_special(G_USER_DIRECTORY_PUBLIC_SHARE);
+  if (name == "Template") return user_special(G_USER_DIRECTORY_TEMPLATES);
+  if (name == "Video") return user_special(G_USER_DIRECTORY_VIDEOS);
+  return std::nullopt;
+}
+
+std::optional<std::vector<std::string>> string_list(const json& args, const std::string& key, const std::string& command,
+                                                    std::string& error) {
+  auto it = args.find(key);
+  if (it == args.end()) {
+    error = args::missing(command, key);
+    return std::nullopt;
+  }
+  if (!it->is_array()) {
+    error = args::wrong_type(command, key, "a list of strings");
+    return std::nullopt;
+  }
+  std::vector<std::string> out;
+  for (const auto& item : *it) {
+    if (!item.is_string()) {
+      error = args::wrong_type(command, key, "a list of strings");
+      return std::nullopt;
+    }
+    out.push_back(item.get<std::string>());
+  }
+  return out;
+}
+
+using PathFn = std::function<json(const std::string&)>;
+
+class PathExtension : public Extension {
+ public:
+  std::string name() const override { return "path"; }
+
+  void register_commands(CommandRegistry& registry) override {
+    registry.add("path", "resolve_directory", [](const CallContext& ctx, const json& args, Reply reply) {
+      const std::string command = "plugin:path|resolve_directory";
+      std::string error;
+      auto directory = args::string(args, "directory", command, error);
+      auto sub = args::optional_string(args, "path", command, error);
+      if (!error.empty()) return reply.err(error);
+      auto base = directory_path(*ctx.app, *directory);
+      if (!base) return reply.err("unknown or unavailable directory: " + *directory);
+      if (!sub || sub->empty()) return reply.ok(*base);
+      if (path_ops::is_absolute(*sub)) return reply.err("path must be relative to the directory: " + *sub);
+      reply.ok(path_ops::join({*base, *sub}));
+    });
+    registry.add("path", "join", [](const CallContext&, const json& args, Reply reply) {
+      std::string error;
+      auto parts = string_list(args, "paths", "plugin:path|join", error);
+      if (!parts) return reply.err(error);
+      reply.ok(path_ops::join(*parts));
+    });
+    registry.add("path", "resolve", [](const CallContext&, const json& args, Reply reply) {
+      std::string error;
+      auto parts = string_list(args, "paths", "plugin:path|resolve", error);
+      if (!parts) return reply.err(error);
+      GCharPtr cwd(g_get_current_dir());
+      reply.ok(path_ops::resolve(*parts, cwd.get()));
+    });
+    const auto single = [&registry](const std::string& command, PathFn fn) {
+      registry.add("path", command, [command, fn](const CallContext&, const json& args, Reply reply) {
+        std::string error;
+        auto path = args::string(args, "path", "plugin:path|" + command, error);
+        if (!path) return reply.err(error);
+        reply.ok(fn(*path));
+      });
+    };
+    single("normalize", [](const std::string& p) { return json(path_ops::normalize(p)); });
+    single("dirname", [](const std::string& p) { return json(path_ops::dirname(p)); });
+    single("extname", [](const std::string& p) { return json(path_ops::extname(p)); });
+    single("is_absolute", [](const std::string& p) { return json(path_ops::is_absolute(p)); });
+    registry.add("path", "basename", [](const CallContext&, const json& args, Reply reply) {
+      std::string error;
+      auto path = args::string(args, "path", "plugin:path|basename", error);
+      auto ext = args::optional_string(args, "ext", "plugin:path|basename", error);
+      if (!error.empty()) return reply.err(error);
+      reply.ok(path_ops::basename(*path, ext));
+    });
+  }
+};
+
+}  // namespace
+
+std::unique_ptr<Extension> make_path_extension() { return std::make_unique<PathExtension>(); }
+
+}  // namespace shell

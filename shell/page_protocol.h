@@ -1,0 +1,27 @@
+// Serves the embedded front-end at shell://localhost.
+#pragma once
+
+#include "shell/assets.h"
+
+#include <webkit2/webkit2.h>
+
+#include <optional>
+#include <string>
+
+namespace shell {
+
+inline constexpr const char* kScheme = "shell";
+inline constexpr const char* kOrigin = "shell://localhost";
+
+// Registers the scheme on the context as secure and CORS-enabled, so ES
+// modules load. The table must outlive the context.
+void register_page_protocol(WebKitWebContext* context, const AssetTable* assets,
+                            const std::optional<std::string>& content_security_policy);
+
+// The origin ("scheme://host[:port]") of a URI, or empty when it has none.
+std::string origin_of(const std::string& uri);
+
+// True for URIs the shell windows may navigate to.
+bool is_app_uri(const std::string& uri);
+
+}  // namespace shell
