@@ -1,6 +1,7 @@
 #include "shell/application.h"
 
 #include "shell/bridge.h"
+#include "shell/ipc_protocol.h"
 #include "shell/extensions/core/core.h"
 #include "shell/main_thread.h"
 #include "shell/page_protocol.h"
@@ -83,6 +84,7 @@ void Application::setup_web_context() {
       g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "website-data-manager", manager.get(), nullptr)));
   webkit_web_context_set_cache_model(web_context_.get(), WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
   register_page_protocol(web_context_.get(), context_.assets, context_.config.content_security_policy);
+  register_ipc_protocol(web_context_.get(), this);
 
   if (automation_) {
     webkit_web_context_set_automation_allowed(web_context_.get(), TRUE);
@@ -114,6 +116,12 @@ void Application::setup_web_context() {
 Window* Application::window(const std::string& label) const {
   for (const auto& window : windows_)
     if (window->label() == label && !window->destroyed_) return window.get();
+  return nullptr;
+}
+
+Window* Application::window_for(WebKitWebView* view) const {
+  for (const auto& window : windows_)
+    if (window->web_view() == view && !window->destroyed_) return window.get();
   return nullptr;
 }
 

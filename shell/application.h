@@ -48,6 +48,7 @@ class Application {
   bool automation() const { return automation_; }
 
   Window* window(const std::string& label) const;
+  Window* window_for(WebKitWebView* view) const;
   std::vector<Window*> windows() const;
   // Creates a window (hidden or shown as its config says) and loads its page.
   Window& create_window(const WindowConfig& config);

@@ -30,7 +30,8 @@ struct PendingReply {
   ~PendingReply() { webkit_script_message_reply_unref(reply); }
 };
 
-void answer(WebKitScriptMessageReply* reply, JSCContext* js, const Answer& outcome) {
+void answer(WebKitScriptMessageReply* reply, JSCContext* js, Answer outcome) {
+  if (outcome.ok && outcome.bytes) outcome = Answer::failure("this command answers bytes: call it with invokeBytes");
   nlohmann::json envelope = outcome.ok ? nlohmann::json{{"ok", true}, {"value", outcome.value}}
                                        : nlohmann::json{{"ok", false}, {"error", outcome.error}};
   const std::string text = envelope.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
@@ -64,18 +65,19 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMe
   ctx.origin = origin_of(uri ? uri : "");
 
   Reply responder([pending, js_ref = std::shared_ptr<JSCContext>(js_ref.release(), GObjectUnref())](Answer outcome) {
-    answer(pending->reply, js_ref.get(), outcome);
+    answer(pending->reply, js_ref.get(), std::move(outcome));
   });
 
   if (ctx.origin != kOrigin) {
     responder.err("the bridge is not available to " + ctx.origin);
     return TRUE;
   }
-  if (!jsc_value_is_string(message)) {
+  JSCValue* text = message;
+  if (!text || !jsc_value_is_string(text)) {
     responder.err("malformed bridge message");
     return TRUE;
   }
-  const std::string raw = take_string(jsc_value_to_string(message));
+  const std::string raw = take_string(jsc_value_to_string(text));
   const auto parsed = nlohmann::json::parse(raw, nullptr, false);
   if (parsed.is_discarded() || !parsed.is_object() || !parsed.contains("cmd") || !parsed["cmd"].is_string()) {
     responder.err("malformed bridge message");

@@ -9,23 +9,49 @@
   const label = __SHELL_WINDOW_LABEL__;
   const listeners = new Map(); // event name -> Set of handlers
 
+  function settle(answer) {
+    if (answer.ok) return answer.value;
+    throw answer.error;
+  }
+
   function invoke(cmd, args) {
-    let body;
+    let message;
     try {
-      body = JSON.stringify({ cmd: String(cmd), args: args === undefined ? {} : args });
+      message = JSON.stringify({ cmd: String(cmd), args: args === undefined ? {} : args });
     } catch (error) {
       return Promise.reject("arguments of " + cmd + " are not JSON: " + error);
     }
-    return port.postMessage(body).then(
-      (raw) => {
-        const answer = JSON.parse(raw);
-        if (answer.ok) return answer.value;
-        throw answer.error;
-      },
+    return port.postMessage(message).then(
+      (raw) => settle(JSON.parse(raw)),
       (error) => {
         throw typeof error === "string" ? error : String((error && error.message) || error);
       },
     );
+  }
+
+  // For commands that take or answer raw bytes (file contents, HTTP bodies):
+  // the bytes travel as the body of a request to the shell's IPC scheme, so
+  // they are never turned into JSON arrays of numbers. Resolves with an
+  // ArrayBuffer when the command answers bytes, else with its JSON value.
+  async function invokeBytes(cmd, args, bytes) {
+    let message;
+    try {
+      message = JSON.stringify({ cmd: String(cmd), args: args === undefined ? {} : args });
+    } catch (error) {
+      throw "arguments of " + cmd + " are not JSON: " + error;
+    }
+    let response;
+    try {
+      response = await fetch("shell-ipc://localhost/?m=" + encodeURIComponent(message), {
+        method: "POST",
+        body: bytes === undefined || bytes === null ? new Uint8Array(0) : bytes,
+        cache: "no-store",
+      });
+    } catch (error) {
+      throw "the shell did not answer " + cmd + ": " + ((error && error.message) || error);
+    }
+    if ((response.headers.get("content-type") || "").startsWith("application/json")) return settle(await response.json());
+    return response.arrayBuffer();
   }
 
   function listen(event, handler) {
@@ -56,6 +82,7 @@
   Object.defineProperty(window, "__SHELL_INTERNALS__", {
     value: Object.freeze({
       invoke,
+      invokeBytes,
       listen,
       metadata: Object.freeze({ currentWindow: Object.freeze({ label }) }),
       __emit: emit,

@@ -34,6 +34,9 @@ struct CallContext {
   std::string window_label;
   std::string origin;
   ScopeSet scope;
+  // Raw bytes the page sent along with the arguments (file contents, HTTP
+  // bodies); empty when none. Bytes never travel as JSON number arrays.
+  std::shared_ptr<const std::string> body;
 };
 
 // The outcome of a command: a JSON value, or a plain error text.
@@ -41,9 +44,12 @@ struct Answer {
   bool ok = true;
   json value;
   std::string error;
+  // When set, the page receives these raw bytes (an ArrayBuffer) instead of `value`.
+  std::optional<std::string> bytes;
 
-  static Answer success(json value = nullptr) { return Answer{true, std::move(value), {}}; }
-  static Answer failure(std::string text) { return Answer{false, nullptr, std::move(text)}; }
+  static Answer success(json value = nullptr) { return Answer{true, std::move(value), {}, std::nullopt}; }
+  static Answer failure(std::string text) { return Answer{false, nullptr, std::move(text), std::nullopt}; }
+  static Answer binary(std::string data) { return Answer{true, nullptr, {}, std::move(data)}; }
 };
 
 // Sends exactly one answer back to the page. Move-only; may be moved to a
@@ -64,6 +70,7 @@ class Reply {
 
   void ok(json value = nullptr) { send(Answer::success(std::move(value))); }
   void err(std::string text) { send(Answer::failure(std::move(text))); }
+  void bytes(std::string data) { send(Answer::binary(std::move(data))); }
   void send(Answer answer);
   bool answered() const { return !sink_; }
 

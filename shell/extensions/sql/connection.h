@@ -1,0 +1,45 @@
+// One SQLite connection: opened in write-ahead-log mode with foreign keys on
+// and a 5 s busy wait, running one statement per call with bound values.
+// Not thread-safe: its owner uses it from one thread at a time.
+#pragma once
+
+#include "shell/extensions/sql/result.h"
+
+#include <nlohmann/json.hpp>
+#include <sqlite3.h>
+
+#include <memory>
+#include <string>
+
+namespace shell::sql {
+
+using json = nlohmann::json;
+
+struct ConnectionClose {
+  void operator()(sqlite3* db) const { sqlite3_close_v2(db); }
+};
+
+class Connection {
+ public:
+  // Opens (and creates when missing) the file at `path`, creating its
+  // directory first.
+  static Result<Connection> open(const std::string& path);
+
+  // Runs exactly one statement. Answers [rows affected, last insert id].
+  Result<json> execute(const std::string& query, const json& values);
+  // Runs exactly one statement. Answers its rows as {column name: value}.
+  Result<json> select(const std::string& query, const json& values);
+
+  // Runs the program's own SQL text, which may hold several statements and
+  // takes no values (migrations). Never pass page input here.
+  Status run_script(const std::string& sql);
+
+  sqlite3* handle() const { return db_.get(); }
+
+ private:
+  explicit Connection(std::unique_ptr<sqlite3, ConnectionClose> db) : db_(std::move(db)) {}
+
+  std::unique_ptr<sqlite3, ConnectionClose> db_;
+};
+
+}  // namespace shell::sql

@@ -1,0 +1,40 @@
+#include "shell/extensions/sql/database.h"
+
+#include <memory>
+
+namespace shell::sql {
+
+Database::~Database() = default;
+
+void Database::open(std::string path, std::vector<Migration> migrations, std::function<void(Status)> done) {
+  worker_.post([this, path = std::move(path), migrations = std::move(migrations), done = std::move(done)] {
+    auto opened = Connection::open(path);
+    if (!opened) return done(opened.error());
+    Status migrated = run_migrations(opened.value(), migrations);
+    if (!migrated) connection_.emplace(std::move(opened.value()));
+    done(std::move(migrated));
+  });
+}
+
+void Database::execute(std::string query, json values, Reply reply) {
+  run(&Connection::execute, std::move(query), std::move(values), std::move(reply));
+}
+
+void Database::select(std::string query, json values, Reply reply) {
+  run(&Connection::select, std::move(query), std::move(values), std::move(reply));
+}
+
+void Database::run(Statement statement, std::string query, json values, Reply reply) {
+  // Jobs are copyable functions; the one-shot Reply rides along in a shared box.
+  auto shared_reply = std::make_shared<Reply>(std::move(reply));
+  worker_.post([this, statement, query = std::move(query), values = std::move(values), shared_reply] {
+    if (!connection_) return shared_reply->err("the database is not open");
+    auto outcome = ((*connection_).*statement)(query, values);
+    if (outcome)
+      shared_reply->ok(std::move(outcome.value()));
+    else
+      shared_reply->err(outcome.error());
+  });
+}
+
+}  // namespace shell::sql

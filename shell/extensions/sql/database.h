@@ -1,0 +1,42 @@
+// One loaded database: its connection and the thread that runs every
+// statement on it, in the order they were given. No SQLite call ever runs on
+// the caller's (the main loop's) thread.
+#pragma once
+
+#include "shell/command.h"
+#include "shell/extensions/sql/connection.h"
+#include "shell/extensions/sql/migration.h"
+#include "shell/extensions/sql/serial_worker.h"
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace shell::sql {
+
+class Database {
+ public:
+  Database() = default;
+  // Finishes the statements already queued, then closes the connection.
+  ~Database();
+  Database(const Database&) = delete;
+  Database& operator=(const Database&) = delete;
+
+  // Opens the file at `path` and brings it up to date with `migrations`.
+  // `done` runs on the database thread with the outcome.
+  void open(std::string path, std::vector<Migration> migrations, std::function<void(Status)> done);
+
+  // Answer [rows affected, last insert id] / the rows, or the error text.
+  void execute(std::string query, json values, Reply reply);
+  void select(std::string query, json values, Reply reply);
+
+ private:
+  using Statement = Result<json> (Connection::*)(const std::string&, const json&);
+  void run(Statement statement, std::string query, json values, Reply reply);
+
+  std::optional<Connection> connection_;  // used only on the worker thread
+  SerialWorker worker_;                   // last: joined before the connection closes
+};
+
+}  // namespace shell::sql

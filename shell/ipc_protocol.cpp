@@ -1,0 +1,133 @@
+#include "shell/ipc_protocol.h"
+
+#include "shell/application.h"
+#include "shell/gobject_ptr.h"
+#include "shell/page_protocol.h"
+#include "shell/window.h"
+
+#include <gio/gio.h>
+#include <libsoup/soup.h>
+
+#include <memory>
+
+namespace shell {
+namespace {
+
+struct PendingRequest {
+  Application* app;
+  GObjectPtr<WebKitURISchemeRequest> request;
+  GObjectPtr<GMemoryOutputStream> sink;
+  std::string message;
+};
+
+void respond(WebKitURISchemeRequest* request, const std::string& content_type, std::string body) {
+  auto* owned = std::make_unique<std::string>(std::move(body)).release();
+  const gsize length = owned->size();
+  auto bytes = GBytesPtr(g_bytes_new_with_free_func(
+      owned->data(), length, [](gpointer p) { std::unique_ptr<std::string>(static_cast<std::string*>(p)); }, owned));
+  auto stream = adopt(g_memory_input_stream_new_from_bytes(bytes.get()));
+  auto response = adopt(webkit_uri_scheme_response_new(stream.get(), static_cast<gint64>(length)));
+  webkit_uri_scheme_response_set_status(response.get(), 200, "OK");
+  webkit_uri_scheme_response_set_content_type(response.get(), content_type.c_str());
+  SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+  soup_message_headers_append(headers, "Access-Control-Allow-Origin", kOrigin);
+  soup_message_headers_append(headers, "Cache-Control", "no-store");
+  webkit_uri_scheme_response_set_http_headers(response.get(), headers);
+  webkit_uri_scheme_request_finish_with_response(request, response.get());
+}
+
+void respond_answer(WebKitURISchemeRequest* request, Answer answer) {
+  if (answer.ok && answer.bytes) {
+    respond(request, "application/octet-stream", std::move(*answer.bytes));
+    return;
+  }
+  nlohmann::json envelope = answer.ok ? nlohmann::json{{"ok", true}, {"value", answer.value}}
+                                      : nlohmann::json{{"ok", false}, {"error", answer.error}};
+  respond(request, "application/json", envelope.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+}
+
+std::string query_message(const char* uri) {
+  GUri* parsed = g_uri_parse(uri, G_URI_FLAGS_ENCODED_QUERY, nullptr);
+  if (!parsed) return {};
+  std::string message;
+  if (const char* query = g_uri_get_query(parsed)) {
+    GHashTable* params = g_uri_parse_params(query, -1, "&", G_URI_PARAMS_NONE, nullptr);
+    if (params) {
+      if (auto* value = static_cast<const char*>(g_hash_table_lookup(params, "m"))) message = value;
+      g_hash_table_unref(params);
+    }
+  }
+  g_uri_unref(parsed);
+  return message;
+}
+
+void dispatch_request(std::unique_ptr<PendingRequest> pending, std::string body) {
+  WebKitURISchemeRequest* request = pending->request.get();
+  WebKitWebView* view = webkit_uri_scheme_request_get_web_view(request);
+  Window* window = view ? pending->app->window_for(view) : nullptr;
+  const char* page_uri = view ? webkit_web_view_get_uri(view) : nullptr;
+  if (!window || origin_of(page_uri ? page_uri : "") != kOrigin) {
+    respond_answer(request, Answer::failure("the bridge is not available to this page"));
+    return;
+  }
+  const auto parsed = nlohmann::json::parse(pending->message, nullptr, false);
+  if (parsed.is_discarded() || !parsed.is_object() || !parsed.contains("cmd") || !parsed["cmd"].is_string()) {
+    respond_answer(request, Answer::failure("malformed bridge message"));
+    return;
+  }
+  CallContext ctx;
+  ctx.window = window;
+  ctx.window_label = window->label();
+  ctx.origin = kOrigin;
+  ctx.body = std::make_shared<const std::string>(std::move(body));
+  auto held = retain(request);
+  Reply reply([held = std::shared_ptr<WebKitURISchemeRequest>(held.release(), GObjectUnref())](Answer answer) {
+    respond_answer(held.get(), std::move(answer));
+  });
+  pending->app->dispatch(parsed["cmd"].get<std::string>(),
+                         parsed.contains("args") ? parsed["args"] : nlohmann::json::object(), std::move(ctx),
+                         std::move(reply));
+}
+
+void body_read(GObject* source, GAsyncResult* result, gpointer data) {
+  std::unique_ptr<PendingRequest> pending(static_cast<PendingRequest*>(data));
+  GErrorPtr error;
+  g_output_stream_splice_finish(G_OUTPUT_STREAM(pending->sink.get()), result, error.out());
+  (void)source;
+  if (error) {
+    respond_answer(pending->request.get(), Answer::failure("could not read the request body: " + error.message()));
+    return;
+  }
+  GMemoryOutputStream* sink = pending->sink.get();
+  std::string body(static_cast<const char*>(g_memory_output_stream_get_data(sink)),
+                   g_memory_output_stream_get_data_size(sink));
+  dispatch_request(std::move(pending), std::move(body));
+}
+
+void handle_request(WebKitURISchemeRequest* request, gpointer data) {
+  auto pending = std::make_unique<PendingRequest>();
+  pending->app = static_cast<Application*>(data);
+  pending->request = retain(request);
+  pending->message = query_message(webkit_uri_scheme_request_get_uri(request));
+
+  GInputStream* body = webkit_uri_scheme_request_get_http_body(request);
+  if (!body) {
+    dispatch_request(std::move(pending), {});
+    return;
+  }
+  pending->sink = adopt(G_MEMORY_OUTPUT_STREAM(g_memory_output_stream_new_resizable()));
+  auto* raw = pending.get();
+  g_output_stream_splice_async(G_OUTPUT_STREAM(raw->sink.get()), body, G_OUTPUT_STREAM_SPLICE_CLOSE_SOURCE,
+                               G_PRIORITY_DEFAULT, nullptr, body_read, pending.release());
+}
+
+}  // namespace
+
+void register_ipc_protocol(WebKitWebContext* context, Application* app) {
+  webkit_web_context_register_uri_scheme(context, kIpcScheme, handle_request, app, nullptr);
+  WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
+  webkit_security_manager_register_uri_scheme_as_secure(security, kIpcScheme);
+  webkit_security_manager_register_uri_scheme_as_cors_enabled(security, kIpcScheme);
+}
+
+}  // namespace shell
