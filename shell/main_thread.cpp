@@ -50,3 +50,12 @@ void run_in_background(std::function<void()> work, std::function<void()> done) {
 }
 
 }  // namespace shell
+
+namespace shell {
+
+void answer_in_background(Reply reply, std::function<Answer()> work) {
+  auto shared = std::make_shared<Reply>(std::move(reply));
+  run_in_background([shared, work = std::move(work)] { shared->send(work()); });
+}
+
+}  // namespace shell

@@ -16,3 +16,13 @@ void post_to_main(std::function<void()> task);
 void run_in_background(std::function<void()> work, std::function<void()> done = {});
 
 }  // namespace shell
+
+#include "shell/command.h"
+
+namespace shell {
+
+// Runs `work` on a worker thread and sends its answer; for commands that
+// touch files or other slow resources, so the main loop never waits.
+void answer_in_background(Reply reply, std::function<Answer()> work);
+
+}  // namespace shell
