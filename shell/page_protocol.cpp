@@ -52,7 +52,9 @@ void handle_request(WebKitURISchemeRequest* request, gpointer data) {
   auto response = adopt(webkit_uri_scheme_response_new(stream.get(), static_cast<gint64>(length)));
   webkit_uri_scheme_response_set_status(response.get(), 200, "OK");
   webkit_uri_scheme_response_set_content_type(response.get(), served->content_type.c_str());
+  // The headers given here replace the response's, so they carry the type too.
   SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+  soup_message_headers_replace(headers, "Content-Type", served->content_type.c_str());
   if (state->csp) soup_message_headers_append(headers, "Content-Security-Policy", state->csp->c_str());
   webkit_uri_scheme_response_set_http_headers(response.get(), headers);  // takes ownership
   webkit_uri_scheme_request_finish_with_response(request, response.get());
