@@ -212,7 +212,7 @@ m_kb=$(cut -d' ' -f2 "$root/minimal.results" | median)
 mb() { awk -v kb="$1" 'BEGIN {if (kb == "-") print "-"; else printf "%.1f MB", kb / 1024}'; }
 ms() { if [ "$1" = "-" ]; then echo "-"; else echo "$1 ms"; fi; }
 echo
-printf '%-16s %-28s %s\n' "median" "first call" "PSS after ${idle_seconds} s"
-printf '%-16s %-28s %s\n' halvoren "$(ms "$h_ms")" "$(mb "$h_kb")"
-printf '%-16s %-28s %s\n' minimal_window "$(ms "$m_ms")" "$(mb "$m_kb")"
-printf '%-16s %-28s %s\n' "ratio" "$(ratio "$h_ms" "$m_ms")" "$(ratio "$h_kb" "$m_kb")"
+printf '%-16s %-36s %s\n' "median" "first call" "PSS after ${idle_seconds} s"
+printf '%-16s %-36s %s\n' halvoren "$(ms "$h_ms")" "$(mb "$h_kb")"
+printf '%-16s %-36s %s\n' minimal_window "$(ms "$m_ms")" "$(mb "$m_kb")"
+printf '%-16s %-36s %s\n' "ratio" "$(ratio "$h_ms" "$m_ms")" "$(ratio "$h_kb" "$m_kb")"

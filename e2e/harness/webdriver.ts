@@ -150,7 +150,19 @@ export class WebDriverSession {
   async delete(): Promise<void> {
     if (this.deleted) return;
     this.deleted = true;
-    await this.call("DELETE", "", undefined, 30_000);
+    try {
+      await this.call("DELETE", "", undefined, 30_000);
+    } catch (error) {
+      if (!(error instanceof WebDriverError) || error.code === "transport") throw error;
+      // When the browser ends while the driver closes its last window, the
+      // driver answers "no such window" although the session is gone. Only
+      // a session that still answers is a failure to end it.
+      const gone = await this.call("GET", "/title").then(
+        () => false,
+        (probe: unknown) => probe instanceof WebDriverError && probe.code === "invalid session id",
+      );
+      if (!gone) throw error;
+    }
   }
 
   get isDeleted(): boolean {
