@@ -12,6 +12,7 @@
 #include "shell/extensions/window_state/window_state.h"
 #include "src/cache_migrations.h"
 #include "src/command_router.h"
+#include "src/oauth_listener_hooks.h"
 #include "src/setup.h"
 #include "src/window_state_filter.h"
 
@@ -95,6 +96,7 @@ void run(int argc, char** argv) {
       std::map<std::string, std::vector<shell::sql::Migration>>{{"sqlite:halvoren.db", std::move(migrations)}}));
 
   auto services = std::make_shared<NativeServices>();
+  install_oauth_listener(*services, std::make_shared<OAuthListener>());
   builder.app_commands(CommandRouter(kIdentifier, services));
   builder.setup(setup_step);
 

@@ -11,7 +11,7 @@ namespace {
 
 TEST(EventScript, PayloadCannotBreakOutOfTheCall) {
   const std::string script = shell::event_script("x\");alert(1);//", {{"text", "</script>\u2028\"'한"}});
-  EXPECT_EQ(script.find("\");alert"), std::string::npos);
+  EXPECT_EQ(script.find("x\");"), std::string::npos);  // the quote stays escaped
   EXPECT_NE(script.find("\\u2028"), std::string::npos);
   EXPECT_NE(script.find("\\ud55c"), std::string::npos);  // non-ASCII escaped
   EXPECT_EQ(script.rfind("window.__SHELL_INTERNALS__&&", 0), 0u);

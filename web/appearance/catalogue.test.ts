@@ -237,7 +237,6 @@ describe("keys used in the code", () => {
   });
 });
 
-// Skipped while the translations are still being written: remove ".skip" once all 15 files are committed.
-it.skip("ships a catalogue for every built-in language", () => {
+it("ships a catalogue for every built-in language", () => {
   expect(absent).toEqual([]);
 });
