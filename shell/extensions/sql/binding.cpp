@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <limits>
 #include <string>
+#include <string_view>
 
 namespace shell::sql {
 namespace {
@@ -55,6 +56,25 @@ int bind_one(sqlite3_stmt* statement, int index, const json& value, std::string&
   }
 }
 
+// A JSON answer must be valid UTF-8: damaged bytes become U+FFFD. GLib's
+// checks treat NUL as invalid, so the text is checked between NULs, which
+// stay as they are.
+std::string valid_utf8(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (;;) {
+    const size_t nul = text.find('\0');
+    const std::string_view piece = text.substr(0, nul);
+    if (g_utf8_validate(piece.data(), static_cast<gssize>(piece.size()), nullptr))
+      out.append(piece);
+    else
+      out += take_string(g_utf8_make_valid(piece.data(), static_cast<gssize>(piece.size())));
+    if (nul == std::string_view::npos) return out;
+    out += '\0';
+    text.remove_prefix(nul + 1);
+  }
+}
+
 }  // namespace
 
 Status bind_values(sqlite3_stmt* statement, const json& values) {
@@ -91,10 +111,7 @@ json column_value(sqlite3_stmt* statement, int index) {
       return sqlite3_column_double(statement, index);
     case SQLITE_TEXT: {
       const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, index));
-      const auto size = static_cast<gssize>(sqlite3_column_bytes(statement, index));
-      if (g_utf8_validate(text, size, nullptr)) return std::string(text, static_cast<size_t>(size));
-      // A JSON answer must be valid UTF-8; damaged bytes become U+FFFD.
-      return take_string(g_utf8_make_valid(text, size));
+      return valid_utf8(std::string_view(text, static_cast<size_t>(sqlite3_column_bytes(statement, index))));
     }
     case SQLITE_BLOB: {
       const auto* bytes = static_cast<const unsigned char*>(sqlite3_column_blob(statement, index));

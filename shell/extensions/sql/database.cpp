@@ -4,13 +4,18 @@
 
 namespace shell::sql {
 
-Database::~Database() = default;
+Database::~Database() {
+  // Closing is a SQLite call too: it runs on the database thread, after the
+  // statements already queued; the worker then ends before the members go.
+  worker_.post([this] { connection_.reset(); });
+}
 
 void Database::open(std::string path, std::vector<Migration> migrations, std::function<void(Status)> done) {
   worker_.post([this, path = std::move(path), migrations = std::move(migrations), done = std::move(done)] {
     auto opened = Connection::open(path);
     if (!opened) return done(opened.error());
-    Status migrated = run_migrations(opened.value(), migrations);
+    // A database without migrations gets no bookkeeping table either.
+    Status migrated = migrations.empty() ? std::nullopt : run_migrations(opened.value(), migrations);
     if (!migrated) connection_.emplace(std::move(opened.value()));
     done(std::move(migrated));
   });

@@ -23,10 +23,19 @@ Status prepare_next(sqlite3* db, std::string_view& rest, StatementPtr& statement
     const int rc = sqlite3_prepare_v2(db, rest.data(), static_cast<int>(rest.size()), &raw, &tail);
     statement.reset(raw);
     if (rc != SQLITE_OK) return std::string("could not prepare statement: ") + sqlite3_errmsg(db);
+    if (!statement && tail == rest.data()) return std::string("could not prepare statement: no progress in the query text");
     rest = skip_filler(rest.substr(static_cast<size_t>(tail - rest.data())));
     if (statement) return std::nullopt;
   }
   return std::nullopt;
+}
+
+// The start of `text` for an error message, cut at a character boundary so
+// the message stays valid UTF-8.
+std::string excerpt(std::string_view text, size_t limit) {
+  if (text.size() <= limit) return std::string(text);
+  while (limit > 0 && (static_cast<unsigned char>(text[limit]) & 0xC0) == 0x80) --limit;
+  return std::string(text.substr(0, limit)) + "...";
 }
 
 }  // namespace
@@ -34,6 +43,8 @@ Status prepare_next(sqlite3* db, std::string_view& rest, StatementPtr& statement
 Result<StatementPtr> prepare_single(sqlite3* db, const std::string& query) {
   if (query.size() > static_cast<size_t>(sqlite3_limit(db, SQLITE_LIMIT_SQL_LENGTH, -1)))
     return Result<StatementPtr>::fail("query is too long");
+  // SQLite stops reading at a NUL, so text after one would go unchecked.
+  if (query.find('\0') != std::string::npos) return Result<StatementPtr>::fail("query contains a NUL character");
   std::string_view rest(query);
   StatementPtr statement;
   if (auto error = prepare_next(db, rest, statement)) return Result<StatementPtr>::fail(*error);
@@ -43,7 +54,7 @@ Result<StatementPtr> prepare_single(sqlite3* db, const std::string& query) {
   const std::string_view extra_text = rest;
   if (auto error = prepare_next(db, rest, extra); error || extra)
     return Result<StatementPtr>::fail("only one SQL statement may be run per call; refused the text after it: " +
-                                      std::string(extra_text.substr(0, 80)));
+                                      excerpt(extra_text, 80));
   return Result<StatementPtr>::ok(std::move(statement));
 }
 

@@ -1,0 +1,426 @@
+#include "shell/command.h"
+#include "shell/extensions/sql/connection.h"
+#include "shell/extensions/sql/database_url.h"
+#include "shell/extensions/sql/sql_extension.h"
+#include "tests/sql_test_support.h"
+
+#include <gtest/gtest.h>
+#include <glib.h>
+
+#include <chrono>
+#include <filesystem>
+#include <limits>
+#include <memory>
+#include <optional>
+
+namespace {
+
+using shell::Answer;
+using shell::sql::Connection;
+using sql_test::json;
+using sql_test::rows;
+
+// ---------------------------------------------------------------------------
+// Statements on one connection
+
+class ConnectionTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    db_.emplace(sql_test::open_connection(dir_.file("store.db")));
+    ASSERT_TRUE(db().execute("CREATE TABLE t (v)", json::array()));
+    ASSERT_TRUE(db().execute("CREATE TABLE x (id INTEGER PRIMARY KEY, name TEXT UNIQUE)", json::array()));
+  }
+  Connection& db() { return *db_; }
+
+  sql_test::TempDir dir_;
+  std::optional<Connection> db_;
+};
+
+struct BindCase {
+  std::string label;
+  json value;
+  std::string stored_type;  // typeof() in SQLite
+  json read_back;
+};
+
+std::ostream& operator<<(std::ostream& out, const BindCase& c) { return out << c.label; }
+
+class BindingTest : public ConnectionTest, public ::testing::WithParamInterface<BindCase> {};
+
+TEST_P(BindingTest, ValueIsStoredAsItsTypeAndReadBack) {
+  const BindCase& c = GetParam();
+  auto inserted = db().execute("INSERT INTO t (v) VALUES ($1)", json::array({c.value}));
+  ASSERT_TRUE(inserted) << inserted.error();
+  const json stored = rows(db(), "SELECT typeof(v) AS type, v FROM t");
+  ASSERT_EQ(stored.size(), 1u);
+  EXPECT_EQ(stored[0]["type"], c.stored_type);
+  EXPECT_EQ(stored[0]["v"], c.read_back);
+  EXPECT_EQ(rows(db(), "SELECT count(*) AS n FROM x"), json::parse(R"([{"n":0}])"));  // still there
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, BindingTest,
+    ::testing::Values(
+        BindCase{"null", nullptr, "null", nullptr}, BindCase{"true", true, "integer", 1},
+        BindCase{"false", false, "integer", 0}, BindCase{"integer", 42, "integer", 42},
+        BindCase{"negative", -7, "integer", -7},
+        BindCase{"int64_max", std::numeric_limits<int64_t>::max(), "integer", std::numeric_limits<int64_t>::max()},
+        BindCase{"real", 1.5, "real", 1.5}, BindCase{"text", "hello", "text", "hello"},
+        BindCase{"empty_text", "", "text", ""}, BindCase{"korean", "안녕하세요", "text", "안녕하세요"},
+        BindCase{"embedded_nul", std::string("a\0b", 3), "text", std::string("a\0b", 3)},
+        BindCase{"hostile_quote", "'; DROP TABLE x; --", "text", "'; DROP TABLE x; --"},
+        BindCase{"hostile_placeholder", "$1); DELETE FROM x; --", "text", "$1); DELETE FROM x; --"},
+        BindCase{"array_as_json", json::array({1, "a", nullptr}), "text", R"([1,"a",null])"},
+        BindCase{"object_as_json", json{{"k", json{{"n", 1}}}}, "text", R"({"k":{"n":1}})"}),
+    [](const auto& info) { return info.param.label; });
+
+struct PlaceholderCase {
+  std::string query;
+  json values;
+  json row;
+};
+
+class PlaceholderTest : public ConnectionTest, public ::testing::WithParamInterface<PlaceholderCase> {};
+
+TEST_P(PlaceholderTest, ValuesGoToTheirNumberedPlace) {
+  auto result = db().select(GetParam().query, GetParam().values);
+  ASSERT_TRUE(result) << result.error();
+  EXPECT_EQ(result.value(), json::array({GetParam().row}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Orders, PlaceholderTest,
+    ::testing::Values(PlaceholderCase{"SELECT $1 AS a, $2 AS b", {"one", "two"}, {{"a", "one"}, {"b", "two"}}},
+                      PlaceholderCase{"SELECT $2 AS a, $1 AS b", {"one", "two"}, {{"a", "two"}, {"b", "one"}}},
+                      PlaceholderCase{"SELECT $1 AS a, $1 AS b", {7}, {{"a", 7}, {"b", 7}}},
+                      PlaceholderCase{"SELECT ? AS a, ? AS b", {"one", "two"}, {{"a", "one"}, {"b", "two"}}},
+                      PlaceholderCase{"SELECT ?2 AS a, ?1 AS b", {"one", "two"}, {{"a", "two"}, {"b", "one"}}},
+                      PlaceholderCase{"SELECT '$1' AS a, $1 AS b", {"v"}, {{"a", "$1"}, {"b", "v"}}}));
+
+struct RefusedCase {
+  std::string label;
+  std::string query;
+  json values;
+  std::string error;
+};
+
+std::ostream& operator<<(std::ostream& out, const RefusedCase& c) { return out << c.label; }
+
+class RefusedStatementTest : public ConnectionTest, public ::testing::WithParamInterface<RefusedCase> {};
+
+TEST_P(RefusedStatementTest, NothingRunsAndTheErrorSaysWhy) {
+  const RefusedCase& c = GetParam();
+  auto result = db().execute(c.query, c.values);
+  ASSERT_FALSE(result);
+  EXPECT_NE(result.error().find(c.error), std::string::npos) << result.error();
+  EXPECT_TRUE(g_utf8_validate(result.error().c_str(), -1, nullptr)) << "the answer must be valid JSON text";
+  EXPECT_EQ(rows(db(), "SELECT count(*) AS n FROM t"), json::parse(R"([{"n":0}])"));
+  EXPECT_EQ(rows(db(), "SELECT count(*) AS n FROM sqlite_master WHERE name IN ('t', 'x')"), json::parse(R"([{"n":2}])"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RefusedStatementTest,
+    ::testing::Values(
+        RefusedCase{"second_statement", "INSERT INTO t VALUES ($1); DROP TABLE x", {1}, "only one SQL statement"},
+        RefusedCase{"second_after_empty", "INSERT INTO t VALUES (1);; ;\n DROP TABLE x;", {}, "only one SQL statement"},
+        RefusedCase{"second_after_comment", "INSERT INTO t VALUES (1); /* c */ DROP TABLE x", {}, "only one SQL statement"},
+        RefusedCase{"long_second_cut_at_a_character",
+                    "INSERT INTO t VALUES (1); SELECT '" + std::string(40, 'a') + "한한한한한한한한한한한한" + "'", {},
+                    "only one SQL statement"},
+        RefusedCase{"broken_second", "INSERT INTO t VALUES (1); garbage", {}, "only one SQL statement"},
+        RefusedCase{"nul_hides_rest", std::string("INSERT INTO t VALUES (1)\0; DROP TABLE x", 39), {}, "NUL character"},
+        RefusedCase{"empty", "", {}, "no SQL statement"},
+        RefusedCase{"only_separators", " ;\n; -- nothing", {}, "no SQL statement"},
+        RefusedCase{"syntax", "INSERT INTO t VALUES (", {}, "could not prepare statement: incomplete input"},
+        RefusedCase{"missing_value", "INSERT INTO t VALUES ($2)", {1}, "no value for parameter 2"},
+        RefusedCase{"unused_values", "INSERT INTO t VALUES ($1)", {1, 2}, "2 values given but the statement uses 1"},
+        RefusedCase{"named_parameter", "INSERT INTO t VALUES (:v)", {1}, "named parameter :v is not supported"},
+        RefusedCase{"values_not_a_list", "INSERT INTO t VALUES ($1)", {{"v", 1}}, "bind values must be a list"},
+        RefusedCase{"integer_too_large", "INSERT INTO t VALUES ($1)", {std::numeric_limits<uint64_t>::max()},
+                    "too large"}),
+    [](const auto& info) { return info.param.label; });
+
+TEST_F(ConnectionTest, SingleStatementWithTrailingSeparatorsAndCommentsRuns) {
+  for (const std::string query : {"INSERT INTO t VALUES (1);", "INSERT INTO t VALUES (2) ;  \n;", "INSERT INTO t VALUES (3); -- note",
+                                  ";\nINSERT INTO t VALUES (4)"}) {
+    auto result = db().execute(query, json::array());
+    EXPECT_TRUE(result) << query << ": " << result.error();
+  }
+  EXPECT_EQ(rows(db(), "SELECT v FROM t ORDER BY v"), json::parse(R"([{"v":1},{"v":2},{"v":3},{"v":4}])"));
+}
+
+TEST_F(ConnectionTest, ExecuteAnswersRowsAffectedAndLastInsertId) {
+  auto answer = [this](const std::string& query, const json& values = json::array()) {
+    auto result = db().execute(query, values);
+    EXPECT_TRUE(result) << query << ": " << result.error();
+    return result ? result.value() : json();
+  };
+  EXPECT_EQ(answer("INSERT INTO x (name) VALUES ($1)", {"a"}), json::array({1, 1}));
+  EXPECT_EQ(answer("INSERT INTO x (name) VALUES ($1), ($2)", {"b", "c"}), json::array({2, 3}));
+  EXPECT_EQ(answer("UPDATE x SET name = name || '!' WHERE id > 1"), json::array({2, 3}));
+  EXPECT_EQ(answer("CREATE TABLE y (z)"), json::array({0, 3}));  // not the UPDATE's count again
+  EXPECT_EQ(answer("SELECT * FROM x"), json::array({0, 3}));
+  EXPECT_EQ(answer("DELETE FROM x"), json::array({3, 3}));
+}
+
+TEST_F(ConnectionTest, SelectAnswersRowObjectsWithTypedValues) {
+  auto result = db().select(
+      "SELECT 1 AS i, 2.5 AS r, 'txt' AS s, NULL AS n, x'00ff10' AS b, x'' AS e, CAST(x'ff41' AS TEXT) AS bad", json::array());
+  ASSERT_TRUE(result) << result.error();
+  EXPECT_EQ(result.value(), json::parse(R"([{"i":1,"r":2.5,"s":"txt","n":null,"b":[0,255,16],"e":[],"bad":"\uFFFDA"}])"));
+  EXPECT_NO_THROW(result.value().dump());
+
+  EXPECT_EQ(rows(db(), "SELECT v FROM t"), json::array());
+  ASSERT_TRUE(db().execute("INSERT INTO t VALUES (3), (1), (2)", json::array()));
+  EXPECT_EQ(rows(db(), "SELECT v FROM t ORDER BY v DESC"), json::parse(R"([{"v":3},{"v":2},{"v":1}])"));
+}
+
+TEST_F(ConnectionTest, DatabaseErrorsArePrefixedTexts) {
+  ASSERT_TRUE(db().execute("INSERT INTO x (name) VALUES ('dup')", json::array()));
+  auto duplicate = db().execute("INSERT INTO x (name) VALUES ('dup')", json::array());
+  ASSERT_FALSE(duplicate);
+  EXPECT_EQ(duplicate.error(), "statement failed: UNIQUE constraint failed: x.name");
+  auto unknown = db().select("SELECT * FROM nowhere", json::array());
+  ASSERT_FALSE(unknown);
+  EXPECT_EQ(unknown.error(), "could not prepare statement: no such table: nowhere");
+}
+
+// ---------------------------------------------------------------------------
+// Database URLs
+
+struct UrlCase {
+  std::string url;
+  std::optional<std::string> file;  // relative to the base directory; nothing when refused
+};
+
+class DatabaseUrlTest : public ::testing::TestWithParam<UrlCase> {};
+
+TEST_P(DatabaseUrlTest, ResolvesInsideTheBaseDirectoryOnly) {
+  auto resolved = shell::sql::resolve_database_url(GetParam().url, "/base");
+  if (GetParam().file) {
+    ASSERT_TRUE(resolved) << resolved.error();
+    EXPECT_EQ(resolved.value(), "/base/" + *GetParam().file);
+  } else {
+    ASSERT_FALSE(resolved) << resolved.value();
+    EXPECT_NE(resolved.error().find(GetParam().url), std::string::npos) << resolved.error();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Urls, DatabaseUrlTest,
+                         ::testing::Values(UrlCase{"sqlite:halvoren.db", "halvoren.db"},
+                                           UrlCase{"sqlite:sub/other.db", "sub/other.db"},
+                                           UrlCase{"sqlite:/etc/passwd", std::nullopt},
+                                           UrlCase{"sqlite:../halvoren.db", std::nullopt},
+                                           UrlCase{"sqlite:sub/../../halvoren.db", std::nullopt},
+                                           UrlCase{"sqlite:dir/", std::nullopt}, UrlCase{"sqlite:", std::nullopt},
+                                           UrlCase{"halvoren.db", std::nullopt},
+                                           UrlCase{"postgres://host/db", std::nullopt}));
+
+// ---------------------------------------------------------------------------
+// The extension's commands, driven as the bridge drives them
+
+class SqlExtensionTest : public ::testing::Test {
+ protected:
+  using Pending = std::shared_ptr<std::optional<Answer>>;
+
+  void SetUp() override {
+    // Hold the main context as a running main loop does, so that answers
+    // from worker threads are queued to it rather than run on the worker.
+    ASSERT_TRUE(g_main_context_acquire(nullptr));
+    make_extension();
+  }
+  void TearDown() override {
+    extension_.reset();
+    g_main_context_release(nullptr);
+  }
+
+  // A new extension stands for a new process.
+  void make_extension(shell::sql::MigrationSets migrations = notes_migrations()) {
+    registry_ = shell::CommandRegistry();
+    extension_ = std::make_unique<shell::sql::SqlExtension>(std::move(migrations));
+    extension_->set_base_dir(config_.path() + "/config");
+    extension_->register_commands(registry_);
+  }
+
+  static shell::sql::MigrationSets notes_migrations() {
+    return {{"sqlite:app.db",
+             {{1, "create notes", "CREATE TABLE notes (id INTEGER PRIMARY KEY, body TEXT NOT NULL);"},
+              {2, "add notes.tag", "ALTER TABLE notes ADD COLUMN tag TEXT;"}}}};
+  }
+
+  Pending start(const std::string& command, const json& args) {
+    auto answer = std::make_shared<std::optional<Answer>>();
+    const auto* handler = registry_.find(shell::command_key("sql", command));
+    if (!handler) {
+      ADD_FAILURE() << "no handler for " << command;
+      return answer;
+    }
+    (*handler)(shell::CallContext{}, args, shell::Reply([answer](Answer a) { *answer = std::move(a); }));
+    return answer;
+  }
+
+  static Answer wait(const Pending& answer) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!answer->has_value() && std::chrono::steady_clock::now() < deadline)
+      if (!g_main_context_iteration(nullptr, FALSE)) g_usleep(500);
+    if (!answer->has_value()) return Answer::failure("test: no answer within 10 s");
+    return **answer;
+  }
+
+  Answer call(const std::string& command, const json& args) { return wait(start(command, args)); }
+
+  json ok(const std::string& command, const json& args) {
+    Answer answer = call(command, args);
+    EXPECT_TRUE(answer.ok) << command << " " << args.dump() << ": " << answer.error;
+    return answer.value;
+  }
+
+  std::string error(const std::string& command, const json& args) {
+    Answer answer = call(command, args);
+    EXPECT_FALSE(answer.ok) << command << " " << args.dump() << " answered " << answer.value.dump();
+    return answer.error;
+  }
+
+  sql_test::TempDir config_;
+  shell::CommandRegistry registry_;
+  std::unique_ptr<shell::sql::SqlExtension> extension_;
+};
+
+TEST_F(SqlExtensionTest, LoadExecuteSelectCloseRoundTrip) {
+  EXPECT_EQ(ok("load", {{"db", "sqlite:app.db"}}), "sqlite:app.db");
+  EXPECT_TRUE(std::filesystem::exists(config_.path() + "/config/app.db"));
+
+  EXPECT_EQ(ok("execute", {{"db", "sqlite:app.db"},
+                           {"query", "INSERT INTO notes (body, tag) VALUES ($1, $2)"},
+                           {"values", {"'; DROP TABLE notes; --", nullptr}}}),
+            json::array({1, 1}));
+  EXPECT_EQ(ok("execute", {{"db", "sqlite:app.db"}, {"query", "INSERT INTO notes (body) VALUES ('plain')"}}),
+            json::array({1, 2}));
+  EXPECT_EQ(ok("select", {{"db", "sqlite:app.db"}, {"query", "SELECT id, body, tag FROM notes ORDER BY id"}, {"values", nullptr}}),
+            json::parse(R"([{"id":1,"body":"'; DROP TABLE notes; --","tag":null},{"id":2,"body":"plain","tag":null}])"));
+
+  EXPECT_EQ(ok("close", {{"db", "sqlite:app.db"}}), true);
+  EXPECT_EQ(error("select", {{"db", "sqlite:app.db"}, {"query", "SELECT 1"}}), "database sqlite:app.db is not loaded");
+  EXPECT_EQ(ok("close", {{"db", "sqlite:app.db"}}), false);
+}
+
+TEST_F(SqlExtensionTest, StatementsRunInTheOrderGiven) {
+  ASSERT_EQ(ok("load", {{"db", "sqlite:app.db"}}), "sqlite:app.db");
+  std::vector<Pending> inserts;
+  for (int i = 0; i < 200; ++i)
+    inserts.push_back(start("execute", {{"db", "sqlite:app.db"},
+                                        {"query", "INSERT INTO notes (id, body) VALUES ($1, $2)"},
+                                        {"values", {i + 1, "n" + std::to_string(i)}}}));
+  EXPECT_FALSE(inserts.front()->has_value()) << "statements run off the main loop and answer through it";
+  const Pending count = start("select", {{"db", "sqlite:app.db"}, {"query", "SELECT count(*) AS n, max(id) AS top FROM notes"}});
+  const Answer counted = wait(count);
+  ASSERT_TRUE(counted.ok) << counted.error;
+  EXPECT_EQ(counted.value, json::parse(R"([{"n":200,"top":200}])"));
+  for (size_t i = 0; i < inserts.size(); ++i) EXPECT_EQ(wait(inserts[i]).value, json::array({1, i + 1}));
+}
+
+TEST_F(SqlExtensionTest, LoadingAgainAnswersAtOnceAndConcurrentLoadsShareTheOpen) {
+  const Pending first = start("load", {{"db", "sqlite:app.db"}});
+  const Pending second = start("load", {{"db", "sqlite:app.db"}});
+  EXPECT_EQ(wait(first).value, "sqlite:app.db");
+  EXPECT_EQ(wait(second).value, "sqlite:app.db");
+
+  const Pending again = start("load", {{"db", "sqlite:app.db"}});
+  ASSERT_TRUE(again->has_value()) << "a loaded database answers without a round trip";
+  EXPECT_EQ((*again)->value, "sqlite:app.db");
+}
+
+TEST_F(SqlExtensionTest, CloseDuringLoadAnswersTheWaitingLoad) {
+  const Pending load = start("load", {{"db", "sqlite:app.db"}});
+  EXPECT_EQ(ok("close", json::object()), true);
+  const Answer loaded = wait(load);
+  EXPECT_FALSE(loaded.ok);
+  EXPECT_EQ(loaded.error, "database sqlite:app.db was closed while it was loading");
+  EXPECT_EQ(ok("load", {{"db", "sqlite:app.db"}}), "sqlite:app.db");
+}
+
+TEST_F(SqlExtensionTest, MigrationsRunOnlyOnTheFirstLoadOfTheProcess) {
+  ASSERT_EQ(ok("load", {{"db", "sqlite:app.db"}}), "sqlite:app.db");
+  ASSERT_EQ(ok("select", {{"db", "sqlite:app.db"}, {"query", "SELECT version FROM _schema_migrations ORDER BY version"}}),
+            json::parse(R"([{"version":1},{"version":2}])"));
+  ASSERT_EQ(ok("execute", {{"db", "sqlite:app.db"}, {"query", "UPDATE _schema_migrations SET success = FALSE WHERE version = 2"}})[0],
+            1);
+  ASSERT_EQ(ok("close", json::object()), true);
+
+  EXPECT_EQ(ok("load", {{"db", "sqlite:app.db"}}), "sqlite:app.db");  // same process: not checked again
+  ASSERT_EQ(ok("close", json::object()), true);
+
+  make_extension();  // next process
+  EXPECT_EQ(error("load", {{"db", "sqlite:app.db"}}),
+            "migration 2 is partially applied; repair the database and remove its row from _schema_migrations");
+  EXPECT_EQ(error("execute", {{"db", "sqlite:app.db"}, {"query", "SELECT 1"}}), "database sqlite:app.db is not loaded");
+}
+
+TEST_F(SqlExtensionTest, FailedMigrationFailsTheLoadWithTheRunnerText) {
+  make_extension({{"sqlite:app.db", {{1, "broken", "CREATE TABLE a (x); INSERT INTO nowhere VALUES (1);"}}}});
+  EXPECT_EQ(error("load", {{"db", "sqlite:app.db"}}), "error while applying migration 1: no such table: nowhere");
+  EXPECT_EQ(ok("close", json::object()), false);
+}
+
+TEST_F(SqlExtensionTest, DatabasesWithoutMigrationsOpenAndCloseAllClosesEach) {
+  ASSERT_EQ(ok("load", {{"db", "sqlite:app.db"}}), "sqlite:app.db");
+  ASSERT_EQ(ok("load", {{"db", "sqlite:nested/plain.db"}}), "sqlite:nested/plain.db");
+  EXPECT_EQ(ok("select", {{"db", "sqlite:nested/plain.db"}, {"query", "SELECT count(*) AS n FROM sqlite_master"}}),
+            json::parse(R"([{"n":0}])"));  // no bookkeeping table in a database without migrations
+  EXPECT_EQ(ok("close", json::object()), true);
+  EXPECT_EQ(error("select", {{"db", "sqlite:app.db"}, {"query", "SELECT 1"}}), "database sqlite:app.db is not loaded");
+  EXPECT_EQ(error("select", {{"db", "sqlite:nested/plain.db"}, {"query", "SELECT 1"}}),
+            "database sqlite:nested/plain.db is not loaded");
+  EXPECT_EQ(ok("close", json::object()), false);
+}
+
+struct BadArgsCase {
+  std::string label;
+  std::string command;
+  json args;
+  std::string error;
+};
+
+std::ostream& operator<<(std::ostream& out, const BadArgsCase& c) { return out << c.label; }
+
+class SqlBadArgsTest : public SqlExtensionTest, public ::testing::WithParamInterface<BadArgsCase> {};
+
+TEST_P(SqlBadArgsTest, AnswersAClearError) {
+  ASSERT_EQ(ok("load", {{"db", "sqlite:app.db"}}), "sqlite:app.db");
+  const BadArgsCase& c = GetParam();
+  EXPECT_EQ(error(c.command, c.args), c.error);
+  EXPECT_EQ(ok("select", {{"db", "sqlite:app.db"}, {"query", "SELECT count(*) AS n FROM notes"}}),
+            json::parse(R"([{"n":0}])"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SqlBadArgsTest,
+    ::testing::Values(
+        BadArgsCase{"load_no_db", "load", json::object(), "command plugin:sql|load missing required key db"},
+        BadArgsCase{"load_null_args", "load", nullptr, "command plugin:sql|load missing required key db"},
+        BadArgsCase{"load_list_args", "load", json::array({"sqlite:app.db"}), "command plugin:sql|load missing required key db"},
+        BadArgsCase{"load_number", "load", {{"db", 5}}, "invalid args `db` for command `plugin:sql|load`: expected a string"},
+        BadArgsCase{"load_traversal", "load", {{"db", "sqlite:../../.bashrc"}},
+                    "database URL sqlite:../../.bashrc must name a file inside the application's configuration directory"},
+        BadArgsCase{"load_absolute", "load", {{"db", "sqlite:/tmp/x.db"}},
+                    "database URL sqlite:/tmp/x.db must name a file inside the application's configuration directory"},
+        BadArgsCase{"load_other_scheme", "load", {{"db", "mysql://localhost/x"}},
+                    "unsupported database URL mysql://localhost/x: expected sqlite:<file name>"},
+        BadArgsCase{"execute_no_db", "execute", {{"query", "SELECT 1"}}, "command plugin:sql|execute missing required key db"},
+        BadArgsCase{"execute_no_query", "execute", {{"db", "sqlite:app.db"}},
+                    "command plugin:sql|execute missing required key query"},
+        BadArgsCase{"select_query_number", "select", {{"db", "sqlite:app.db"}, {"query", 1}},
+                    "invalid args `query` for command `plugin:sql|select`: expected a string"},
+        BadArgsCase{"select_values_text", "select", {{"db", "sqlite:app.db"}, {"query", "SELECT $1"}, {"values", "x"}},
+                    "invalid args `values` for command `plugin:sql|select`: expected a list"},
+        BadArgsCase{"select_not_loaded", "select", {{"db", "sqlite:other.db"}, {"query", "SELECT 1"}},
+                    "database sqlite:other.db is not loaded"},
+        BadArgsCase{"execute_two_statements", "execute",
+                    {{"db", "sqlite:app.db"}, {"query", "INSERT INTO notes (body) VALUES ($1); DROP TABLE notes"}, {"values", {"a"}}},
+                    "only one SQL statement may be run per call; refused the text after it: DROP TABLE notes"},
+        BadArgsCase{"execute_sql_error", "execute", {{"db", "sqlite:app.db"}, {"query", "INSERT INTO notes (body) VALUES (NULL)"}},
+                    "statement failed: NOT NULL constraint failed: notes.body"},
+        BadArgsCase{"close_number", "close", {{"db", 3}}, "invalid args `db` for command `plugin:sql|close`: expected a string"}),
+    [](const auto& info) { return info.param.label; });
+
+}  // namespace
