@@ -1,0 +1,31 @@
+#!/bin/sh
+# Installs every Debian 12 package that building, running and testing
+# Halvoren needs. Run as root (sudo).
+set -eu
+
+packages="
+  build-essential cmake pkg-config git python3
+  libgtk-3-dev libwebkit2gtk-4.1-dev libsoup-3.0-dev libsqlite3-dev libsecret-1-dev
+  libayatana-appindicator3-dev nlohmann-json3-dev libbrotli-dev libsodium-dev
+  googletest libgtest-dev
+  gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-bad gstreamer1.0-libav
+  xvfb xauth dbus dbus-x11 gnome-keyring libsecret-tools
+  webkit2gtk-driver chromium xdotool x11-utils imagemagick
+  minisign brotli sqlite3
+"
+
+# Node.js: keep the one the machine already has (the front-end tools need
+# 20.19 or newer); Debian's own is only a fallback.
+if ! command -v node >/dev/null 2>&1; then
+  packages="$packages nodejs npm"
+fi
+
+export DEBIAN_FRONTEND=noninteractive
+apt-get update
+# shellcheck disable=SC2086 # the list is meant to split into words
+apt-get install -y $packages
+
+if ! node -e 'const [a, b] = process.versions.node.split(".").map(Number); process.exit(a > 20 || (a === 20 && b >= 19) ? 0 : 1)'; then
+  echo "install-deps.sh: Node.js $(node --version) is too old for the front-end build; it needs 20.19 or newer" >&2
+  exit 1
+fi

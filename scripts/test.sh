@@ -1,0 +1,48 @@
+#!/bin/sh
+# Builds the program, then runs every test suite: the native tests (CTest),
+# the front-end unit tests (Vitest) and, where present, the end-to-end suite.
+# Runs every suite even when one fails, and exits non-zero if any failed.
+set -u
+
+cd "$(dirname "$0")/.." || exit 1
+build_dir=${HALVOREN_BUILD_DIR:-build}
+case $build_dir in
+  /*) ;;
+  *) build_dir="$PWD/$build_dir" ;;
+esac
+# The end-to-end suite drives the binary just built.
+export HALVOREN_BINARY="${HALVOREN_BINARY:-$build_dir/src/halvoren}"
+
+if ! sh scripts/build.sh; then
+  echo "test.sh: the build failed" >&2
+  exit 1
+fi
+
+passed=0
+failed=0
+skipped=0
+failures=""
+
+suite() {
+  name=$1
+  shift
+  echo "== $name"
+  if "$@"; then
+    passed=$((passed + 1))
+  else
+    failed=$((failed + 1))
+    failures="$failures $name"
+  fi
+}
+
+suite native ctest --test-dir "$build_dir" --output-on-failure -j8
+suite unit npx vitest run
+if [ -f e2e/vitest.config.ts ]; then
+  suite e2e npx vitest run -c e2e/vitest.config.ts
+else
+  skipped=$((skipped + 1))
+fi
+
+[ -z "$failures" ] || echo "Failed suites:$failures"
+echo "suites: $passed passed, $failed failed, $skipped skipped"
+[ "$failed" -eq 0 ]

@@ -1,0 +1,34 @@
+import { fileURLToPath } from "node:url";
+import react from "@vitejs/plugin-react";
+import { defineConfig } from "vite";
+
+// The server profile is chosen when the program is configured (cmake
+// -DHALVOREN_PROFILE=...) and reaches the page as a compile-time constant,
+// so a build can only ever talk to the servers it was built for.
+const PROFILES = ["local", "vpn", "dev", "production"] as const;
+
+function buildProfile(value: string | undefined): (typeof PROFILES)[number] {
+  const profile = value === undefined || value === "" ? "dev" : value;
+  const known = PROFILES.find((name) => name === profile);
+  if (known === undefined) {
+    throw new Error(`HALVOREN_PROFILE must be one of ${PROFILES.join(", ")}; got "${profile}"`);
+  }
+  return known;
+}
+
+export default defineConfig({
+  root: fileURLToPath(new URL("./web", import.meta.url)),
+  base: "/",
+  publicDir: fileURLToPath(new URL("./web/public", import.meta.url)),
+  cacheDir: fileURLToPath(new URL("./node_modules/.vite", import.meta.url)),
+  plugins: [react()],
+  define: {
+    __HALVOREN_PROFILE__: JSON.stringify(buildProfile(process.env.HALVOREN_PROFILE)),
+  },
+  build: {
+    outDir: fileURLToPath(new URL("./dist", import.meta.url)),
+    emptyOutDir: true,
+  },
+  // Development builds of the shell load the page from here.
+  server: { port: 1420, strictPort: true },
+});

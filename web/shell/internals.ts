@@ -1,0 +1,30 @@
+// The command bridge that the shell injects into every page it serves from
+// shell://localhost. Pages from anywhere else never get it, and a plain
+// browser tab (tests, the development server in a browser) has none either.
+
+export interface ShellInternals {
+  /** Runs a native or extension command; rejects with the error text. */
+  invoke(cmd: string, args?: object): Promise<unknown>;
+  metadata: {
+    currentWindow: {
+      /** The label of the window this page runs in ("main", "fulltext", ...). */
+      label: string;
+    };
+  };
+  /**
+   * Subscribes to an event sent to this window; resolves with the function
+   * that unsubscribes.
+   */
+  listen(event: string, handler: (payload: unknown) => void): Promise<() => void>;
+}
+
+declare global {
+  interface Window {
+    __SHELL_INTERNALS__?: ShellInternals;
+  }
+}
+
+/** The bridge, or undefined when the page does not run inside the shell. */
+export function shellInternals(): ShellInternals | undefined {
+  return typeof window === "undefined" ? undefined : window.__SHELL_INTERNALS__;
+}
