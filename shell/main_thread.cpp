@@ -35,8 +35,14 @@ GThreadPool* worker_pool() {
 }  // namespace
 
 void run_on_main(std::function<void()> task) {
-  auto* heap = std::make_unique<std::function<void()>>(std::move(task)).release();  // run_task owns it
-  g_main_context_invoke_full(nullptr, G_PRIORITY_DEFAULT, run_task, heap, nullptr);
+  // g_main_context_invoke would run the task on a worker thread whenever no
+  // loop holds the context (before the loop starts, after it ends); only the
+  // thread that owns the main context may run it directly.
+  if (g_main_context_is_owner(g_main_context_default())) {
+    task();
+    return;
+  }
+  post_to_main(std::move(task));
 }
 
 void post_to_main(std::function<void()> task) {
