@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <string>
 #include <vector>
 
@@ -14,6 +16,8 @@ struct ServeCase {
   const char* served;  // nullptr: nothing
   bool fallback_noted;
 };
+
+void PrintTo(const ServeCase& c, std::ostream* os) { *os << '"' << c.request << '"'; }
 
 class ServeAsset : public ::testing::TestWithParam<ServeCase> {};
 
@@ -73,6 +77,8 @@ struct TypeCase {
   const char* path;
   const char* type;
 };
+
+void PrintTo(const TypeCase& c, std::ostream* os) { *os << c.path; }
 
 class ContentType : public ::testing::TestWithParam<TypeCase> {};
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 namespace {
 
 namespace p = shell::path_ops;
@@ -10,6 +12,8 @@ struct Case {
   std::string input;
   std::string expected;
 };
+
+void PrintTo(const Case& c, std::ostream* os) { *os << '"' << c.input << '"'; }
 
 class Normalize : public ::testing::TestWithParam<Case> {};
 TEST_P(Normalize, Text) { EXPECT_EQ(p::normalize(GetParam().input), GetParam().expected); }

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 namespace {
 
 TEST(EventScript, PayloadCannotBreakOutOfTheCall) {
@@ -27,6 +29,7 @@ struct VersionCase {
   const char* text;
   bool valid;
 };
+void PrintTo(const VersionCase& c, std::ostream* os) { *os << '"' << c.text << '"'; }
 class Version : public ::testing::TestWithParam<VersionCase> {};
 TEST_P(Version, Parses) {
   auto parsed = shell::SemanticVersion::parse(GetParam().text);

@@ -3,12 +3,15 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 namespace {
 
 struct FilterCase {
   const char* label;
   bool kept;
 };
+void PrintTo(const FilterCase& c, std::ostream* os) { *os << '"' << c.label << '"'; }
 class WindowStateFilter : public ::testing::TestWithParam<FilterCase> {};
 TEST_P(WindowStateFilter, GalleryWindowsAreNotKept) {
   EXPECT_EQ(halvoren::window_state_filter(GetParam().label), GetParam().kept) << GetParam().label;
