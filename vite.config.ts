@@ -16,6 +16,8 @@ function buildProfile(value: string | undefined): (typeof PROFILES)[number] {
   return known;
 }
 
+const NAMED_CHUNKS: ReadonlySet<string> = new Set(["app", "webviewWindow"]);
+
 export default defineConfig({
   root: fileURLToPath(new URL("./web", import.meta.url)),
   base: "/",
@@ -28,6 +30,14 @@ export default defineConfig({
   build: {
     outDir: fileURLToPath(new URL("./dist", import.meta.url)),
     emptyOutDir: true,
+    rolldownOptions: {
+      output: {
+        // Lazily loaded modules are named like the main module ("index"),
+        // except application information ("app") and web-view windows
+        // ("webviewWindow"), which keep their own names.
+        chunkFileNames: (chunk) => `assets/${NAMED_CHUNKS.has(chunk.name) ? "[name]" : "index"}-[hash].js`,
+      },
+    },
   },
   // Development builds of the shell load the page from here.
   server: { port: 1420, strictPort: true },

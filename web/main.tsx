@@ -10,14 +10,16 @@ function Halvoren() {
     const bridge = shellInternals();
     if (bridge === undefined) return;
     let live = true;
-    bridge.invoke("plugin:app|version").then(
-      (answer) => {
-        if (live && typeof answer === "string") setVersion(answer);
-      },
-      (error: unknown) => {
-        console.error("[App] version:", error);
-      },
-    );
+    import("./shell/app")
+      .then((app) => app.getVersion())
+      .then(
+        (answer) => {
+          if (live && typeof answer === "string") setVersion(answer);
+        },
+        (error: unknown) => {
+          console.error("[App] version:", error);
+        },
+      );
     return () => {
       live = false;
     };

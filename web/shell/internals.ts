@@ -2,9 +2,19 @@
 // shell://localhost. Pages from anywhere else never get it, and a plain
 // browser tab (tests, the development server in a browser) has none either.
 
+/** Raw bytes the bridge can carry to a command. */
+export type ShellBytes = ArrayBuffer | Uint8Array<ArrayBuffer> | Blob;
+
 export interface ShellInternals {
   /** Runs a native or extension command; rejects with the error text. */
   invoke(cmd: string, args?: object): Promise<unknown>;
+  /**
+   * Runs a command whose input or answer is raw bytes (file contents, HTTP
+   * bodies): `bytes` travel as they are, never as JSON lists of numbers.
+   * Resolves with an ArrayBuffer when the command answers bytes, otherwise
+   * with its JSON answer; rejects with the error text.
+   */
+  invokeBytes(cmd: string, args?: object, bytes?: ShellBytes): Promise<unknown>;
   metadata: {
     currentWindow: {
       /** The label of the window this page runs in ("main", "fulltext", ...). */

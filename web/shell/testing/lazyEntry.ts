@@ -1,0 +1,14 @@
+// A page entry that loads the shell modules the way the program does: the
+// bridge, events and windows at once, the lazily loaded modules on first
+// use. The chunk test builds it to see which files the build makes.
+import { isInsideShell } from "../core";
+import { listen } from "../event";
+import { getCurrentWindow } from "../window";
+
+if (isInsideShell()) {
+  void listen("ready", () => {});
+  void getCurrentWindow().show();
+  void import("../app").then((app) => app.getVersion());
+  void import("../process").then((process) => process.relaunch());
+  void import("../webviewWindow").then(({ WebviewWindow }) => WebviewWindow.getAll());
+}
