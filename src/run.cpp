@@ -5,6 +5,7 @@
 #include "shell/main_thread.h"
 #include "shell/extensions/autostart/autostart.h"
 #include "shell/extensions/deep_link/deep_link.h"
+#include "shell/extensions/http/http_extension.h"
 #include "shell/extensions/pending.h"
 #include "shell/extensions/process/process.h"
 #include "shell/extensions/single_instance/single_instance.h"
@@ -14,6 +15,7 @@
 #include "src/command_router.h"
 #include "src/oauth_listener_hooks.h"
 #include "src/setup.h"
+#include "src/tray_commands.h"
 #include "src/window_state_filter.h"
 
 #include <gtk/gtk.h>
@@ -90,15 +92,18 @@ void run(int argc, char** argv) {
   builder.extension(std::make_unique<shell::PendingExtension>("updater"));
   builder.extension(std::make_unique<shell::ProcessExtension>());
   builder.extension(std::make_unique<shell::AutostartExtension>(std::vector<std::string>{"--hidden"}));
-  for (const char* name : {"fs", "notification", "dialog", "opener", "drag", "http"})
+  for (const char* name : {"fs", "notification", "dialog", "opener", "drag"})
     builder.extension(std::make_unique<shell::PendingExtension>(name));
+  builder.extension(std::make_unique<shell::http::HttpExtension>());
   builder.extension(std::make_unique<shell::sql::SqlExtension>(
       std::map<std::string, std::vector<shell::sql::Migration>>{{"sqlite:halvoren.db", std::move(migrations)}}));
 
   auto services = std::make_shared<NativeServices>();
   install_oauth_listener(*services, std::make_shared<OAuthListener>());
+  auto tray = std::make_shared<TrayState>();
+  install_tray_commands(*services, tray);
   builder.app_commands(CommandRouter(kIdentifier, services));
-  builder.setup(setup_step);
+  builder.setup(SetupStep(tray));
 
   auto context = build_context_on_thread();
   std::string error;
