@@ -3,7 +3,9 @@
 #pragma once
 
 #include "shell/application.h"
+#include "src/tray_state.h"
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -17,6 +19,23 @@ void reveal_main_window(shell::Application& app);
 // True when an argument after the program path is exactly "--hidden".
 bool started_hidden(const std::vector<std::string>& args);
 
-std::optional<std::string> setup_step(shell::Application& app);
+// The tray menu's handler: "show" reveals the main window, "quit" ends the
+// program in order (exit code 0); other ids are ignored.
+void on_tray_menu_event(shell::Application& app, const std::string& item_id);
+
+// The shell's setup step:
+//   builder.setup(SetupStep(tray));
+// Registers the URL schemes with the desktop, builds the tray menu and icon
+// into `tray`, runs the autostart bootstrap, shows the main window unless
+// started with "--hidden", and makes closing hide it and focusing it clear
+// the badge. An error text (no tray, no main window) ends start-up.
+class SetupStep {
+ public:
+  explicit SetupStep(std::shared_ptr<TrayState> tray) : tray_(std::move(tray)) {}
+  std::optional<std::string> operator()(shell::Application& app) const;
+
+ private:
+  std::shared_ptr<TrayState> tray_;
+};
 
 }  // namespace halvoren
