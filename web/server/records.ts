@@ -1,0 +1,646 @@
+// The server's records of accounts, workspaces, conversations and messages,
+// as the front-end holds them after reading: snake_case keys exactly as the
+// server spells them, lists always present, switches and optional texts
+// filled in, times in the canonical UTC form. Calls, meetings, boards and
+// open chat are in featureRecords.ts.
+//
+// Everything from the server goes through one of the normalize functions
+// below before a screen, a store or the cache sees it. They take any value,
+// never throw, and answer null for a record that has nothing to hold on to
+// (most often: no id).
+import {
+  isObject,
+  objectOrEmpty,
+  readBool,
+  readId,
+  readIdList,
+  readList,
+  readNumber,
+  readOptionalNumber,
+  readOptionalText,
+  readOptionalTime,
+  readRequiredText,
+  readText,
+  readTextOrNull,
+  readTime,
+  readTimeOrNull,
+  readTrue,
+  type IsoTime,
+  type Uuid,
+} from "./jsonRead";
+import { normalizeMessageMetadata, type MessageMetadata } from "./messageMetadata";
+
+export type { IsoTime, Uuid } from "./jsonRead";
+export * from "./messageMetadata";
+
+/**
+ * A record as it may arrive from the server: the same keys, any of them left
+ * out, at any depth. The type of what the server sends in results and pushes;
+ * the normalize functions turn it into the full record.
+ */
+export type Wire<T> = T extends readonly (infer E)[]
+  ? Wire<E>[]
+  : T extends object
+    ? { [K in keyof T]?: Wire<T[K]> }
+    : T;
+
+/** The id of the user's personal workspace (contacts, direct chats, open chat). */
+export const PERSONAL_TENANT_ID = "00000000-0000-0000-0000-000000000001";
+
+// ---------------------------------------------------------------------------
+// Accounts
+
+export interface User {
+  id: Uuid;
+  email: string;
+  nickname: string;
+  /** 3 to 20 characters of a-z, 0-9, "." and "_". */
+  username: string;
+  avatar_url: string | null;
+  status_message: string;
+  /** Account state; "active" when the server leaves it out. */
+  status: string;
+  /** "system" marks a system account. */
+  provider: string;
+  official: boolean;
+  has_password: boolean;
+  phone_number: string;
+  phone_verified_at: IsoTime | null;
+  /** The composer offers sending images in original quality unless this is false. */
+  can_send_original: boolean;
+  /** "" on the snapshots that leave it out. */
+  created_at: IsoTime;
+  /** Only on the signed-in user. */
+  settings?: UserSettings;
+}
+
+export interface UserSettings {
+  /** Master switch: false silences every kind of notification. */
+  notifications_enabled: boolean;
+  notif_chat: boolean;
+  notif_board_article: boolean;
+  notif_board_comment: boolean;
+  show_typing_indicator: boolean;
+  allow_non_friend_messages: boolean;
+  my_bubble_color: string;
+  other_bubble_color: string;
+  font_scale?: number;
+  chat_background?: ChatBackground;
+}
+
+/** The boolean switches of the user's settings: each counts as true when absent. */
+export const USER_SETTING_SWITCHES = [
+  "notifications_enabled",
+  "notif_chat",
+  "notif_board_article",
+  "notif_board_comment",
+  "show_typing_indicator",
+  "allow_non_friend_messages",
+] as const satisfies readonly (keyof UserSettings)[];
+
+export type ChatBackgroundType = "none" | "auto" | "preset" | "image";
+
+export interface ChatBackground {
+  type: ChatBackgroundType;
+  /** True for "none" and "auto", false otherwise. */
+  use_default: boolean;
+  /** Only for "preset". */
+  preset?: string;
+  /** Storage path; only for "image". */
+  image_url?: string;
+}
+
+export interface LoginResult {
+  /** A JWT whose payload member `exp` is the expiry in seconds since 1970. */
+  access_token: string;
+  refresh_token: string;
+  expires_in: number;
+  user: User | null;
+}
+
+// ---------------------------------------------------------------------------
+// Workspaces
+
+/** A workspace as the server sends it. */
+export interface TenantRecord {
+  id: Uuid;
+  name: string;
+  description: string;
+  slug: string;
+  /** "business" for a team workspace; anything else is personal. */
+  type: string;
+  /** "owner", "admin" or another value (a teammate). */
+  my_role: string;
+  owner_id: Uuid;
+  owner_name: string;
+  unread_count: number;
+}
+
+/** A workspace with the flags the client adds to every one it loads. */
+export interface Tenant extends TenantRecord {
+  is_default: boolean;
+  is_business: boolean;
+  is_admin: boolean;
+}
+
+export interface TenantMember {
+  user_id: Uuid;
+  /** "owner", "admin" or another value (a teammate). */
+  role: string;
+  user: User | null;
+}
+
+export interface BlockedUser {
+  user_id: Uuid;
+  nickname: string;
+  avatar_url: string | null;
+}
+
+// ---------------------------------------------------------------------------
+// Conversations
+
+/** The channel types the server knows; `Channel.type` may carry others. */
+export type ChannelType = "self" | "direct" | "group" | "public";
+
+export type ChannelNotification = "all" | "none";
+
+export interface Channel {
+  id: Uuid;
+  type: string;
+  /** "" for an untitled group. */
+  name: string;
+  description: string;
+  avatar_url: string | null;
+  owner_id: Uuid;
+  members: ChannelMember[];
+  last_message: Message | null;
+  unread_count: number;
+  created_at: IsoTime;
+  settings: ChannelSettings;
+  my_settings: ChannelMySettings;
+  /** Direct channels: "left" or "deleted"; "" otherwise. */
+  peer_status: string;
+  /** Direct channels whose peer left: the departed peer. */
+  peer: User | null;
+  member_count: number;
+  is_member: boolean;
+}
+
+export interface ChannelSettings {
+  /** Marks a bot conversation. */
+  bot: boolean;
+  [key: string]: unknown;
+}
+
+export interface ChannelMySettings {
+  pinned_at: IsoTime | null;
+  show_typing_indicator: boolean;
+  /** "none" = muted. */
+  notification: ChannelNotification;
+}
+
+export type ChannelRole = "admin" | "member";
+
+export interface ChannelMember {
+  user_id: Uuid;
+  /** Channel-specific name, preferred to the user's nickname; "" when none. */
+  nickname: string;
+  /** Channel-specific photo, preferred to the user's. */
+  avatar_url: string | null;
+  user: User | null;
+  role: ChannelRole;
+  notification: ChannelNotification;
+  last_read_at: IsoTime | null;
+  pinned_at: IsoTime | null;
+}
+
+// ---------------------------------------------------------------------------
+// Messages
+
+/** The message types the server knows; `Message.type` may carry others, shown plainly. */
+export type MessageType =
+  "text" | "image" | "video" | "file" | "audio" | "album" | "sticker" | "poll" | "checklist" | "system" | "e2e";
+
+export interface Message {
+  id: Uuid;
+  channel_id: Uuid;
+  sender_id: Uuid;
+  sender: User | null;
+  type: string;
+  /** Text body; caption for media; the sticker's emoji for stickers. */
+  content: string;
+  attachments: Attachment[];
+  /** Null when the message carries none. */
+  metadata: MessageMetadata | null;
+  reply_to_id: Uuid | null;
+  /** Snapshot of the quoted message (its own quote is not kept). */
+  reply_to: Message | null;
+  reactions: Reaction[];
+  is_starred: boolean;
+  created_at: IsoTime;
+  /** Present and unlike `created_at`: the message was edited. */
+  updated_at?: IsoTime;
+  /** The sender's own id for the send, echoed on "message.new". */
+  client_msg_id?: Uuid;
+}
+
+export type AttachmentType = "image" | "video" | "file" | "audio";
+
+export interface Attachment {
+  id: Uuid;
+  type: string;
+  mime_type: string;
+  /** A storage path or an absolute URL. */
+  original_url: string;
+  /** A still of a video; "" when none. */
+  thumbnail_url: string;
+  filename: string;
+  size: number;
+  width?: number;
+  height?: number;
+  duration?: number;
+}
+
+/** One element of `files` when sending (written by the client only). */
+export interface OutgoingFile {
+  /** Storage path returned by the upload. */
+  url: string;
+  file_name: string;
+  width: number;
+  height: number;
+  file_size: number;
+  thumbnail_url?: string;
+  duration?: number;
+}
+
+export interface Reaction {
+  emoji: string;
+  /** 0 is not shown. */
+  count: number;
+  user_ids: Uuid[];
+}
+
+export interface StarTag {
+  id: Uuid;
+  name: string;
+  count: number;
+}
+
+export interface StarredMessage extends Message {
+  tags: StarTag[];
+}
+
+export interface ScheduledMessage {
+  id: Uuid;
+  type: string;
+  content: string;
+  scheduled_at: IsoTime;
+}
+
+export interface TombstonePage {
+  message_ids: Uuid[];
+  /** Opaque cursor for the next call. */
+  next_since: string;
+  has_more: boolean;
+}
+
+export interface StickerPack {
+  id: Uuid;
+  name: string;
+  thumbnail_url: string;
+  author: string;
+  is_free: boolean;
+  /** Only in getMyStickers. */
+  stickers: Sticker[];
+}
+
+export interface Sticker {
+  id: Uuid;
+  pack_id: Uuid;
+  /** Storage path. */
+  image_url: string;
+  /** Sent as the message content. */
+  emoji: string;
+  width?: number;
+  height?: number;
+}
+
+// ---------------------------------------------------------------------------
+// Normalising: accounts
+
+export function normalizeUser(raw: unknown): User | null {
+  if (!isObject(raw)) return null;
+  const id = readId(raw.id);
+  if (id === null) return null;
+  const user: User = {
+    id,
+    email: readText(raw.email),
+    nickname: readText(raw.nickname),
+    username: readText(raw.username),
+    avatar_url: readTextOrNull(raw.avatar_url),
+    status_message: readText(raw.status_message),
+    status: readText(raw.status) || "active",
+    provider: readText(raw.provider),
+    official: readTrue(raw.official),
+    has_password: readTrue(raw.has_password),
+    phone_number: readText(raw.phone_number),
+    phone_verified_at: readTimeOrNull(raw.phone_verified_at),
+    can_send_original: readBool(raw.can_send_original, true),
+    created_at: readTime(raw.created_at),
+  };
+  if (isObject(raw.settings)) user.settings = normalizeUserSettings(raw.settings);
+  return user;
+}
+
+/** A snapshot embedded in another record, with the owner's id standing in when it has none. */
+function snapshotUser(raw: unknown, fallbackId: unknown): User | null {
+  if (!isObject(raw)) return null;
+  return normalizeUser(readId(raw.id) === null ? { ...raw, id: fallbackId } : raw);
+}
+
+export function normalizeUserSettings(raw: unknown): UserSettings {
+  const source = objectOrEmpty(raw);
+  const settings: UserSettings = {
+    notifications_enabled: readBool(source.notifications_enabled, true),
+    notif_chat: readBool(source.notif_chat, true),
+    notif_board_article: readBool(source.notif_board_article, true),
+    notif_board_comment: readBool(source.notif_board_comment, true),
+    show_typing_indicator: readBool(source.show_typing_indicator, true),
+    allow_non_friend_messages: readBool(source.allow_non_friend_messages, true),
+    my_bubble_color: readText(source.my_bubble_color) || "blue",
+    other_bubble_color: readText(source.other_bubble_color) || "gray",
+  };
+  const fontScale = readOptionalNumber(source.font_scale);
+  if (fontScale !== undefined) settings.font_scale = fontScale;
+  const background = normalizeChatBackground(source.chat_background);
+  if (background !== null) settings.chat_background = background;
+  return settings;
+}
+
+const CHAT_BACKGROUND_TYPES: readonly string[] = ["none", "auto", "preset", "image"] satisfies ChatBackgroundType[];
+
+function isChatBackgroundType(value: unknown): value is ChatBackgroundType {
+  return typeof value === "string" && CHAT_BACKGROUND_TYPES.includes(value);
+}
+
+/** Null for a background of no known type. */
+export function normalizeChatBackground(raw: unknown): ChatBackground | null {
+  if (!isObject(raw) || !isChatBackgroundType(raw.type)) return null;
+  const type = raw.type;
+  const background: ChatBackground = {
+    type,
+    use_default: readBool(raw.use_default, type === "none" || type === "auto"),
+  };
+  const preset = readOptionalText(raw.preset);
+  if (type === "preset" && preset !== undefined) background.preset = preset;
+  const imageUrl = readOptionalText(raw.image_url);
+  if (type === "image" && imageUrl !== undefined) background.image_url = imageUrl;
+  return background;
+}
+
+/** Null without an access token. */
+export function normalizeLoginResult(raw: unknown): LoginResult | null {
+  if (!isObject(raw)) return null;
+  const accessToken = readRequiredText(raw.access_token);
+  if (accessToken === null) return null;
+  return {
+    access_token: accessToken,
+    refresh_token: readText(raw.refresh_token),
+    expires_in: readNumber(raw.expires_in),
+    user: normalizeUser(raw.user),
+  };
+}
+
+// ---------------------------------------------------------------------------
+// Normalising: workspaces
+
+/** The workspace with the client flags `is_default`, `is_business` and `is_admin`. */
+export function normalizeTenant(raw: unknown): Tenant | null {
+  if (!isObject(raw)) return null;
+  const id = readId(raw.id);
+  if (id === null) return null;
+  const type = readText(raw.type);
+  const myRole = readText(raw.my_role);
+  return {
+    id,
+    name: readText(raw.name),
+    description: readText(raw.description),
+    slug: readText(raw.slug),
+    type,
+    my_role: myRole,
+    owner_id: readText(raw.owner_id),
+    owner_name: readText(raw.owner_name),
+    unread_count: readNumber(raw.unread_count),
+    is_default: id === PERSONAL_TENANT_ID,
+    is_business: type === "business",
+    is_admin: myRole === "admin" || myRole === "owner",
+  };
+}
+
+export function normalizeTenantMember(raw: unknown): TenantMember | null {
+  if (!isObject(raw)) return null;
+  const userId = readId(raw.user_id) ?? (isObject(raw.user) ? readId(raw.user.id) : null);
+  if (userId === null) return null;
+  return { user_id: userId, role: readText(raw.role), user: snapshotUser(raw.user, userId) };
+}
+
+export function normalizeBlockedUser(raw: unknown): BlockedUser | null {
+  if (!isObject(raw)) return null;
+  const userId = readId(raw.user_id);
+  if (userId === null) return null;
+  return { user_id: userId, nickname: readText(raw.nickname), avatar_url: readTextOrNull(raw.avatar_url) };
+}
+
+// ---------------------------------------------------------------------------
+// Normalising: conversations
+
+export function normalizeChannel(raw: unknown): Channel | null {
+  if (!isObject(raw)) return null;
+  const id = readId(raw.id);
+  if (id === null) return null;
+  const settings = objectOrEmpty(raw.settings);
+  return {
+    id,
+    type: readText(raw.type),
+    name: readText(raw.name),
+    description: readText(raw.description),
+    avatar_url: readTextOrNull(raw.avatar_url),
+    owner_id: readText(raw.owner_id),
+    members: readList(raw.members, normalizeChannelMember),
+    last_message: normalizeMessage(raw.last_message),
+    unread_count: readNumber(raw.unread_count),
+    created_at: readTime(raw.created_at),
+    settings: { ...settings, bot: readTrue(settings.bot) },
+    my_settings: normalizeChannelMySettings(raw.my_settings),
+    peer_status: readText(raw.peer_status),
+    peer: normalizeUser(raw.peer),
+    member_count: readNumber(raw.member_count),
+    is_member: readTrue(raw.is_member),
+  };
+}
+
+/** "none" mutes; every other value reads as "all". */
+function readChannelNotification(value: unknown): ChannelNotification {
+  return value === "none" ? "none" : "all";
+}
+
+export function normalizeChannelMySettings(raw: unknown): ChannelMySettings {
+  const source = objectOrEmpty(raw);
+  return {
+    pinned_at: readTimeOrNull(source.pinned_at),
+    show_typing_indicator: readBool(source.show_typing_indicator, true),
+    notification: readChannelNotification(source.notification),
+  };
+}
+
+export function normalizeChannelMember(raw: unknown): ChannelMember | null {
+  if (!isObject(raw)) return null;
+  const userId = readId(raw.user_id) ?? (isObject(raw.user) ? readId(raw.user.id) : null);
+  if (userId === null) return null;
+  return {
+    user_id: userId,
+    nickname: readText(raw.nickname),
+    avatar_url: readTextOrNull(raw.avatar_url),
+    user: snapshotUser(raw.user, userId),
+    // The owner is the channel's owner_id; a member is an admin or not.
+    role: raw.role === "admin" ? "admin" : "member",
+    notification: readChannelNotification(raw.notification),
+    last_read_at: readTimeOrNull(raw.last_read_at),
+    pinned_at: readTimeOrNull(raw.pinned_at),
+  };
+}
+
+// ---------------------------------------------------------------------------
+// Normalising: messages
+
+export function normalizeMessage(raw: unknown): Message | null {
+  return readMessage(raw, true);
+}
+
+export function normalizeStarredMessage(raw: unknown): StarredMessage | null {
+  const message = normalizeMessage(raw);
+  if (message === null || !isObject(raw)) return null;
+  return { ...message, tags: readList(raw.tags, normalizeStarTag) };
+}
+
+// A quoted snapshot keeps no quote of its own: the screens show one level,
+// and a chain of quotes from the server must not recurse without end.
+function readMessage(raw: unknown, withQuote: boolean): Message | null {
+  if (!isObject(raw)) return null;
+  const id = readId(raw.id);
+  if (id === null) return null;
+  const type = readText(raw.type);
+  const senderId = readText(raw.sender_id);
+  const message: Message = {
+    id,
+    channel_id: readText(raw.channel_id),
+    sender_id: senderId,
+    sender: snapshotUser(raw.sender, senderId),
+    type,
+    content: readText(raw.content),
+    attachments: readList(raw.attachments, normalizeAttachment),
+    metadata: normalizeMessageMetadata(type, raw.metadata),
+    reply_to_id: readId(raw.reply_to_id),
+    reply_to: withQuote ? readMessage(raw.reply_to, false) : null,
+    reactions: readList(raw.reactions, normalizeReaction),
+    is_starred: readTrue(raw.is_starred),
+    created_at: readTime(raw.created_at),
+  };
+  const updatedAt = readOptionalTime(raw.updated_at);
+  if (updatedAt !== undefined) message.updated_at = updatedAt;
+  const clientMsgId = readId(raw.client_msg_id);
+  if (clientMsgId !== null) message.client_msg_id = clientMsgId;
+  return message;
+}
+
+/** Null for an attachment without an address (there is nothing to show or fetch). */
+export function normalizeAttachment(raw: unknown): Attachment | null {
+  if (!isObject(raw)) return null;
+  const originalUrl = readRequiredText(raw.original_url);
+  if (originalUrl === null) return null;
+  const attachment: Attachment = {
+    id: readText(raw.id),
+    type: readText(raw.type),
+    mime_type: readText(raw.mime_type),
+    original_url: originalUrl,
+    thumbnail_url: readText(raw.thumbnail_url),
+    filename: readText(raw.filename),
+    size: readNumber(raw.size),
+  };
+  const width = readOptionalNumber(raw.width);
+  const height = readOptionalNumber(raw.height);
+  const duration = readOptionalNumber(raw.duration);
+  if (width !== undefined) attachment.width = width;
+  if (height !== undefined) attachment.height = height;
+  if (duration !== undefined) attachment.duration = duration;
+  return attachment;
+}
+
+/** Null without an emoji. */
+export function normalizeReaction(raw: unknown): Reaction | null {
+  if (!isObject(raw)) return null;
+  const emoji = readRequiredText(raw.emoji);
+  if (emoji === null) return null;
+  return { emoji, count: readNumber(raw.count), user_ids: readIdList(raw.user_ids) };
+}
+
+export function normalizeStarTag(raw: unknown): StarTag | null {
+  if (!isObject(raw)) return null;
+  const id = readId(raw.id);
+  if (id === null) return null;
+  return { id, name: readText(raw.name), count: readNumber(raw.count) };
+}
+
+export function normalizeScheduledMessage(raw: unknown): ScheduledMessage | null {
+  if (!isObject(raw)) return null;
+  const id = readId(raw.id);
+  if (id === null) return null;
+  return {
+    id,
+    type: readText(raw.type) || "text",
+    content: readText(raw.content),
+    scheduled_at: readTime(raw.scheduled_at),
+  };
+}
+
+/** Anything unreadable is an empty last page, so paging stops. */
+export function normalizeTombstonePage(raw: unknown): TombstonePage {
+  const source = objectOrEmpty(raw);
+  return {
+    message_ids: readIdList(source.message_ids),
+    next_since: readText(source.next_since),
+    has_more: readTrue(source.has_more),
+  };
+}
+
+export function normalizeStickerPack(raw: unknown): StickerPack | null {
+  if (!isObject(raw)) return null;
+  const id = readId(raw.id);
+  if (id === null) return null;
+  return {
+    id,
+    name: readText(raw.name),
+    thumbnail_url: readText(raw.thumbnail_url),
+    author: readText(raw.author),
+    is_free: readTrue(raw.is_free),
+    stickers: readList(raw.stickers, (sticker) => normalizeSticker(sticker, id)),
+  };
+}
+
+/** `packId` stands in for a sticker listed inside its pack without its own pack_id. */
+export function normalizeSticker(raw: unknown, packId = ""): Sticker | null {
+  if (!isObject(raw)) return null;
+  const id = readId(raw.id);
+  if (id === null) return null;
+  const sticker: Sticker = {
+    id,
+    pack_id: readText(raw.pack_id) || packId,
+    image_url: readText(raw.image_url),
+    emoji: readText(raw.emoji),
+  };
+  const width = readOptionalNumber(raw.width);
+  const height = readOptionalNumber(raw.height);
+  if (width !== undefined) sticker.width = width;
+  if (height !== undefined) sticker.height = height;
+  return sticker;
+}
