@@ -3,6 +3,7 @@
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 
 import { invoke, invokeOk, waitForBridge } from "./harness/bridge.js";
+import type { Json } from "./harness/json.js";
 import { waitFor } from "./harness/wait.js";
 import type { WebDriverSession } from "./harness/webdriver.js";
 import { useTestSession } from "./harness/vitest.js";
@@ -59,7 +60,7 @@ describe("windows and events", () => {
     expect(await invokeOk(driven, "plugin:window|get_all_windows")).toEqual(["main"]);
   });
 
-  it.each([
+  it.each<{ options: { [key: string]: Json }; error: string }>([
     { options: { label: "main" }, error: "a window with the label main already exists" },
     { options: { label: "bad label!" }, error: "invalid window label: bad label!" },
     {
