@@ -1,0 +1,318 @@
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { FakeShell, installFakeShell } from "../shell/testing/fakeShell";
+import { MemoryStorage } from "./testing/memoryStorage";
+
+type Tokens = typeof import("./tokens");
+
+const USER_A = { id: "11111111-1111-4111-8111-111111111111", email: "a@example.test", nickname: "A" };
+
+function base64Url(text: string): string {
+  return Buffer.from(text, "utf8").toString("base64url");
+}
+
+function jwt(payload: object): string {
+  return `${base64Url('{"alg":"none"}')}.${base64Url(JSON.stringify(payload))}.sig`;
+}
+
+type Reply = number | "throw" | "hang" | { status: number; body: object };
+
+interface Route {
+  api?: Reply[];
+  auth?: Reply[];
+}
+
+/** A fetcher answering the refresh paths from queues, recording the calls. */
+function fakeServers(route: Route) {
+  const calls: { path: "api" | "auth" | "logout" | "revoke"; body: string }[] = [];
+  const fetcher = vi.fn((url: string, init?: RequestInit): Promise<Response> => {
+    const path = url.endsWith("/api/v1/auth/refresh")
+      ? "api"
+      : url.endsWith("oauth/token")
+        ? "auth"
+        : url.endsWith("/api/v1/auth/logout")
+          ? "logout"
+          : "revoke";
+    calls.push({ path, body: typeof init?.body === "string" ? init.body : "" });
+    const queue = path === "api" ? route.api : path === "auth" ? route.auth : undefined;
+    const reply: Reply = queue?.shift() ?? 200;
+    if (reply === "throw") return Promise.reject(new TypeError("network down"));
+    if (reply === "hang") return new Promise<Response>(() => {});
+    if (typeof reply === "number") {
+      const body = reply === 200 ? { access_token: `new-${path}` } : {};
+      return Promise.resolve(Response.json(body, { status: reply }));
+    }
+    return Promise.resolve(Response.json(reply.body, { status: reply.status }));
+  });
+  return { calls, fetcher };
+}
+
+let shell: FakeShell;
+let secrets: Map<string, string>;
+let uninstall: () => void;
+let storage: MemoryStorage;
+
+async function loadTokens(): Promise<Tokens> {
+  vi.resetModules();
+  return import("./tokens");
+}
+
+beforeEach(() => {
+  secrets = new Map();
+  shell = new FakeShell();
+  shell.handle("secure_get", (args) => secrets.get(String(args.key)) ?? null);
+  shell.handle("secure_set", (args) => {
+    secrets.set(String(args.key), String(args.value));
+    return null;
+  });
+  shell.handle("secure_delete", (args) => {
+    secrets.delete(String(args.key));
+    return null;
+  });
+  uninstall = installFakeShell(shell);
+  storage = new MemoryStorage();
+  vi.stubGlobal("localStorage", storage);
+});
+
+afterEach(() => {
+  uninstall();
+  vi.unstubAllGlobals();
+  vi.useRealTimers();
+});
+
+describe("token expiry", () => {
+  const exp = 1_900_000_000;
+  // "~~~" encodes to "fn5-" in base64url: the payload holds a "-".
+  const dashed = jwt({ exp, n: "~~~" });
+
+  it.each([
+    ["a plain payload", jwt({ exp }), exp],
+    ["a payload with - or _ in its base64url form", dashed, exp],
+    ["no exp", jwt({ sub: "x" }), 0],
+    ["exp 0", jwt({ exp: 0 }), 0],
+    ["exp as text", jwt({ exp: "1900000000" }), 0],
+    ["a payload that is not JSON", `a.${base64Url("not json")}.c`, 0],
+    ["no dots", "opaque", 0],
+  ])("reads %s", async (_name, token, expected) => {
+    const { tokenExpiry } = await loadTokens();
+    expect(dashed.split(".")[1]).toMatch(/[-_]/);
+    expect(tokenExpiry(token)).toBe(expected);
+  });
+
+  it.each([
+    [61, false],
+    [60, false],
+    [59, true],
+    [-5, true],
+  ])("a token %i s from expiry needs a refresh: %s", async (left, expected) => {
+    const { tokenNeedsRefresh } = await loadTokens();
+    const now = 1_800_000_000_000;
+    expect(tokenNeedsRefresh(jwt({ exp: now / 1000 + left }), now + 400)).toBe(expected);
+  });
+
+  it("counts an unreadable token as expiring", async () => {
+    const { tokenNeedsRefresh } = await loadTokens();
+    expect(tokenNeedsRefresh("garbage")).toBe(true);
+  });
+});
+
+describe("refreshAccessToken", () => {
+  async function signedIn(refreshToken: string, preference?: "0" | "1"): Promise<Tokens> {
+    secrets.set("halvoren_access_token", "old-access");
+    secrets.set("halvoren_refresh_token", refreshToken);
+    storage.setItem("halvoren_user", JSON.stringify(USER_A));
+    if (preference !== undefined) storage.setItem("halvoren_refresh_via_server", preference);
+    const tokens = await loadTokens();
+    await tokens.loadStoredTokens();
+    return tokens;
+  }
+
+  it.each<[string, string, "0" | "1" | undefined, Route, string[], string | null, string | null, boolean]>([
+    // name, refresh token, preference, answers, paths asked, result, preference after, session cleared
+    [
+      "opaque, no preference: auth server first",
+      "opaque",
+      undefined,
+      { auth: [200] },
+      ["auth"],
+      "new-auth",
+      "0",
+      false,
+    ],
+    [
+      "opaque, auth 401 then API ok",
+      "opaque",
+      undefined,
+      { auth: [401], api: [200] },
+      ["auth", "api"],
+      "new-api",
+      "1",
+      false,
+    ],
+    [
+      "opaque, auth 400 then API ok",
+      "opaque",
+      undefined,
+      { auth: [400], api: [200] },
+      ["auth", "api"],
+      "new-api",
+      "1",
+      false,
+    ],
+    ["opaque, preference 1: API first", "opaque", "1", { api: [200] }, ["api"], "new-api", "1", false],
+    [
+      "opaque, API 403 then auth ok",
+      "opaque",
+      "1",
+      { api: [403], auth: [200] },
+      ["api", "auth"],
+      "new-auth",
+      "0",
+      false,
+    ],
+    ["opaque, auth unreachable", "opaque", undefined, { auth: ["throw"] }, ["auth"], null, null, false],
+    ["opaque, auth 500", "opaque", undefined, { auth: [500] }, ["auth"], null, null, false],
+    ["opaque, both rejected", "opaque", undefined, { auth: [401], api: [401] }, ["auth", "api"], null, null, true],
+    ["JWT-shaped, API ok", "a.b.c", undefined, { api: [200] }, ["api"], "new-api", null, false],
+    ["JWT-shaped, API 403", "a.b.c", "0", { api: [403] }, ["api"], null, null, true],
+    ["JWT-shaped, API 502", "a.b.c", undefined, { api: [502] }, ["api"], null, null, false],
+  ])("%s", async (_name, refreshToken, preference, route, asked, result, after, cleared) => {
+    const tokens = await signedIn(refreshToken, preference);
+    const servers = fakeServers(route);
+    tokens.setTokenFetcher(servers.fetcher);
+    await expect(tokens.refreshAccessToken()).resolves.toBe(result);
+    expect(servers.calls.map((call) => call.path)).toEqual(asked);
+    if (cleared) {
+      expect(tokens.getAccessToken()).toBeNull();
+      expect(tokens.getRefreshToken()).toBeNull();
+      expect(secrets.size).toBe(0);
+      expect(storage.getItem("halvoren_user")).toBeNull();
+      expect(storage.getItem("halvoren_refresh_via_server")).toBeNull();
+    } else {
+      expect(tokens.getRefreshToken()).toBe(refreshToken);
+      expect(tokens.getStoredUser()?.id).toBe(USER_A.id);
+      expect(storage.getItem("halvoren_refresh_via_server")).toBe(after ?? preference ?? null);
+    }
+    if (result !== null) expect(secrets.get("halvoren_access_token")).toBe(result);
+  });
+
+  it("asks the API server first on the refresh after an API-server success", async () => {
+    const tokens = await signedIn("opaque");
+    const servers = fakeServers({ auth: [401], api: [200, 200] });
+    tokens.setTokenFetcher(servers.fetcher);
+    await tokens.refreshAccessToken();
+    await tokens.refreshAccessToken();
+    expect(servers.calls.map((call) => call.path)).toEqual(["auth", "api", "api"]);
+  });
+
+  it("sends one request for two simultaneous callers, who get the same token", async () => {
+    const tokens = await signedIn("opaque");
+    const servers = fakeServers({ auth: [200] });
+    tokens.setTokenFetcher(servers.fetcher);
+    const [first, second] = await Promise.all([tokens.refreshAccessToken(), tokens.refreshAccessToken()]);
+    expect([first, second]).toEqual(["new-auth", "new-auth"]);
+    expect(servers.calls).toHaveLength(1);
+  });
+
+  it("gives up on a refresh that never answers and keeps the session", async () => {
+    vi.useFakeTimers();
+    const tokens = await signedIn("opaque");
+    const servers = fakeServers({ auth: ["hang"], api: [200] });
+    tokens.setTokenFetcher(servers.fetcher);
+    const refreshed = tokens.refreshAccessToken();
+    await vi.advanceTimersByTimeAsync(tokens.AUTH_REQUEST_TIMEOUT_MS);
+    await expect(refreshed).resolves.toBeNull();
+    expect(tokens.getRefreshToken()).toBe("opaque");
+    // The next caller starts a new request instead of waiting on the lost one.
+    servers.calls.length = 0;
+    const again = fakeServers({ auth: [200] });
+    tokens.setTokenFetcher(again.fetcher);
+    await expect(tokens.refreshAccessToken()).resolves.toBe("new-auth");
+  });
+
+  it.each<[string, "0" | "1", () => Route]>([
+    ["API server", "1", () => ({ api: [{ status: 200, body: { access_token: "fresh" } }] })],
+    ["auth server", "0", () => ({ auth: [{ status: 200, body: { access_token: "fresh" } }] })],
+  ])("keeps the stored refresh token and user when the %s answer leaves them out", async (_name, pref, route) => {
+    const tokens = await signedIn("opaque", pref);
+    tokens.setTokenFetcher(fakeServers(route()).fetcher);
+    await expect(tokens.refreshAccessToken()).resolves.toBe("fresh");
+    expect(tokens.getRefreshToken()).toBe("opaque");
+    expect(secrets.get("halvoren_refresh_token")).toBe("opaque");
+    expect(tokens.getStoredUser()?.id).toBe(USER_A.id);
+  });
+
+  it("stores a rotated refresh token and a new user from the API server", async () => {
+    const tokens = await signedIn("a.b.c");
+    const user = { ...USER_A, nickname: "Renamed" };
+    const answer = { status: 200, body: { access_token: "fresh", refresh_token: "d.e.f", user } };
+    tokens.setTokenFetcher(fakeServers({ api: [answer] }).fetcher);
+    await tokens.refreshAccessToken();
+    expect(secrets.get("halvoren_refresh_token")).toBe("d.e.f");
+    expect(tokens.getStoredUser()?.nickname).toBe("Renamed");
+  });
+
+  it("sends the refresh bodies each server expects", async () => {
+    const tokens = await signedIn("opaque");
+    const servers = fakeServers({ auth: [401], api: [200] });
+    tokens.setTokenFetcher(servers.fetcher);
+    await tokens.refreshAccessToken();
+    expect(new URLSearchParams(servers.calls[0]?.body).toString()).toBe(
+      "grant_type=refresh_token&refresh_token=opaque&client_id=halvoren-desktop",
+    );
+    expect(JSON.parse(servers.calls[1]?.body ?? "")).toEqual({ refresh_token: "opaque" });
+  });
+});
+
+describe("session reads and sign-out", () => {
+  it("uses a token that does not need a refresh as it is, and refreshes one that does", async () => {
+    const tokens = await loadTokens();
+    const servers = fakeServers({ auth: [200] });
+    tokens.setTokenFetcher(servers.fetcher);
+    const lasting = jwt({ exp: Math.floor(Date.now() / 1000) + 3600 });
+    await tokens.storeLogin({ access_token: lasting, refresh_token: "opaque", expires_in: 3600, user: null });
+    await expect(tokens.getValidAccessToken()).resolves.toBe(lasting);
+    await tokens.storeTokens({ access_token: jwt({ exp: Math.floor(Date.now() / 1000) + 30 }) });
+    await expect(tokens.getValidAccessToken()).resolves.toBe("new-auth");
+    expect(servers.calls).toHaveLength(1);
+  });
+
+  it.each([
+    ["a JWT-shaped refresh token: logout only", "a.b.c", ["logout"]],
+    ["an opaque refresh token: logout and revocation", "opaque", ["logout", "revoke"]],
+  ])("serverLogout with %s", async (_name, refresh, expected) => {
+    const tokens = await loadTokens();
+    await tokens.storeLogin({ access_token: "acc", refresh_token: refresh, expires_in: 1, user: null });
+    const servers = fakeServers({});
+    tokens.setTokenFetcher(servers.fetcher);
+    await tokens.serverLogout();
+    expect(servers.calls.map((call) => call.path)).toEqual(expected);
+  });
+
+  it("never fails on a failed logout step", async () => {
+    const tokens = await loadTokens();
+    await tokens.storeLogin({ access_token: "acc", refresh_token: "opaque", expires_in: 1, user: null });
+    const warn = vi.spyOn(console, "warn").mockImplementation(() => {});
+    tokens.setTokenFetcher(() => Promise.reject(new TypeError("offline")));
+    await expect(tokens.serverLogout()).resolves.toBeUndefined();
+    expect(warn).toHaveBeenCalledWith("logout step failed (local state cleared anyway):", expect.any(TypeError));
+  });
+
+  it("clears both tokens, the user and the preference but keeps the device id", async () => {
+    const tokens = await loadTokens();
+    tokens.setDeviceId("dev-1");
+    storage.setItem("halvoren_refresh_via_server", "1");
+    await tokens.storeLogin({ access_token: "acc", refresh_token: "ref", expires_in: 1, user: null });
+    expect(storage.getItem("halvoren_refresh_via_server")).toBeNull();
+    await tokens.clearTokens();
+    expect(tokens.getAccessToken()).toBeNull();
+    await expect(shell.invoke("secure_get", { key: "halvoren_access_token" })).resolves.toBeNull();
+    await expect(shell.invoke("secure_get", { key: "halvoren_refresh_token" })).resolves.toBeNull();
+    expect(tokens.getDeviceId()).toBe("dev-1");
+  });
+
+  it("reads a corrupt user record as no user", async () => {
+    const tokens = await loadTokens();
+    storage.setItem("halvoren_user", "{not json");
+    expect(tokens.getStoredUser()).toBeNull();
+  });
+});
