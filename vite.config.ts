@@ -1,6 +1,7 @@
 import { fileURLToPath } from "node:url";
 import react from "@vitejs/plugin-react";
 import { defineConfig } from "vite";
+import { fontLicence } from "./vite.fontLicence.ts";
 
 // The server profile is chosen when the program is configured (cmake
 // -DHALVOREN_PROFILE=...) and reaches the page as a compile-time constant,
@@ -23,7 +24,7 @@ export default defineConfig({
   base: "/",
   publicDir: fileURLToPath(new URL("./web/public", import.meta.url)),
   cacheDir: fileURLToPath(new URL("./node_modules/.vite", import.meta.url)),
-  plugins: [react()],
+  plugins: [react(), fontLicence()],
   define: {
     __HALVOREN_PROFILE__: JSON.stringify(buildProfile(process.env.HALVOREN_PROFILE)),
   },

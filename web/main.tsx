@@ -1,6 +1,8 @@
 import { StrictMode, useEffect, useState } from "react";
 import { createRoot } from "react-dom/client";
+import { watchViewportHeight } from "./appearance/viewport";
 import { shellInternals } from "./shell/internals";
+import "./styles/index.css";
 import "./main.css";
 
 function Halvoren() {
@@ -32,6 +34,8 @@ function Halvoren() {
     </main>
   );
 }
+
+watchViewportHeight();
 
 const root = document.getElementById("root");
 if (root === null) throw new Error("the entry page has no #root element");
