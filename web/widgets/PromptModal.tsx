@@ -1,0 +1,90 @@
+// A one-line text prompt. It does not close itself on submit: the caller
+// closes it once its action has succeeded.
+import { clsx } from "clsx";
+import { useState, type KeyboardEvent, type ReactNode } from "react";
+import { useTranslation } from "react-i18next";
+
+import "../styles/dialogs.css";
+import { closeOnBackdropPress } from "./backdrop";
+import { useEscapeClose } from "./escapeStack";
+
+export interface PromptModalProps {
+  title: ReactNode;
+  placeholder?: string;
+  defaultValue?: string;
+  /** Defaults to the text `common.confirm`. */
+  confirmLabel?: ReactNode;
+  onSubmit: (text: string) => void;
+  onClose: () => void;
+  /** Applied to every edit of the field (for example upper-casing a code). */
+  format?: (text: string) => string;
+  /** Centred monospaced text, for codes. */
+  centered?: boolean;
+  allowEmpty?: boolean;
+}
+
+/** The text a submit hands on, or null when the submit does nothing. */
+export function promptSubmission(text: string, allowEmpty: boolean): string | null {
+  const trimmed = text.trim();
+  return trimmed === "" && !allowEmpty ? null : trimmed;
+}
+
+export function PromptModal({
+  title,
+  placeholder,
+  defaultValue = "",
+  confirmLabel,
+  onSubmit,
+  onClose,
+  format,
+  centered = false,
+  allowEmpty = false,
+}: PromptModalProps) {
+  const { t } = useTranslation();
+  const [text, setText] = useState(defaultValue);
+  useEscapeClose(onClose);
+
+  const submit = () => {
+    const submitted = promptSubmission(text, allowEmpty);
+    if (submitted !== null) onSubmit(submitted);
+  };
+
+  const onKeyDown = (event: KeyboardEvent<HTMLInputElement>) => {
+    if (event.key === "Enter" && !event.nativeEvent.isComposing) {
+      event.preventDefault();
+      submit();
+    }
+  };
+
+  return (
+    <div className="modal-overlay" onMouseDown={closeOnBackdropPress(onClose)}>
+      <div className="modal-content prompt-modal" role="dialog" aria-modal="true">
+        <div className="modal-header">
+          <h3>{title}</h3>
+          <button type="button" className="modal-close" title={t("common.close")} onClick={onClose}>
+            ✕
+          </button>
+        </div>
+        <div className="modal-body">
+          <input
+            className={clsx("prompt-modal-input", centered && "centered")}
+            type="text"
+            value={text}
+            placeholder={placeholder}
+            autoFocus
+            onChange={(event) => setText(format ? format(event.target.value) : event.target.value)}
+            onKeyDown={onKeyDown}
+          />
+          <div className="prompt-modal-actions">
+            <button type="button" className="cancel" onClick={onClose}>
+              {t("common.cancel")}
+            </button>
+            <button type="button" className="primary" onClick={submit}>
+              {confirmLabel ?? t("common.confirm")}
+            </button>
+          </div>
+        </div>
+      </div>
+    </div>
+  );
+}
