@@ -1,0 +1,14 @@
+import type { ComponentType } from "react";
+
+import { CropScreen } from "./screens/CropScreen";
+import { DialogsScreen } from "./screens/DialogsScreen";
+import { EmptyScreen } from "./screens/EmptyScreen";
+import { PullToRefreshScreen } from "./screens/PullToRefreshScreen";
+
+/** The screens a test can open, by the name it passes in ?screen=. */
+export const SCREENS: Record<string, ComponentType> = {
+  empty: EmptyScreen,
+  dialogs: DialogsScreen,
+  pullToRefresh: PullToRefreshScreen,
+  crop: CropScreen,
+};
