@@ -5,7 +5,7 @@ import { afterEach, describe, expect, it } from "vitest";
 import { escapeStack, useEscapeClose } from "./escapeStack";
 import { cleanup, pressKey, render } from "./testing/render";
 
-interface DialogSpec {
+interface DialogState {
   name: string;
   enabled: boolean;
   /** Bumped by a redraw; a redrawn dialog gives Escape a new close operation. */
@@ -15,14 +15,14 @@ interface DialogSpec {
 // Memoised, so that a change to one dialog redraws that dialog alone, as
 // new data arriving for one dialog does.
 const Dialog = memo(function Dialog({
-  spec,
+  state,
   onClosed,
 }: {
-  spec: DialogSpec;
+  state: DialogState;
   onClosed: (name: string, label: string) => void;
 }) {
-  const label = spec.generation === 0 ? spec.name : `${spec.name}#${spec.generation}`;
-  useEscapeClose(() => onClosed(spec.name, label), spec.enabled);
+  const label = state.generation === 0 ? state.name : `${state.name}#${state.generation}`;
+  useEscapeClose(() => onClosed(state.name, label), state.enabled);
   return <div>{label}</div>;
 });
 
@@ -41,28 +41,28 @@ type Step =
  */
 function escapes(steps: Step[]): string[] {
   const closed: string[] = [];
-  let update: (change: (dialogs: DialogSpec[]) => DialogSpec[]) => void = () => undefined;
+  let update: (change: (dialogs: DialogState[]) => DialogState[]) => void = () => undefined;
   function Screen() {
-    const [dialogs, setDialogs] = useState<DialogSpec[]>([]);
+    const [dialogs, setDialogs] = useState<DialogState[]>([]);
     update = setDialogs;
     const onClosed = useCallback((name: string, label: string) => {
       closed.push(label);
       setDialogs((current) => current.filter((dialog) => dialog.name !== name));
     }, []);
-    return dialogs.map((spec) => <Dialog key={spec.name} spec={spec} onClosed={onClosed} />);
+    return dialogs.map((state) => <Dialog key={state.name} state={state} onClosed={onClosed} />);
   }
   render(<Screen />);
-  const patch = (name: string, change: (spec: DialogSpec) => DialogSpec) =>
-    act(() => update((dialogs) => dialogs.map((spec) => (spec.name === name ? change(spec) : spec))));
+  const patch = (name: string, change: (state: DialogState) => DialogState) =>
+    act(() => update((dialogs) => dialogs.map((state) => (state.name === name ? change(state) : state))));
   for (const step of steps) {
     if (step === "escape") pressKey("Escape");
     else if ("open" in step) {
-      const spec = { name: step.open, enabled: step.enabled ?? true, generation: 0 };
-      act(() => update((dialogs) => [...dialogs, spec]));
-    } else if ("enable" in step) patch(step.enable, (spec) => ({ ...spec, enabled: true }));
-    else if ("disable" in step) patch(step.disable, (spec) => ({ ...spec, enabled: false }));
-    else if ("redraw" in step) patch(step.redraw, (spec) => ({ ...spec, generation: spec.generation + 1 }));
-    else act(() => update((dialogs) => dialogs.filter((spec) => spec.name !== step.unmount)));
+      const state = { name: step.open, enabled: step.enabled ?? true, generation: 0 };
+      act(() => update((dialogs) => [...dialogs, state]));
+    } else if ("enable" in step) patch(step.enable, (state) => ({ ...state, enabled: true }));
+    else if ("disable" in step) patch(step.disable, (state) => ({ ...state, enabled: false }));
+    else if ("redraw" in step) patch(step.redraw, (state) => ({ ...state, generation: state.generation + 1 }));
+    else act(() => update((dialogs) => dialogs.filter((state) => state.name !== step.unmount)));
   }
   return closed;
 }
