@@ -5,7 +5,9 @@
 #include "shell/main_thread.h"
 #include "shell/extensions/autostart/autostart.h"
 #include "shell/extensions/deep_link/deep_link.h"
+#include "shell/extensions/fs/fs_extension.h"
 #include "shell/extensions/http/http_extension.h"
+#include "shell/extensions/opener/opener_extension.h"
 #include "shell/extensions/pending.h"
 #include "shell/extensions/process/process.h"
 #include "shell/extensions/single_instance/single_instance.h"
@@ -92,8 +94,10 @@ void run(int argc, char** argv) {
   builder.extension(std::make_unique<shell::PendingExtension>("updater"));
   builder.extension(std::make_unique<shell::ProcessExtension>());
   builder.extension(std::make_unique<shell::AutostartExtension>(std::vector<std::string>{"--hidden"}));
-  for (const char* name : {"fs", "notification", "dialog", "opener", "drag"})
-    builder.extension(std::make_unique<shell::PendingExtension>(name));
+  builder.extension(std::make_unique<shell::fs::FsExtension>());
+  for (const char* name : {"notification", "dialog"}) builder.extension(std::make_unique<shell::PendingExtension>(name));
+  builder.extension(std::make_unique<shell::opener::OpenerExtension>());
+  builder.extension(std::make_unique<shell::PendingExtension>("drag"));
   builder.extension(std::make_unique<shell::http::HttpExtension>());
   builder.extension(std::make_unique<shell::sql::SqlExtension>(
       std::map<std::string, std::vector<shell::sql::Migration>>{{"sqlite:halvoren.db", std::move(migrations)}}));
