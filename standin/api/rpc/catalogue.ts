@@ -1,0 +1,9 @@
+// Every method the API stand-in answers. A name not listed here is answered
+// with an error at once.
+import { channelMethods } from "./channels.ts";
+import type { RpcHandlers } from "./core.ts";
+import { messageMethods } from "./messages.ts";
+import { tenantMethods } from "./tenants.ts";
+import { userMethods } from "./users.ts";
+
+export const METHODS: RpcHandlers = { ...userMethods, ...tenantMethods, ...channelMethods, ...messageMethods };

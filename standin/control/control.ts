@@ -1,0 +1,33 @@
+// What tests can do to the running stand-ins, in process or through the
+// control server.
+import type { LogEntry } from "../lib/log.ts";
+import type { ReleaseInfo } from "../options.ts";
+import type { AnyPushFrame, RpcErrorBody } from "../records.ts";
+
+export interface MethodRuleInput {
+  /** Answer this long after the request arrives. */
+  delayMs?: number;
+  /** Answer with this error instead of the method's result. */
+  error?: RpcErrorBody;
+  /** Apply to this many calls, then lapse; absent = until cleared. */
+  times?: number;
+}
+
+export interface StandinControl {
+  /** Sends a push to every socket, or to those of one user; answers the sockets reached. */
+  injectPush(frame: AnyPushFrame, userId?: string): number;
+  setMethodRule(method: string, rule: MethodRuleInput): void;
+  clearMethodRules(method?: string): void;
+  /** Closes sockets with a close frame carrying `code`; answers how many. */
+  closeSockets(code: number, reason?: string, userId?: string): number;
+  /** Cuts sockets without a close frame; answers how many. */
+  dropSockets(userId?: string): number;
+  /** Approves a device code for a user (the sign-in user when none is named). */
+  approveDevice(userCode: string, userId?: string): Promise<void>;
+  denyDevice(userCode: string): Promise<void>;
+  /** The user the browser sign-in signs in; null refuses sign-ins. */
+  setSignInUser(userId: string | null): void;
+  setRelease(release: Partial<ReleaseInfo>): ReleaseInfo;
+  readLog(afterSeq?: number): LogEntry[];
+  clearLog(): void;
+}

@@ -1,0 +1,125 @@
+// The control API over HTTP, on a port of its own, for tests that run in
+// another process than the stand-ins. Every route takes and answers JSON.
+import http from "node:http";
+import { HttpError, readJsonObject, requestUrl, sendError, sendJson } from "../lib/http.ts";
+import type { AnyPushFrame, RpcErrorBody } from "../records.ts";
+import type { MethodRuleInput, StandinControl } from "./control.ts";
+
+function text(body: Record<string, unknown>, key: string): string {
+  const value = body[key];
+  if (typeof value !== "string" || value === "") throw new HttpError(400, "invalid_request", `${key} is required`);
+  return value;
+}
+
+function optionalText(body: Record<string, unknown>, key: string): string | undefined {
+  const value = body[key];
+  if (value === undefined || value === null) return undefined;
+  if (typeof value !== "string") throw new HttpError(400, "invalid_request", `${key} must be a text`);
+  return value;
+}
+
+function optionalNumber(body: Record<string, unknown>, key: string): number | undefined {
+  const value = body[key];
+  if (value === undefined || value === null) return undefined;
+  if (typeof value !== "number" || !Number.isFinite(value) || value < 0)
+    throw new HttpError(400, "invalid_request", `${key} must be a number`);
+  return value;
+}
+
+function errorBody(value: unknown): RpcErrorBody | undefined {
+  if (value === undefined || value === null) return undefined;
+  if (typeof value !== "object" || Array.isArray(value))
+    throw new HttpError(400, "invalid_request", "error must be an object");
+  const raw = value as Record<string, unknown>;
+  if (typeof raw.code !== "number" || typeof raw.message !== "string")
+    throw new HttpError(400, "invalid_request", "error needs code and message");
+  const body: RpcErrorBody = { code: raw.code, message: raw.message };
+  if (typeof raw.reason === "string") body.reason = raw.reason;
+  if (typeof raw.details === "object" && raw.details !== null) body.details = raw.details as Record<string, unknown>;
+  return body;
+}
+
+function closeCode(value: unknown): number {
+  // The codes a server may send in a close frame.
+  if (
+    typeof value === "number" &&
+    Number.isInteger(value) &&
+    ((value >= 1000 && value <= 1014 && ![1004, 1005, 1006].includes(value)) || (value >= 3000 && value <= 4999))
+  ) {
+    return value;
+  }
+  throw new HttpError(400, "invalid_request", "code must be a close code a server may send");
+}
+
+type Route = (body: Record<string, unknown>, url: URL) => unknown;
+
+export function createControlServer(control: StandinControl): http.Server {
+  const routes: Record<string, Route> = {
+    "GET /log": (_body, url) => ({ entries: control.readLog(Number(url.searchParams.get("after") ?? 0) || 0) }),
+    "DELETE /log": () => {
+      control.clearLog();
+      return {};
+    },
+    "POST /push": (body) => {
+      const payload = body.payload ?? {};
+      if (typeof payload !== "object" || payload === null || Array.isArray(payload))
+        throw new HttpError(400, "invalid_request", "payload must be an object");
+      const frame: AnyPushFrame = { type: text(body, "type"), payload: payload as Record<string, unknown> };
+      return { sockets: control.injectPush(frame, optionalText(body, "user_id")) };
+    },
+    "POST /method": (body) => {
+      const rule: MethodRuleInput = {};
+      const delayMs = optionalNumber(body, "delay_ms");
+      const error = errorBody(body.error);
+      const times = optionalNumber(body, "times");
+      if (delayMs !== undefined) rule.delayMs = delayMs;
+      if (error !== undefined) rule.error = error;
+      if (times !== undefined) rule.times = times;
+      control.setMethodRule(text(body, "method"), rule);
+      return {};
+    },
+    "DELETE /method": (_body, url) => {
+      control.clearMethodRules(url.searchParams.get("method") ?? undefined);
+      return {};
+    },
+    "POST /socket/close": (body) => ({
+      sockets: control.closeSockets(closeCode(body.code), optionalText(body, "reason"), optionalText(body, "user_id")),
+    }),
+    "POST /socket/drop": (body) => ({ sockets: control.dropSockets(optionalText(body, "user_id")) }),
+    "POST /device/approve": async (body) => {
+      await control.approveDevice(text(body, "user_code"), optionalText(body, "user_id"));
+      return {};
+    },
+    "POST /device/deny": async (body) => {
+      await control.denyDevice(text(body, "user_code"));
+      return {};
+    },
+    "POST /sign-in-user": (body) => {
+      control.setSignInUser(optionalText(body, "user_id") ?? null);
+      return {};
+    },
+    "POST /release": (body) => {
+      const release: Record<string, string> = {};
+      for (const key of ["version", "min_version", "update_message", "update_url"]) {
+        const value = optionalText(body, key);
+        if (value !== undefined) release[key] = value;
+      }
+      return { release: control.setRelease(release) };
+    },
+  };
+
+  return http.createServer((req, res) => {
+    const url = requestUrl(req);
+    const route = routes[`${req.method ?? ""} ${url.pathname}`];
+    if (route === undefined) {
+      sendError(res, new HttpError(404, "not_found", "no such control route"));
+      return;
+    }
+    readJsonObject(req)
+      .then((body) => route(body, url))
+      .then(
+        (answer) => sendJson(res, 200, answer),
+        (error: unknown) => sendError(res, error),
+      );
+  });
+}

@@ -1,0 +1,153 @@
+// Starts every stand-in server on loopback and answers their addresses, the
+// control functions and a stop function. Tests call `startStandins()` with
+// free ports; the local run goes through main.ts with the profile's ports.
+import http from "node:http";
+import { startAuthServer, CLIENT_ID } from "./auth/server.ts";
+import type { AuthSettings } from "./auth/server.ts";
+import { createRestHandler } from "./api/rest.ts";
+import { SocketHub } from "./api/socket.ts";
+import { AccessTokenVerifier } from "./api/tokens.ts";
+import type { StandinControl } from "./control/control.ts";
+import { createControlServer } from "./control/server.ts";
+import { closeServer, listen, LOOPBACK } from "./lib/http.ts";
+import { CallLog } from "./lib/log.ts";
+import type { LogEntry } from "./lib/log.ts";
+import { createObjectServer } from "./objects/server.ts";
+import { ObjectStore } from "./objects/store.ts";
+import { defaultOptions } from "./options.ts";
+import type { ReleaseInfo, StandinOptions } from "./options.ts";
+import { createStorageServer } from "./storage/server.ts";
+import { SEED, seedWorld } from "./world/seed.ts";
+import type { World } from "./world/world.ts";
+
+export { SEED } from "./world/seed.ts";
+export type { StandinOptions } from "./options.ts";
+
+export interface StandinUrls {
+  /** Base of the auth paths, ending with "/". */
+  auth: string;
+  /** Base of the REST paths (no trailing "/"). */
+  api: string;
+  ws: string;
+  storage: string;
+  objects: string;
+  control: string;
+}
+
+export interface Standins {
+  urls: StandinUrls;
+  options: StandinOptions;
+  world: World;
+  store: ObjectStore;
+  control: StandinControl;
+  stop(): Promise<void>;
+}
+
+export interface StartOptions extends Partial<Omit<StandinOptions, "ports">> {
+  ports?: Partial<StandinOptions["ports"]>;
+  /** Called with every log entry (the local run prints them). */
+  onLogEntry?: (entry: LogEntry) => void;
+}
+
+export async function startStandins(overrides: StartOptions = {}): Promise<Standins> {
+  const { onLogEntry, ports, ...rest } = overrides;
+  const base = defaultOptions(SEED.users.alice);
+  const options: StandinOptions = { ...base, ...rest, ports: { ...base.ports, ...ports } };
+  const log = new CallLog(onLogEntry === undefined ? {} : { onEntry: onLogEntry });
+  const world = seedWorld();
+  let release: ReleaseInfo = { ...options.release };
+  const servers: http.Server[] = [];
+  const closers: (() => Promise<void>)[] = [];
+
+  try {
+    const store = new ObjectStore();
+    const objectServer = createObjectServer(store, log);
+    servers.push(objectServer);
+    store.baseUrl = `http://${LOOPBACK}:${await listen(objectServer, options.ports.objects)}`;
+
+    const storageServer = createStorageServer(store, options.storageSigningKey, log);
+    servers.push(storageServer);
+    const storageUrl = `http://${LOOPBACK}:${await listen(storageServer, options.ports.storage)}`;
+
+    // The API listens first: its address names the resource the auth server issues tokens for.
+    let apiHandler: http.RequestListener = (_req, res) => {
+      res.writeHead(503);
+      res.end();
+    };
+    const apiServer = http.createServer((req, res) => apiHandler(req, res));
+    servers.push(apiServer);
+    const apiUrl = `http://${LOOPBACK}:${await listen(apiServer, options.ports.api)}`;
+
+    const settings: AuthSettings = {
+      signInUserId: options.signInUserId,
+      accessTokenTtl: options.accessTokenTtl,
+      refreshTokenTtl: options.refreshTokenTtl,
+      deviceCodeTtl: options.deviceCodeTtl,
+      devicePollInterval: options.devicePollInterval,
+    };
+    const auth = await startAuthServer({ world, settings, apiResource: apiUrl, port: options.ports.auth, log });
+    closers.push(() => auth.close());
+
+    const verifier = new AccessTokenVerifier({ jwksUrl: `${auth.issuer}/jwks`, issuer: auth.issuer, audience: apiUrl });
+    const hub = new SocketHub({ world, verifier, log, release: () => release });
+    hub.attach(apiServer);
+    closers.push(() => Promise.resolve(hub.close()));
+    apiHandler = createRestHandler({
+      world,
+      verifier,
+      store,
+      log,
+      tokenEndpoint: `${auth.issuer}/oauth/token`,
+      clientId: CLIENT_ID,
+      release: () => release,
+      uploads: {
+        multipartThreshold: options.multipartThreshold,
+        partSize: options.partSize,
+        uploadUrlTtl: options.uploadUrlTtl,
+      },
+    });
+
+    const control: StandinControl = {
+      injectPush: (frame, userId) => hub.inject(frame, userId === undefined ? {} : { userId }),
+      setMethodRule: (method, rule) =>
+        hub.setRule(method, { delayMs: rule.delayMs ?? 0, error: rule.error ?? null, remaining: rule.times ?? null }),
+      clearMethodRules: (method) => hub.clearRules(method),
+      closeSockets: (code, reason = "", userId) =>
+        hub.closeSockets(code, reason, userId === undefined ? {} : { userId }),
+      dropSockets: (userId) => hub.dropSockets(userId === undefined ? {} : { userId }),
+      approveDevice: (userCode, userId) =>
+        auth.approveDevice(userCode, userId ?? settings.signInUserId ?? SEED.users.alice),
+      denyDevice: (userCode) => auth.denyDevice(userCode),
+      setSignInUser: (userId) => {
+        settings.signInUserId = userId;
+      },
+      setRelease: (changes) => {
+        release = { ...release, ...changes };
+        return release;
+      },
+      readLog: (afterSeq) => log.since(afterSeq),
+      clearLog: () => log.clear(),
+    };
+    const controlServer = createControlServer(control);
+    servers.push(controlServer);
+    const controlUrl = `http://${LOOPBACK}:${await listen(controlServer, options.ports.control)}`;
+
+    const urls: StandinUrls = {
+      auth: `${auth.issuer}/`,
+      api: apiUrl,
+      ws: `ws://${LOOPBACK}:${new URL(apiUrl).port}/ws`,
+      storage: storageUrl,
+      objects: store.baseUrl,
+      control: controlUrl,
+    };
+    const stop = async () => {
+      for (const close of closers.reverse()) await close();
+      await Promise.all(servers.map((server) => closeServer(server)));
+    };
+    return { urls, options, world, store, control, stop };
+  } catch (error) {
+    for (const close of closers.reverse()) await close().catch(() => undefined);
+    await Promise.all(servers.map((server) => closeServer(server)));
+    throw error;
+  }
+}

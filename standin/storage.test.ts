@@ -1,0 +1,99 @@
+import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import { startStandins } from "./index.ts";
+import type { Standins } from "./index.ts";
+import { nextUtcMidnight, signedPath, signStorageUrl, storageSignature } from "./storage/signing.ts";
+
+describe("storage signatures", () => {
+  it("match an independently computed HMAC-SHA-256", () => {
+    // printf 'files/a/b.png1700000000' | openssl dgst -sha256 -hmac <key> -binary | base64url
+    expect(storageSignature("halvoren_local_signing_key_00000001", "files/a/b.png", 1700000000)).toBe(
+      "QNb0IwHVh4XBhbbuKUiU8PlMmv08nixMLqnaXESe0Xo",
+    );
+  });
+
+  it.each([
+    ["files/a/b.png", "files/a/b.png"],
+    ["files/w_200,h_200,c_cover,q_80,f_webp/a/b.png", "files/a/b.png"],
+    ["files/a/w_1.png", "files/a"],
+    ["files/a/my%20photo.png", "files/a/my%20photo.png"],
+  ])("sign %s as %s", (path, signed) => {
+    expect(signedPath(path)).toBe(signed);
+  });
+
+  it.each([
+    ["2024-05-01T23:59:59Z", "2024-05-02T00:00:00Z"],
+    ["2024-05-02T00:00:01Z", "2024-05-03T00:00:00Z"],
+    ["2024-12-31T12:00:00Z", "2025-01-01T00:00:00Z"],
+  ])("expire a URL signed at %s at %s", (signedAt, expiry) => {
+    expect(nextUtcMidnight(new Date(signedAt))).toBe(Date.parse(expiry) / 1000);
+  });
+});
+
+describe("storage server", () => {
+  let standins: Standins;
+  const bytes = Buffer.from("stored bytes");
+  const key = () => standins.options.storageSigningKey;
+  const objectUrl = () => `${standins.urls.storage}/files/chat/c1/photo.png`;
+
+  beforeAll(async () => {
+    standins = await startStandins();
+    standins.store.put("files/chat/c1/photo.png", bytes, "image/png");
+    standins.store.put("public/logo.png", bytes, "image/png");
+  });
+  afterAll(() => standins.stop());
+
+  function edit(url: string, change: (url: URL) => void): string {
+    const parsed = new URL(url);
+    change(parsed);
+    return parsed.toString();
+  }
+
+  it.each([
+    ["a valid signature", () => signStorageUrl(objectUrl(), key()), 200, undefined],
+    [
+      "a transform segment added after signing",
+      () => signStorageUrl(objectUrl(), key()).replace("/files/", "/files/w_200,h_200,c_cover,q_80,f_webp/"),
+      200,
+      undefined,
+    ],
+    ["a public path without a signature", () => `${standins.urls.storage}/public/logo.png`, 200, undefined],
+    ["no signature", objectUrl, 403, "signature_missing"],
+    [
+      "a tampered signature",
+      () => edit(signStorageUrl(objectUrl(), key()), (url) => url.searchParams.set("sig", "A".repeat(43))),
+      403,
+      "signature_invalid",
+    ],
+    [
+      "another path",
+      () => signStorageUrl(objectUrl(), key()).replace("photo.png", "other.png"),
+      403,
+      "signature_invalid",
+    ],
+    [
+      "a later expiry than signed",
+      () =>
+        edit(signStorageUrl(objectUrl(), key()), (url) =>
+          url.searchParams.set("exp", String(Number(url.searchParams.get("exp")) + 86400)),
+        ),
+      403,
+      "signature_invalid",
+    ],
+    ["another key", () => signStorageUrl(objectUrl(), "another_signing_key_000000000000000"), 403, "signature_invalid"],
+    [
+      "an expired signature",
+      () => signStorageUrl(objectUrl(), key(), new Date(Date.now() - 2 * 86400_000)),
+      403,
+      "signature_expired",
+    ],
+  ])("answers %s with %i", async (_name, url, status, error) => {
+    const response = await fetch(url());
+    expect(response.status).toBe(status);
+    if (status === 200) expect(Buffer.from(await response.arrayBuffer())).toEqual(bytes);
+    else expect(((await response.json()) as { error: string }).error).toBe(error);
+  });
+
+  it("answers 404 for a signed path that holds nothing", async () => {
+    expect((await fetch(signStorageUrl(`${standins.urls.storage}/files/none.png`, key()))).status).toBe(404);
+  });
+});

@@ -1,0 +1,50 @@
+// The storage server: serves stored objects by their storage path. Paths
+// under "public/" are open; every other path needs a valid, unexpired
+// signature. The transform segment is accepted and ignored: the stand-in
+// always answers the original bytes.
+import http from "node:http";
+import { requestUrl, sendJson } from "../lib/http.ts";
+import type { CallLog } from "../lib/log.ts";
+import type { ObjectStore } from "../objects/store.ts";
+import { checkStorageSignature, isTransformSegment } from "./signing.ts";
+
+/** The object key of a storage path: the access area, then the object path without its transform segment. */
+export function objectKeyOf(encodedPath: string): string | null {
+  const segments = encodedPath.split("/");
+  if (segments.length > 2 && isTransformSegment(segments[1] ?? "")) segments.splice(1, 1);
+  try {
+    return segments.map((segment) => decodeURIComponent(segment)).join("/");
+  } catch {
+    return null;
+  }
+}
+
+export function createStorageServer(store: ObjectStore, signingKey: string, log: CallLog): http.Server {
+  return http.createServer((req, res) => {
+    const url = requestUrl(req);
+    const path = url.pathname.replace(/^\//, "");
+    const cors = { "Access-Control-Allow-Origin": "*" };
+    const answer = (status: number, body?: unknown) => {
+      log.add({ server: "storage", kind: "http", name: req.method ?? "", path: url.pathname + url.search, status });
+      if (body !== undefined) sendJson(res, status, body, cors);
+    };
+
+    if (req.method !== "GET" && req.method !== "HEAD") return answer(405, { error: "method_not_allowed" });
+    if (!path.startsWith("public/")) {
+      const check = checkStorageSignature(signingKey, path, url.searchParams);
+      if (check !== "ok") return answer(403, { error: `signature_${check}` });
+    }
+    const key = objectKeyOf(path);
+    const object = key === null ? undefined : store.objects.get(key);
+    if (object === undefined) return answer(404, { error: "not_found" });
+    res.writeHead(200, {
+      ...cors,
+      "Content-Type": object.contentType,
+      "Content-Length": object.bytes.length,
+      ETag: object.etag,
+      "Cache-Control": "private, max-age=86400",
+    });
+    res.end(req.method === "HEAD" ? undefined : object.bytes);
+    answer(200);
+  });
+}

@@ -1,0 +1,240 @@
+import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import { SEED, startStandins } from "./index.ts";
+import type { Standins } from "./index.ts";
+import type { DirectUploadTicket, UploadTicket } from "./records.ts";
+import { signStorageUrl } from "./storage/signing.ts";
+import { accessTokenFor } from "./testing/session.ts";
+
+let standins: Standins;
+let aliceToken: string;
+let bobToken: string;
+
+beforeAll(async () => {
+  standins = await startStandins({ multipartThreshold: 10, partSize: 4 });
+  aliceToken = await accessTokenFor(standins, SEED.users.alice);
+  bobToken = await accessTokenFor(standins, SEED.users.bob);
+});
+afterAll(() => standins.stop());
+
+function api(path: string, body: unknown, token = aliceToken): Promise<Response> {
+  return fetch(`${standins.urls.api}/api/v1/files/${path}`, {
+    method: "POST",
+    headers: { "Content-Type": "application/json", Authorization: `Bearer ${token}` },
+    body: JSON.stringify(body),
+  });
+}
+
+async function apiJson<T>(path: string, body: unknown, token = aliceToken): Promise<T> {
+  const response = await api(path, body, token);
+  expect(response.status).toBe(200);
+  return (await response.json()) as T;
+}
+
+async function stored(path: string): Promise<Buffer> {
+  const response = await fetch(signStorageUrl(`${standins.urls.storage}/${path}`, standins.options.storageSigningKey));
+  expect(response.status).toBe(200);
+  return Buffer.from(await response.arrayBuffer());
+}
+
+/** The smallest header a PNG reader needs: signature and the IHDR size. */
+function pngHeader(width: number, height: number): Buffer {
+  const bytes = Buffer.alloc(33);
+  Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]).copy(bytes);
+  bytes.write("IHDR", 12, "ascii");
+  bytes.writeUInt32BE(width, 16);
+  bytes.writeUInt32BE(height, 20);
+  return bytes;
+}
+
+const FILE = Buffer.from("0123456789ABCDEFGHIJ");
+
+async function startMultipart(
+  size = FILE.length,
+): Promise<DirectUploadTicket & { parts: NonNullable<DirectUploadTicket["parts"]>; upload_id: string }> {
+  const ticket = await apiJson<DirectUploadTicket>("presign/direct", {
+    filename: "big file.bin",
+    channel_id: SEED.channels.aliceBob,
+    content_type: "application/octet-stream",
+    size,
+  });
+  if (ticket.mode !== "multipart" || ticket.parts === undefined || ticket.upload_id === undefined)
+    throw new Error("not a multipart ticket");
+  return { ...ticket, parts: ticket.parts, upload_id: ticket.upload_id };
+}
+
+async function putParts(ticket: {
+  parts: { part_number: number; url: string; size: number }[];
+}): Promise<{ part_number: number; etag: string }[]> {
+  const done = [];
+  let offset = 0;
+  for (const part of ticket.parts) {
+    const response = await fetch(part.url, { method: "PUT", body: FILE.subarray(offset, offset + part.size) });
+    offset += part.size;
+    expect(response.status).toBe(200);
+    done.push({ part_number: part.part_number, etag: response.headers.get("etag") ?? "" });
+  }
+  return done;
+}
+
+describe("pre-signed form upload", () => {
+  it("stores the file and answers its path and pixel size", async () => {
+    const ticket = await apiJson<UploadTicket>("presign", { filename: "me.png", type: "avatar" });
+    expect(ticket.file_path).toMatch(/^files\/avatar\/[0-9a-f-]{36}\/me\.png$/);
+    const form = new FormData();
+    form.append("file", new Blob([new Uint8Array(pngHeader(3, 2))], { type: "image/png" }), "me.png");
+    const response = await fetch(ticket.upload_url, { method: "PUT", body: form });
+    expect(await response.json()).toEqual({
+      data: { path: ticket.file_path, width: 3, height: 2, mimeType: "image/png" },
+    });
+    expect(await stored(ticket.file_path)).toEqual(pngHeader(3, 2));
+  });
+});
+
+describe("direct upload", () => {
+  it("a small file goes in one PUT, then completes", async () => {
+    const ticket = await apiJson<DirectUploadTicket>("presign/direct", {
+      filename: "notes.txt",
+      channel_id: SEED.channels.aliceBob,
+      content_type: "text/plain",
+      size: 8,
+    });
+    expect(ticket).toMatchObject({ mode: "single", content_type: "text/plain" });
+    const put = await fetch(ticket.upload_url, {
+      method: "PUT",
+      headers: { "Content-Type": "text/plain" },
+      body: "8 bytes!",
+    });
+    expect(put.headers.get("etag")).toMatch(/^"[0-9a-f]{32}"$/);
+    expect(await apiJson("upload/direct/complete", { file_path: ticket.file_path })).toEqual({
+      path: ticket.file_path,
+      mimeType: "text/plain",
+    });
+    expect((await stored(ticket.file_path)).toString()).toBe("8 bytes!");
+  });
+
+  it("a large file goes in parts whose ETags complete it, readable cross-origin", async () => {
+    const ticket = await startMultipart();
+    expect(ticket.parts.map((part) => part.size)).toEqual([4, 4, 4, 4, 4]);
+
+    const preflight = await fetch(ticket.parts[0]?.url ?? "", {
+      method: "OPTIONS",
+      headers: { Origin: "shell://localhost", "Access-Control-Request-Method": "PUT" },
+    });
+    expect(preflight.status).toBe(204);
+    expect(preflight.headers.get("access-control-allow-methods")).toContain("PUT");
+    const put = await fetch(ticket.parts[0]?.url ?? "", {
+      method: "PUT",
+      headers: { Origin: "shell://localhost" },
+      body: FILE.subarray(0, 4),
+    });
+    expect(put.headers.get("access-control-allow-origin")).toBe("shell://localhost");
+    expect(put.headers.get("access-control-expose-headers")).toContain("ETag");
+
+    const parts = await putParts(ticket);
+    const answer = await apiJson("upload/direct/complete", {
+      file_path: ticket.file_path,
+      upload_id: ticket.upload_id,
+      parts,
+    });
+    expect(answer).toEqual({ path: ticket.file_path, mimeType: "application/octet-stream" });
+    expect(await stored(ticket.file_path)).toEqual(FILE);
+  });
+
+  it.each([
+    [
+      "a wrong ETag",
+      (parts: { part_number: number; etag: string }[]) => parts.map((p, i) => (i === 1 ? { ...p, etag: '"0"' } : p)),
+    ],
+    ["parts out of order", (parts: { part_number: number; etag: string }[]) => [...parts].reverse()],
+    [
+      "a missing part number",
+      (parts: { part_number: number; etag: string }[]) => [...parts, { part_number: 9, etag: '"0"' }],
+    ],
+  ])("refuses to complete with %s", async (_name, change) => {
+    const ticket = await startMultipart();
+    const parts = await putParts(ticket);
+    const response = await api("upload/direct/complete", {
+      file_path: ticket.file_path,
+      upload_id: ticket.upload_id,
+      parts: change(parts),
+    });
+    expect(response.status).toBe(400);
+  });
+
+  it("abort discards the upload", async () => {
+    const ticket = await startMultipart();
+    await putParts({ parts: ticket.parts.slice(0, 1) });
+    expect(
+      (await api("upload/direct/abort", { file_path: ticket.file_path, upload_id: ticket.upload_id })).status,
+    ).toBe(200);
+    expect((await fetch(ticket.parts[1]?.url ?? "", { method: "PUT", body: "late" })).status).toBe(404);
+    expect(
+      (await api("upload/direct/complete", { file_path: ticket.file_path, upload_id: ticket.upload_id, parts: [] }))
+        .status,
+    ).toBe(404);
+  });
+
+  it.each([
+    ["another part number", (url: URL) => url.searchParams.set("partNumber", "2")],
+    [
+      "a later expiry",
+      (url: URL) => url.searchParams.set("expires", String(Number(url.searchParams.get("expires")) + 60)),
+    ],
+    ["no signature", (url: URL) => url.searchParams.delete("signature")],
+    ["another object", (url: URL) => (url.pathname += "x")],
+  ])("refuses a part URL with %s", async (_name, change) => {
+    const ticket = await startMultipart();
+    const url = new URL(ticket.parts[0]?.url ?? "");
+    change(url);
+    expect((await fetch(url, { method: "PUT", body: "abcd" })).status).toBe(403);
+  });
+
+  it.each([
+    [
+      "a pre-sign for a channel the user is not in",
+      () => api("presign/direct", { filename: "x", channel_id: SEED.channels.aliceSelf, size: 1 }, bobToken),
+      403,
+    ],
+    ["a pre-sign without a token", () => api("presign", { filename: "x" }, ""), 401],
+    [
+      "completing someone else's upload",
+      async () => {
+        const ticket = await startMultipart();
+        return api(
+          "upload/direct/complete",
+          { file_path: ticket.file_path, upload_id: ticket.upload_id, parts: [] },
+          bobToken,
+        );
+      },
+      403,
+    ],
+  ])("refuses %s", async (_name, request, status) => {
+    expect((await request()).status).toBe(status);
+  });
+});
+
+describe("upload URL expiry", () => {
+  let shortLived: Standins;
+  beforeAll(async () => {
+    shortLived = await startStandins({ uploadUrlTtl: 0 });
+  });
+  afterAll(() => shortLived.stop());
+
+  it("refuses a PUT after the URL's expiry", async () => {
+    const token = await accessTokenFor(shortLived, SEED.users.alice);
+    const response = await fetch(`${shortLived.urls.api}/api/v1/files/presign/direct`, {
+      method: "POST",
+      headers: { "Content-Type": "application/json", Authorization: `Bearer ${token}` },
+      body: JSON.stringify({
+        filename: "a.txt",
+        channel_id: SEED.channels.aliceBob,
+        content_type: "text/plain",
+        size: 1,
+      }),
+    });
+    const ticket = (await response.json()) as DirectUploadTicket;
+    const put = await fetch(ticket.upload_url, { method: "PUT", body: "a" });
+    expect(put.status).toBe(403);
+    expect(((await put.json()) as { error_description: string }).error_description).toContain("expired");
+  });
+});

@@ -1,0 +1,55 @@
+// The accounts and conversations every stand-in run starts with. Ids are
+// fixed so that tests and fixtures can name them.
+import { PERSONAL_TENANT_ID } from "../records.ts";
+import { World } from "./world.ts";
+
+export const SEED = {
+  users: {
+    alice: "11111111-1111-4111-8111-111111111111",
+    bob: "22222222-2222-4222-8222-222222222222",
+    carol: "33333333-3333-4333-8333-333333333333",
+  },
+  tenant: "44444444-4444-4444-8444-444444444444",
+  channels: {
+    aliceSelf: "55555555-5555-4555-8555-555555555555",
+    aliceBob: "66666666-6666-4666-8666-666666666666",
+    teamGeneral: "77777777-7777-4777-8777-777777777777",
+  },
+} as const;
+
+export function seedWorld(): World {
+  const world = new World();
+  const { alice, bob, carol } = SEED.users;
+  world.addUser({ id: alice, email: "alice@example.test", nickname: "Alice", username: "alice" });
+  world.addUser({ id: bob, email: "bob@example.test", nickname: "Bob", username: "bob" });
+  world.addUser({ id: carol, email: "carol@example.test", nickname: "Carol", username: "carol", has_password: false });
+
+  const tenant = world.addTenant({ id: SEED.tenant, name: "Northwind", slug: "northwind", owner_id: alice });
+  tenant.members.set(bob, "admin");
+  tenant.members.set(carol, "member");
+
+  world.addChannel({ id: SEED.channels.aliceSelf, type: "self", owner_id: alice, tenant_id: PERSONAL_TENANT_ID }, []);
+  const direct = world.addChannel(
+    { id: SEED.channels.aliceBob, type: "direct", owner_id: alice, tenant_id: PERSONAL_TENANT_ID },
+    [bob],
+  );
+  const general = world.addChannel(
+    { id: SEED.channels.teamGeneral, type: "group", name: "General", owner_id: alice, tenant_id: SEED.tenant },
+    [bob, carol],
+  );
+
+  const text = (channelId: string, senderId: string, content: string) =>
+    world.addMessage({
+      channel_id: channelId,
+      sender_id: senderId,
+      type: "text",
+      content,
+      attachments: [],
+      metadata: null,
+      reply_to_id: null,
+    });
+  text(direct.id, bob, "Hi Alice!");
+  text(direct.id, alice, "Hi Bob, how are you?");
+  text(general.id, carol, "Welcome to Northwind.");
+  return world;
+}
