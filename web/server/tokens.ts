@@ -3,6 +3,7 @@
 // decision when to renew the access token and the single-flight renewal.
 import { invoke } from "../shell/core";
 import { appFetch } from "./appFetch";
+import { claimLocalCache } from "./localCache";
 import { normalizeUser, type LoginResult, type User } from "./records";
 import { formInit, jsonInit, type Fetcher } from "./rest";
 import { insideShell, serverConfig } from "./serverConfig";
@@ -149,9 +150,11 @@ export async function storeTokens(result: TokenAnswer): Promise<void> {
   await Promise.all(writes);
 }
 
+/** After a fresh sign-in; the local cache is emptied first when it holds another account's rows. */
 export async function storeLogin(result: LoginResult): Promise<void> {
   storageRemove(REFRESH_VIA_SERVER_KEY);
   await storeTokens(result);
+  if (result.user !== null) await claimLocalCache(result.user.id);
 }
 
 export async function clearTokens(): Promise<void> {

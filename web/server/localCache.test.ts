@@ -1,0 +1,206 @@
+import type Database from "better-sqlite3";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { FakeShell, installFakeShell } from "../shell/testing/fakeShell";
+import { serveCacheDatabase } from "./testing/cacheDatabase";
+import { MemoryStorage } from "./testing/memoryStorage";
+
+type Cache = typeof import("./localCache");
+
+let sqlite: Database.Database;
+let uninstall: () => void = () => {};
+
+async function openCache(inShell = true): Promise<Cache> {
+  vi.resetModules();
+  if (inShell) {
+    const shell = new FakeShell();
+    sqlite = serveCacheDatabase(shell);
+    uninstall = installFakeShell(shell);
+  }
+  const cache = await import("./localCache");
+  await cache.openLocalCache();
+  return cache;
+}
+
+const channel = (id: string, at: string | null, extra: object = {}) => ({
+  id,
+  type: "group",
+  owner_id: "u1",
+  created_at: "2025-01-01T00:00:00Z",
+  name: `Channel ${id}`,
+  ...(at === null ? {} : { last_message: message(`m-${id}`, id, at) }),
+  ...extra,
+});
+
+function message(id: string, channelId: string, at: string, extra: object = {}) {
+  return { id, channel_id: channelId, sender_id: "u1", type: "text", content: `text ${id}`, created_at: at, ...extra };
+}
+
+const friend = (id: string, nickname: string) => ({ id, email: `${id}@example.test`, nickname });
+
+beforeEach(() => {
+  vi.stubGlobal("localStorage", new MemoryStorage());
+});
+
+afterEach(() => {
+  uninstall();
+  uninstall = () => {};
+  vi.unstubAllGlobals();
+  vi.restoreAllMocks();
+});
+
+describe("outside the shell", () => {
+  it("answers [] to every load and lets every write succeed without effect", async () => {
+    const cache = await openCache(false);
+    expect(cache.getLocalCacheDb()).toBeNull();
+    await cache.replaceCachedChannels([channel("c1", null)]);
+    await cache.saveCachedMessages([message("m1", "c1", "2025-01-01T00:00:00Z")]);
+    await expect(cache.loadCachedChannels()).resolves.toEqual([]);
+    await expect(cache.loadCachedMessages("c1")).resolves.toEqual([]);
+    await expect(cache.loadCachedFriends()).resolves.toEqual([]);
+    await expect(cache.loadPendingMessages()).resolves.toEqual([]);
+    await expect(cache.loadCachedTenants()).resolves.toEqual([]);
+  });
+});
+
+describe("over the real migrations", () => {
+  it("orders channels by last message, those without one last, and reads empty texts back as the cache keeps them", async () => {
+    const cache = await openCache();
+    await cache.replaceCachedChannels([
+      channel("old", "2025-01-01T00:00:00Z"),
+      channel("none", null, { name: "", description: "" }),
+      channel("new", "2025-03-01T00:00:00Z", { description: "About", members: [{ user_id: "u1" }] }),
+    ]);
+    const channels = await cache.loadCachedChannels();
+    expect(channels.map((c) => c.id)).toEqual(["new", "old", "none"]);
+    expect(channels[2]).toEqual({
+      id: "none",
+      type: "group",
+      name: "",
+      owner_id: "u1",
+      members: [],
+      unread_count: 0,
+      created_at: "2025-01-01T00:00:00Z",
+    });
+    expect(channels[0]).toMatchObject({ description: "About", members: [{ user_id: "u1" }] });
+    expect(channels[0]?.last_message?.id).toBe("m-new");
+  });
+
+  it.each([
+    ["replaceCachedChannels([]) empties the channels", "cached_channels", 0],
+    ["replaceCachedFriends([]) leaves the friends", "cached_friends", 1],
+    ["replaceCachedTenants([]) empties the workspaces", "cached_tenants", 0],
+  ] as const)("%s", async (_name, table, left) => {
+    const cache = await openCache();
+    await cache.replaceCachedChannels([channel("c1", null)]);
+    await cache.replaceCachedFriends([friend("f1", "Fern")]);
+    await cache.replaceCachedTenants([{ id: "t1", name: "T" } as never]);
+    await cache.replaceCachedChannels(table === "cached_channels" ? [] : [channel("c1", null)]);
+    if (table === "cached_friends") await cache.replaceCachedFriends([]);
+    if (table === "cached_tenants") await cache.replaceCachedTenants([]);
+    const row = sqlite.prepare(`SELECT COUNT(*) AS n FROM ${table}`).get() as { n: number };
+    expect(row.n).toBe(left);
+  });
+
+  it("answers the newest 50 of 120 messages, oldest first", async () => {
+    const cache = await openCache();
+    const messages = Array.from({ length: 120 }, (_, i) =>
+      message(`m${i}`, "c1", new Date(Date.UTC(2025, 0, 1, 0, i)).toISOString()),
+    );
+    await cache.saveCachedMessages(messages);
+    const loaded = await cache.loadCachedMessages("c1");
+    expect(loaded.map((m) => m.id)).toEqual(messages.slice(70).map((m) => m.id));
+  });
+
+  it("keeps one row with the later values when a message is saved twice, and reads optional columns back as absent", async () => {
+    const cache = await openCache();
+    await cache.saveCachedMessages([message("m1", "c1", "2025-01-01T00:00:00Z")]);
+    await cache.saveCachedMessages([message("m1", "c1", "2025-01-01T00:00:00Z", { content: "edited", reactions: [] })]);
+    expect(await cache.loadCachedMessages("c1")).toEqual([
+      { ...message("m1", "c1", "2025-01-01T00:00:00Z"), content: "edited", reactions: [] },
+    ]);
+  });
+
+  it("deletes a channel with its messages but not its pending sends", async () => {
+    const cache = await openCache();
+    await cache.replaceCachedChannels([channel("c1", null), channel("c2", null)]);
+    await cache.saveCachedMessages([
+      message("m1", "c1", "2025-01-01T00:00:00Z"),
+      message("m2", "c2", "2025-01-01T00:00:00Z"),
+    ]);
+    const pending = {
+      clientMsgId: "p1",
+      channelId: "c1",
+      senderId: "u1",
+      type: "image",
+      status: "failed",
+      sources: [{ path: "/tmp/a.png" }],
+      previewWidth: 40,
+      createdAt: "2025-01-01T00:00:00Z",
+    };
+    await cache.savePendingMessage(pending);
+    await cache.deleteCachedChannel("c1");
+    expect((await cache.loadCachedChannels()).map((c) => c.id)).toEqual(["c2"]);
+    expect(await cache.loadCachedMessages("c1")).toEqual([]);
+    expect(await cache.loadPendingMessages()).toEqual([pending]);
+  });
+
+  it("reads friends in nickname order with the defaults filled in", async () => {
+    const cache = await openCache();
+    await cache.replaceCachedFriends([
+      friend("f2", "Zed"),
+      { ...friend("f1", "Amy"), username: "amy", status: "left" },
+    ]);
+    const friends = await cache.loadCachedFriends();
+    expect(friends.map((f) => f.nickname)).toEqual(["Amy", "Zed"]);
+    expect(friends[0]).toMatchObject({ username: "amy", status: "left", provider: "", has_password: false });
+    expect(friends[1]?.status).toBe("active");
+    expect(friends[1]).not.toHaveProperty("username");
+  });
+
+  it("skips a workspace row that cannot be parsed", async () => {
+    const cache = await openCache();
+    await cache.replaceCachedTenants([{ id: "t1" } as never, { id: "t2" } as never]);
+    sqlite.prepare("UPDATE cached_tenants SET json = '{broken' WHERE id = 't1'").run();
+    expect(await cache.loadCachedTenants()).toEqual([{ id: "t2" }]);
+  });
+
+  it("logs a failed write with the first line of its SQL and rethrows it", async () => {
+    const cache = await openCache();
+    const error = vi.spyOn(console, "error").mockImplementation(() => {});
+    const nameless = { id: "f1", email: "x@example.test" } as never;
+    await expect(cache.replaceCachedFriends([nameless])).rejects.toThrow(/NOT NULL/);
+    expect(error).toHaveBeenCalledWith(
+      "[DB] write failed:",
+      expect.anything(),
+      "INSERT OR REPLACE INTO cached_friends (id, email, nickname, username, avatar_url, status_message, status, created_at)",
+    );
+  });
+
+  it("empties every table", async () => {
+    const cache = await openCache();
+    await cache.replaceCachedChannels([channel("c1", "2025-01-01T00:00:00Z")]);
+    await cache.replaceCachedFriends([friend("f1", "Fern")]);
+    await cache.clearLocalCache();
+    for (const table of [
+      "cached_messages",
+      "cached_channels",
+      "cached_friends",
+      "pending_messages",
+      "cached_tenants",
+    ]) {
+      expect(sqlite.prepare(`SELECT COUNT(*) AS n FROM ${table}`).get()).toEqual({ n: 0 });
+    }
+  });
+
+  it.each([
+    ["the same user", "u1", 1],
+    ["another user", "u2", 0],
+  ])("after a forced sign-out, a new session of %s finds %i cached channels", async (_name, next, left) => {
+    const cache = await openCache();
+    await cache.claimLocalCache("u1");
+    await cache.replaceCachedChannels([channel("c1", null)]);
+    // A forced sign-out clears the tokens and keeps the cache.
+    await cache.claimLocalCache(next);
+    expect(await cache.loadCachedChannels()).toHaveLength(left);
+  });
+});
