@@ -37,6 +37,8 @@ suite() {
 
 suite native ctest --test-dir "$build_dir" --output-on-failure -j8
 suite unit npx vitest run
+suite screens npx vitest run -c e2e/screens/vitest.config.ts
+suite standin npx vitest run -c standin/vitest.config.ts
 if [ -f e2e/vitest.config.ts ]; then
   suite e2e npx vitest run -c e2e/vitest.config.ts
 else

@@ -8,9 +8,11 @@
 #include "shell/window.h"
 
 #include <gio/gio.h>
+#include <glib-unix.h>
 #include <gtk/gtk.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 
 namespace shell {
@@ -210,6 +212,16 @@ void Application::dispatch(const std::string& cmd, const nlohmann::json& args, C
 
 int Application::run() {
   loop_ = g_main_loop_new(nullptr, FALSE);
+  // A session logout or `kill` ends the program the orderly way, so the
+  // extensions keep what they must (window geometry, open databases).
+  for (int signal : {SIGTERM, SIGINT, SIGHUP})
+    g_unix_signal_add(
+        signal,
+        [](gpointer self) -> gboolean {
+          static_cast<Application*>(self)->exit(0);
+          return G_SOURCE_REMOVE;
+        },
+        this);
   for (const auto& config : context_.config.windows)
     if (config.create) create_window(config);
   if (setup_) {
