@@ -1,0 +1,16 @@
+// The file chooser for open and save, shown on the calling window.
+#pragma once
+
+#include "shell/command.h"
+#include "shell/extensions/dialog/dialog_request.h"
+
+#include <gtk/gtk.h>
+
+namespace shell::dialog {
+
+// Opens the chooser (modal, transient for `parent` when given) and answers
+// when the user is done: the chosen path or paths, or null when cancelled.
+// Never waits: the answer comes from the chooser's response.
+void show_file_dialog(GtkWindow* parent, const FileRequest& request, const Placement& placement, Reply reply);
+
+}  // namespace shell::dialog
