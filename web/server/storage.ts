@@ -6,7 +6,7 @@
 import { appFetch, uploadFetch } from "./appFetch";
 import { base64UrlEncode, hmacSha256 } from "./hmacSha256";
 import { authorizedFetch, jsonInit } from "./rest";
-import { serverConfig } from "./serverConfig";
+import { serverConfig, storageSigningKey } from "./serverConfig";
 
 export type Fit = "cover" | "contain" | "fill" | "inside" | "outside";
 export type ImageFormat = "webp" | "jpg" | "png" | "avif";
@@ -283,6 +283,13 @@ export class StorageClient {
   getFullscreenUrl(url: string, w = 1600): string {
     return this.rendition(url, (media) => media.fullscreen(w));
   }
+}
+
+/** Sets up the page's client with this build's storage server and signing key. */
+export function initStorageClient(): StorageClient {
+  const storage = StorageClient.client();
+  storage.initialize(serverConfig.storageUrl, { signSecret: storageSigningKey() });
+  return storage;
 }
 
 // ---------------------------------------------------------------------------
