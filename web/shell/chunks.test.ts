@@ -31,6 +31,7 @@ describe("chunks of the shell modules", () => {
     ["app", `assets/app-${HASH}\\.js`],
     ["webviewWindow", `assets/webviewWindow-${HASH}\\.js`],
     ["http", `assets/index-${HASH}\\.js`],
+    ["drag", `assets/index-${HASH}\\.js`],
     ["opener", `assets/index-${HASH}\\.js`],
     ["process", `assets/index-${HASH}\\.js`],
   ])("%s is a chunk of its own named %s", (module, pattern) => {
@@ -41,6 +42,6 @@ describe("chunks of the shell modules", () => {
     const entry = chunks.find((chunk) => chunk.isEntry);
     const inEntry = Object.keys(entry?.modules ?? {}).map((id) => id.replace(/^.*\/web\/shell\//, ""));
     expect(inEntry).toEqual(expect.arrayContaining(["core.ts", "event.ts", "window.ts"]));
-    expect(chunks.filter((chunk) => !chunk.isEntry)).toHaveLength(5);
+    expect(chunks.filter((chunk) => !chunk.isEntry)).toHaveLength(6);
   });
 });

@@ -10,6 +10,7 @@ if (isInsideShell()) {
   void getCurrentWindow().show();
   void import("../app").then((app) => app.getVersion());
   void import("../http").then((http) => http.fetch("https://example.test/"));
+  void import("../drag").then((drag) => drag.startDrag({ item: ["/tmp/x"] }));
   void import("../opener").then((opener) => opener.openUrl("https://example.test/"));
   void import("../process").then((process) => process.relaunch());
   void import("../webviewWindow").then(({ WebviewWindow }) => WebviewWindow.getAll());
