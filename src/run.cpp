@@ -5,8 +5,11 @@
 #include "shell/main_thread.h"
 #include "shell/extensions/autostart/autostart.h"
 #include "shell/extensions/deep_link/deep_link.h"
+#include "shell/extensions/dialog/dialog.h"
+#include "shell/extensions/drag/drag.h"
 #include "shell/extensions/fs/fs_extension.h"
 #include "shell/extensions/http/http_extension.h"
+#include "shell/extensions/notification/notification.h"
 #include "shell/extensions/opener/opener_extension.h"
 #include "shell/extensions/pending.h"
 #include "shell/extensions/process/process.h"
@@ -95,9 +98,10 @@ void run(int argc, char** argv) {
   builder.extension(std::make_unique<shell::ProcessExtension>());
   builder.extension(std::make_unique<shell::AutostartExtension>(std::vector<std::string>{"--hidden"}));
   builder.extension(std::make_unique<shell::fs::FsExtension>());
-  for (const char* name : {"notification", "dialog"}) builder.extension(std::make_unique<shell::PendingExtension>(name));
+  builder.extension(std::make_unique<shell::NotificationExtension>());
+  builder.extension(std::make_unique<shell::DialogExtension>());
   builder.extension(std::make_unique<shell::opener::OpenerExtension>());
-  builder.extension(std::make_unique<shell::PendingExtension>("drag"));
+  builder.extension(std::make_unique<shell::DragExtension>());
   builder.extension(std::make_unique<shell::http::HttpExtension>());
   builder.extension(std::make_unique<shell::sql::SqlExtension>(
       std::map<std::string, std::vector<shell::sql::Migration>>{{"sqlite:halvoren.db", std::move(migrations)}}));
