@@ -11,9 +11,9 @@
 #include "shell/extensions/http/http_extension.h"
 #include "shell/extensions/notification/notification.h"
 #include "shell/extensions/opener/opener_extension.h"
-#include "shell/extensions/pending.h"
 #include "shell/extensions/process/process.h"
 #include "shell/extensions/single_instance/single_instance.h"
+#include "shell/extensions/updater/updater.h"
 #include "shell/extensions/sql/sql_extension.h"
 #include "shell/extensions/window_state/window_state.h"
 #include "src/cache_migrations.h"
@@ -94,7 +94,7 @@ void run(int argc, char** argv) {
   builder.extension(std::make_unique<shell::SingleInstanceExtension>(second_launch));
   builder.extension(std::make_unique<shell::DeepLinkExtension>());
   builder.extension(std::make_unique<shell::WindowStateExtension>(window_state_filter));
-  builder.extension(std::make_unique<shell::PendingExtension>("updater"));
+  builder.extension(std::make_unique<shell::updater::UpdaterExtension>());
   builder.extension(std::make_unique<shell::ProcessExtension>());
   builder.extension(std::make_unique<shell::AutostartExtension>(std::vector<std::string>{"--hidden"}));
   builder.extension(std::make_unique<shell::fs::FsExtension>());
