@@ -34,6 +34,7 @@ describe("chunks of the shell modules", () => {
     ["drag", `assets/index-${HASH}\\.js`],
     ["opener", `assets/index-${HASH}\\.js`],
     ["process", `assets/index-${HASH}\\.js`],
+    ["updater", `assets/index-${HASH}\\.js`],
   ])("%s is a chunk of its own named %s", (module, pattern) => {
     expect(fileOf(module)).toMatch(new RegExp(`^${pattern}$`));
   });
@@ -42,6 +43,6 @@ describe("chunks of the shell modules", () => {
     const entry = chunks.find((chunk) => chunk.isEntry);
     const inEntry = Object.keys(entry?.modules ?? {}).map((id) => id.replace(/^.*\/web\/shell\//, ""));
     expect(inEntry).toEqual(expect.arrayContaining(["core.ts", "event.ts", "window.ts"]));
-    expect(chunks.filter((chunk) => !chunk.isEntry)).toHaveLength(6);
+    expect(chunks.filter((chunk) => !chunk.isEntry)).toHaveLength(7);
   });
 });

@@ -13,5 +13,6 @@ if (isInsideShell()) {
   void import("../drag").then((drag) => drag.startDrag({ item: ["/tmp/x"] }));
   void import("../opener").then((opener) => opener.openUrl("https://example.test/"));
   void import("../process").then((process) => process.relaunch());
+  void import("../updater").then((updater) => updater.check());
   void import("../webviewWindow").then(({ WebviewWindow }) => WebviewWindow.getAll());
 }
