@@ -18,6 +18,7 @@
 #include "shell/main_thread.h"
 #include "shell/scope_match.h"
 #include "shell/window.h"
+#include "shell/window_destroyed.h"
 
 namespace shell::fs {
 namespace {
@@ -220,18 +221,9 @@ void FsExtension::set_paths(const AppPaths& paths) {
 void FsExtension::initialize(Application& app) { set_paths(app.paths()); }
 
 void FsExtension::window_created(Application&, Window& window) {
-  struct Hook {
-    std::weak_ptr<State> state;
-    std::string label;
-  };
-  auto* hook = std::make_unique<Hook>(Hook{state_, window.label()}).release();  // freed with the handler
-  g_signal_connect_data(
-      window.gtk_window(), "destroy", G_CALLBACK(+[](GtkWidget*, gpointer data) {
-        auto* hook = static_cast<Hook*>(data);
-        if (auto state = hook->state.lock()) state->close_owned_by(hook->label);
-      }),
-      hook, [](gpointer data, GClosure*) { std::unique_ptr<Hook>(static_cast<Hook*>(data)); },
-      static_cast<GConnectFlags>(0));
+  on_window_destroyed(window, [weak = std::weak_ptr<State>(state_)](const std::string& label) {
+    if (auto state = weak.lock()) state->close_owned_by(label);
+  });
 }
 
 void FsExtension::shutdown(Application&) { state_->close_owned_by(std::nullopt); }

@@ -6,6 +6,7 @@
 #include "shell/extensions/http/cookie_store.h"
 #include "shell/extensions/http/transfer.h"
 #include "shell/window.h"
+#include "shell/window_destroyed.h"
 
 #include <libsoup/soup.h>
 
@@ -141,18 +142,9 @@ void HttpExtension::initialize(Application& app) {
 }
 
 void HttpExtension::window_created(Application&, Window& window) {
-  struct Hook {
-    std::weak_ptr<State> state;
-    std::string label;
-  };
-  auto* hook = std::make_unique<Hook>(Hook{state_, window.label()}).release();  // freed with the handler
-  g_signal_connect_data(
-      window.gtk_window(), "destroy", G_CALLBACK(+[](GtkWidget*, gpointer data) {
-        auto* hook = static_cast<Hook*>(data);
-        if (auto state = hook->state.lock()) state->cancel_all(hook->label);
-      }),
-      hook, [](gpointer data, GClosure*) { std::unique_ptr<Hook>(static_cast<Hook*>(data)); },
-      static_cast<GConnectFlags>(0));
+  on_window_destroyed(window, [weak = std::weak_ptr<State>(state_)](const std::string& label) {
+    if (auto state = weak.lock()) state->cancel_all(label);
+  });
 }
 
 void HttpExtension::shutdown(Application&) { state_->cancel_all(std::nullopt); }
