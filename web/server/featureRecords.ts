@@ -5,6 +5,7 @@ import {
   objectOrEmpty,
   readBool,
   readId,
+  readIdentified,
   readList,
   readNumber,
   readOptionalNumber,
@@ -104,73 +105,69 @@ export interface IceServer {
 }
 
 export function normalizeCallLog(raw: unknown): CallLog | null {
-  if (!isObject(raw)) return null;
-  const id = readId(raw.id);
-  if (id === null) return null;
-  const log: CallLog = {
-    id,
-    caller_id: readText(raw.caller_id),
-    caller: normalizeUser(raw.caller),
-    callee: normalizeUser(raw.callee),
-    call_type: readText(raw.call_type),
-    duration_seconds: readNumber(raw.duration_seconds),
-    ended_at: readTime(raw.ended_at),
-  };
-  const connectedAt = readOptionalTime(raw.connected_at);
-  if (connectedAt !== undefined) log.connected_at = connectedAt;
-  return log;
+  return readIdentified<CallLog>(raw, (source, id) => {
+    const log: CallLog = {
+      id,
+      caller_id: readText(source.caller_id),
+      caller: normalizeUser(source.caller),
+      callee: normalizeUser(source.callee),
+      call_type: readText(source.call_type),
+      duration_seconds: readNumber(source.duration_seconds),
+      ended_at: readTime(source.ended_at),
+    };
+    const connectedAt = readOptionalTime(source.connected_at);
+    if (connectedAt !== undefined) log.connected_at = connectedAt;
+    return log;
+  });
 }
 
 export function normalizeMeetingSummary(raw: unknown): MeetingSummary | null {
-  if (!isObject(raw)) return null;
-  const id = readId(raw.id);
-  if (id === null) return null;
-  return {
-    id,
-    title: readText(raw.title),
-    source: readText(raw.source),
-    host_name: readText(raw.host_name),
-    participant_count: readNumber(raw.participant_count),
-    other_names: readText(raw.other_names),
-    duration_seconds: readNumber(raw.duration_seconds),
-    ended_at: readTime(raw.ended_at),
-    created_at: readTime(raw.created_at),
-  };
+  return readIdentified<MeetingSummary>(raw, (source, id) => {
+    return {
+      id,
+      title: readText(source.title),
+      source: readText(source.source),
+      host_name: readText(source.host_name),
+      participant_count: readNumber(source.participant_count),
+      other_names: readText(source.other_names),
+      duration_seconds: readNumber(source.duration_seconds),
+      ended_at: readTime(source.ended_at),
+      created_at: readTime(source.created_at),
+    };
+  });
 }
 
 export function normalizeMeeting(raw: unknown): Meeting | null {
-  if (!isObject(raw)) return null;
-  const id = readId(raw.id);
-  if (id === null) return null;
-  return {
-    id,
-    title: readText(raw.title),
-    code: readText(raw.code),
-    code_display: readText(raw.code_display),
-    host_id: readText(raw.host_id),
-    tenant_id: readText(raw.tenant_id),
-    created_at: readTime(raw.created_at),
-    max_participants: readNumber(raw.max_participants),
-    track_names: readTextList(raw.track_names),
-    participants: readList(raw.participants, normalizeMeetingParticipant),
-    pending: readList(raw.pending, normalizeMeetingParticipant),
-    ice_servers: readList(raw.ice_servers, normalizeIceServer),
-  };
+  return readIdentified<Meeting>(raw, (source, id) => {
+    return {
+      id,
+      title: readText(source.title),
+      code: readText(source.code),
+      code_display: readText(source.code_display),
+      host_id: readText(source.host_id),
+      tenant_id: readText(source.tenant_id),
+      created_at: readTime(source.created_at),
+      max_participants: readNumber(source.max_participants),
+      track_names: readTextList(source.track_names),
+      participants: readList(source.participants, normalizeMeetingParticipant),
+      pending: readList(source.pending, normalizeMeetingParticipant),
+      ice_servers: readList(source.ice_servers, normalizeIceServer),
+    };
+  });
 }
 
 export function normalizeMeetingParticipant(raw: unknown): MeetingParticipant | null {
-  if (!isObject(raw)) return null;
-  const id = readId(raw.id);
-  if (id === null) return null;
-  return {
-    id,
-    display_name: readText(raw.display_name),
-    avatar_url: readTextOrNull(raw.avatar_url),
-    guest: readTrue(raw.guest),
-    session_id: readText(raw.session_id),
-    mic_on: readBool(raw.mic_on, true),
-    cam_on: readBool(raw.cam_on, true),
-  };
+  return readIdentified<MeetingParticipant>(raw, (source, id) => {
+    return {
+      id,
+      display_name: readText(source.display_name),
+      avatar_url: readTextOrNull(source.avatar_url),
+      guest: readTrue(source.guest),
+      session_id: readText(source.session_id),
+      mic_on: readBool(source.mic_on, true),
+      cam_on: readBool(source.cam_on, true),
+    };
+  });
 }
 
 /** Null for an entry without urls. A single url text counts as a list of one. */
@@ -283,29 +280,27 @@ export interface Comment {
 }
 
 export function normalizeBoard(raw: unknown): Board | null {
-  if (!isObject(raw)) return null;
-  const id = readId(raw.id);
-  if (id === null) return null;
-  return {
-    id,
-    name: readText(raw.name),
-    is_default: readTrue(raw.is_default),
-    can_manage: readTrue(raw.can_manage),
-    article_count: readNumber(raw.article_count),
-  };
+  return readIdentified<Board>(raw, (source, id) => {
+    return {
+      id,
+      name: readText(source.name),
+      is_default: readTrue(source.is_default),
+      can_manage: readTrue(source.can_manage),
+      article_count: readNumber(source.article_count),
+    };
+  });
 }
 
 export function normalizeBoardCategory(raw: unknown): BoardCategory | null {
-  if (!isObject(raw)) return null;
-  const id = readId(raw.id);
-  return id === null ? null : { id, name: readText(raw.name) };
+  return readIdentified<BoardCategory>(raw, (source, id) => {
+    return { id, name: readText(source.name) };
+  });
 }
 
 export function normalizeBoardAuthor(raw: unknown): BoardAuthor | null {
-  if (!isObject(raw)) return null;
-  const id = readId(raw.id);
-  if (id === null) return null;
-  return { id, nickname: readText(raw.nickname), article_count: readNumber(raw.article_count) };
+  return readIdentified<BoardAuthor>(raw, (source, id) => {
+    return { id, nickname: readText(source.nickname), article_count: readNumber(source.article_count) };
+  });
 }
 
 function readBoardPerson(raw: unknown): BoardPerson {
@@ -314,23 +309,22 @@ function readBoardPerson(raw: unknown): BoardPerson {
 }
 
 export function normalizeArticle(raw: unknown): Article | null {
-  if (!isObject(raw)) return null;
-  const id = readId(raw.id);
-  if (id === null) return null;
-  return {
-    id,
-    seq: readNumber(raw.seq),
-    title: readText(raw.title),
-    content: readText(raw.content),
-    category_id: readText(raw.category_id),
-    category: isObject(raw.category) ? { name: readText(raw.category.name) } : null,
-    author_id: readText(raw.author_id),
-    author: readBoardPerson(raw.author),
-    attachments: readList(raw.attachments, normalizeArticleAttachment),
-    comment_count: readNumber(raw.comment_count),
-    created_at: readTime(raw.created_at),
-    comments: readList(raw.comments, normalizeComment),
-  };
+  return readIdentified<Article>(raw, (source, id) => {
+    return {
+      id,
+      seq: readNumber(source.seq),
+      title: readText(source.title),
+      content: readText(source.content),
+      category_id: readText(source.category_id),
+      category: isObject(source.category) ? { name: readText(source.category.name) } : null,
+      author_id: readText(source.author_id),
+      author: readBoardPerson(source.author),
+      attachments: readList(source.attachments, normalizeArticleAttachment),
+      comment_count: readNumber(source.comment_count),
+      created_at: readTime(source.created_at),
+      comments: readList(source.comments, normalizeComment),
+    };
+  });
 }
 
 /** Null for an attachment without an address. */
@@ -351,25 +345,24 @@ export function normalizeArticleAttachment(raw: unknown): ArticleAttachment | nu
 }
 
 export function normalizeComment(raw: unknown): Comment | null {
-  if (!isObject(raw)) return null;
-  const id = readId(raw.id);
-  if (id === null) return null;
-  const comment: Comment = {
-    id,
-    content: readText(raw.content),
-    author_id: readText(raw.author_id),
-    author: readBoardPerson(raw.author),
-    attachments: readList(raw.attachments, normalizeArticleAttachment),
-    image_url: readText(raw.image_url),
-    created_at: readTime(raw.created_at),
-  };
-  const parentId = readId(raw.parent_id);
-  if (parentId !== null) comment.parent_id = parentId;
-  const imageWidth = readOptionalNumber(raw.image_width);
-  const imageHeight = readOptionalNumber(raw.image_height);
-  if (imageWidth !== undefined) comment.image_width = imageWidth;
-  if (imageHeight !== undefined) comment.image_height = imageHeight;
-  return comment;
+  return readIdentified<Comment>(raw, (source, id) => {
+    const comment: Comment = {
+      id,
+      content: readText(source.content),
+      author_id: readText(source.author_id),
+      author: readBoardPerson(source.author),
+      attachments: readList(source.attachments, normalizeArticleAttachment),
+      image_url: readText(source.image_url),
+      created_at: readTime(source.created_at),
+    };
+    const parentId = readId(source.parent_id);
+    if (parentId !== null) comment.parent_id = parentId;
+    const imageWidth = readOptionalNumber(source.image_width);
+    const imageHeight = readOptionalNumber(source.image_height);
+    if (imageWidth !== undefined) comment.image_width = imageWidth;
+    if (imageHeight !== undefined) comment.image_height = imageHeight;
+    return comment;
+  });
 }
 
 // ---------------------------------------------------------------------------
@@ -523,24 +516,23 @@ export function normalizeOpenChatStatus(raw: unknown): OpenChatStatus {
 }
 
 export function normalizeOpenChatRoom(raw: unknown): OpenChatRoom | null {
-  if (!isObject(raw)) return null;
-  const id = readId(raw.id);
-  if (id === null) return null;
-  return {
-    id,
-    name: readText(raw.name),
-    description: readText(raw.description),
-    language: readText(raw.language),
-    avatar_url: readTextOrNull(raw.avatar_url),
-    member_count: readNumber(raw.member_count),
-    max_members: readNumber(raw.max_members),
-    owner: { nickname: readText(objectOrEmpty(raw.owner).nickname) },
-    official: readTrue(raw.official),
-    closed: readTrue(raw.closed),
-    is_member: readTrue(raw.is_member),
-    me: normalizeOpenChatMember(raw.me),
-    unread_count: readNumber(raw.unread_count),
-  };
+  return readIdentified<OpenChatRoom>(raw, (source, id) => {
+    return {
+      id,
+      name: readText(source.name),
+      description: readText(source.description),
+      language: readText(source.language),
+      avatar_url: readTextOrNull(source.avatar_url),
+      member_count: readNumber(source.member_count),
+      max_members: readNumber(source.max_members),
+      owner: { nickname: readText(objectOrEmpty(source.owner).nickname) },
+      official: readTrue(source.official),
+      closed: readTrue(source.closed),
+      is_member: readTrue(source.is_member),
+      me: normalizeOpenChatMember(source.me),
+      unread_count: readNumber(source.unread_count),
+    };
+  });
 }
 
 /** Null without a readable room. */
@@ -579,29 +571,27 @@ function readOpenChatPerson(raw: unknown): OpenChatPerson {
 }
 
 export function normalizeOpenChatDM(raw: unknown): OpenChatDM | null {
-  if (!isObject(raw)) return null;
-  const id = readId(raw.id);
-  if (id === null) return null;
-  return {
-    id,
-    peer: readOpenChatPerson(raw.peer),
-    closed: readTrue(raw.closed),
-    origin: { name: readText(objectOrEmpty(raw.origin).name) },
-    unread_count: readNumber(raw.unread_count),
-    me: normalizeOpenChatMember(raw.me),
-  };
+  return readIdentified<OpenChatDM>(raw, (source, id) => {
+    return {
+      id,
+      peer: readOpenChatPerson(source.peer),
+      closed: readTrue(source.closed),
+      origin: { name: readText(objectOrEmpty(source.origin).name) },
+      unread_count: readNumber(source.unread_count),
+      me: normalizeOpenChatMember(source.me),
+    };
+  });
 }
 
 export function normalizeOpenChatRequest(raw: unknown): OpenChatRequest | null {
-  if (!isObject(raw)) return null;
-  const id = readId(raw.id);
-  if (id === null) return null;
-  return {
-    id,
-    from: isObject(raw.from) ? readOpenChatPerson(raw.from) : null,
-    to: isObject(raw.to) ? readOpenChatPerson(raw.to) : null,
-    room: { name: readText(objectOrEmpty(raw.room).name) },
-  };
+  return readIdentified<OpenChatRequest>(raw, (source, id) => {
+    return {
+      id,
+      from: isObject(source.from) ? readOpenChatPerson(source.from) : null,
+      to: isObject(source.to) ? readOpenChatPerson(source.to) : null,
+      room: { name: readText(objectOrEmpty(source.room).name) },
+    };
+  });
 }
 
 const RELATION_STATES: readonly string[] = ["none", "sent", "incoming", "dm"] satisfies OpenChatRelationState[];
@@ -621,10 +611,9 @@ export function normalizeOpenChatRelation(raw: unknown): OpenChatRelation {
 }
 
 export function normalizeOpenChatBlock(raw: unknown): OpenChatBlock | null {
-  if (!isObject(raw)) return null;
-  const id = readId(raw.id);
-  if (id === null) return null;
-  return { id, nickname: readText(raw.nickname), room_name: readText(raw.room_name) };
+  return readIdentified<OpenChatBlock>(raw, (source, id) => {
+    return { id, nickname: readText(source.nickname), room_name: readText(source.room_name) };
+  });
 }
 
 export function normalizeOpenChatMessage(raw: unknown): OpenChatMessage | null {
@@ -632,28 +621,27 @@ export function normalizeOpenChatMessage(raw: unknown): OpenChatMessage | null {
 }
 
 function readOpenChatMessage(raw: unknown, withQuote: boolean): OpenChatMessage | null {
-  if (!isObject(raw)) return null;
-  const id = readId(raw.id);
-  if (id === null) return null;
-  const type = readText(raw.type);
-  const senderId = readText(raw.sender_id);
-  const message: OpenChatMessage = {
-    id,
-    sender_id: senderId,
-    sender: readOpenChatSender(raw.sender, senderId),
-    type,
-    content: readText(raw.content),
-    metadata: readOpenChatMetadata(type, raw.metadata),
-    attachments: readList(raw.attachments, normalizeAttachment),
-    reactions: readList(raw.reactions, normalizeReaction),
-    reply_to: withQuote ? readOpenChatMessage(raw.reply_to, false) : null,
-    created_at: readTime(raw.created_at),
-  };
-  const moderatedBy = readOptionalText(raw.moderated_by);
-  if (moderatedBy !== undefined) message.moderated_by = moderatedBy;
-  const updatedAt = readOptionalTime(raw.updated_at);
-  if (updatedAt !== undefined) message.updated_at = updatedAt;
-  return message;
+  return readIdentified<OpenChatMessage>(raw, (source, id) => {
+    const type = readText(source.type);
+    const senderId = readText(source.sender_id);
+    const message: OpenChatMessage = {
+      id,
+      sender_id: senderId,
+      sender: readOpenChatSender(source.sender, senderId),
+      type,
+      content: readText(source.content),
+      metadata: readOpenChatMetadata(type, source.metadata),
+      attachments: readList(source.attachments, normalizeAttachment),
+      reactions: readList(source.reactions, normalizeReaction),
+      reply_to: withQuote ? readOpenChatMessage(source.reply_to, false) : null,
+      created_at: readTime(source.created_at),
+    };
+    const moderatedBy = readOptionalText(source.moderated_by);
+    if (moderatedBy !== undefined) message.moderated_by = moderatedBy;
+    const updatedAt = readOptionalTime(source.updated_at);
+    if (updatedAt !== undefined) message.updated_at = updatedAt;
+    return message;
+  });
 }
 
 function readOpenChatSender(raw: unknown, fallbackId: string): OpenChatSender | null {

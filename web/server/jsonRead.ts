@@ -54,6 +54,16 @@ export function readId(value: unknown): Uuid | null {
   return readRequiredText(value);
 }
 
+/**
+ * A record that has an identifier: `read` gets the object and its id. A value
+ * that is no object, or carries no id, reads as null.
+ */
+export function readIdentified<T>(value: unknown, read: (source: JsonObject, id: Uuid) => T | null): T | null {
+  if (!isObject(value)) return null;
+  const id = readId(value.id);
+  return id === null ? null : read(value, id);
+}
+
 const NUMERIC_TEXT = /^-?\d+(?:\.\d+)?$/;
 
 /** A finite number, or a text that is exactly one; undefined otherwise. */

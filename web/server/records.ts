@@ -13,6 +13,7 @@ import {
   objectOrEmpty,
   readBool,
   readId,
+  readIdentified,
   readIdList,
   readList,
   readNumber,
@@ -329,27 +330,26 @@ export interface Sticker {
 // Normalising: accounts
 
 export function normalizeUser(raw: unknown): User | null {
-  if (!isObject(raw)) return null;
-  const id = readId(raw.id);
-  if (id === null) return null;
-  const user: User = {
-    id,
-    email: readText(raw.email),
-    nickname: readText(raw.nickname),
-    username: readText(raw.username),
-    avatar_url: readTextOrNull(raw.avatar_url),
-    status_message: readText(raw.status_message),
-    status: readText(raw.status) || "active",
-    provider: readText(raw.provider),
-    official: readTrue(raw.official),
-    has_password: readTrue(raw.has_password),
-    phone_number: readText(raw.phone_number),
-    phone_verified_at: readTimeOrNull(raw.phone_verified_at),
-    can_send_original: readBool(raw.can_send_original, true),
-    created_at: readTime(raw.created_at),
-  };
-  if (isObject(raw.settings)) user.settings = normalizeUserSettings(raw.settings);
-  return user;
+  return readIdentified<User>(raw, (source, id) => {
+    const user: User = {
+      id,
+      email: readText(source.email),
+      nickname: readText(source.nickname),
+      username: readText(source.username),
+      avatar_url: readTextOrNull(source.avatar_url),
+      status_message: readText(source.status_message),
+      status: readText(source.status) || "active",
+      provider: readText(source.provider),
+      official: readTrue(source.official),
+      has_password: readTrue(source.has_password),
+      phone_number: readText(source.phone_number),
+      phone_verified_at: readTimeOrNull(source.phone_verified_at),
+      can_send_original: readBool(source.can_send_original, true),
+      created_at: readTime(source.created_at),
+    };
+    if (isObject(source.settings)) user.settings = normalizeUserSettings(source.settings);
+    return user;
+  });
 }
 
 /** A snapshot embedded in another record, with the owner's id standing in when it has none. */
@@ -416,25 +416,24 @@ export function normalizeLoginResult(raw: unknown): LoginResult | null {
 
 /** The workspace with the client flags `is_default`, `is_business` and `is_admin`. */
 export function normalizeTenant(raw: unknown): Tenant | null {
-  if (!isObject(raw)) return null;
-  const id = readId(raw.id);
-  if (id === null) return null;
-  const type = readText(raw.type);
-  const myRole = readText(raw.my_role);
-  return {
-    id,
-    name: readText(raw.name),
-    description: readText(raw.description),
-    slug: readText(raw.slug),
-    type,
-    my_role: myRole,
-    owner_id: readText(raw.owner_id),
-    owner_name: readText(raw.owner_name),
-    unread_count: readNumber(raw.unread_count),
-    is_default: id === PERSONAL_TENANT_ID,
-    is_business: type === "business",
-    is_admin: myRole === "admin" || myRole === "owner",
-  };
+  return readIdentified<Tenant>(raw, (source, id) => {
+    const type = readText(source.type);
+    const myRole = readText(source.my_role);
+    return {
+      id,
+      name: readText(source.name),
+      description: readText(source.description),
+      slug: readText(source.slug),
+      type,
+      my_role: myRole,
+      owner_id: readText(source.owner_id),
+      owner_name: readText(source.owner_name),
+      unread_count: readNumber(source.unread_count),
+      is_default: id === PERSONAL_TENANT_ID,
+      is_business: type === "business",
+      is_admin: myRole === "admin" || myRole === "owner",
+    };
+  });
 }
 
 export function normalizeTenantMember(raw: unknown): TenantMember | null {
@@ -455,28 +454,27 @@ export function normalizeBlockedUser(raw: unknown): BlockedUser | null {
 // Normalising: conversations
 
 export function normalizeChannel(raw: unknown): Channel | null {
-  if (!isObject(raw)) return null;
-  const id = readId(raw.id);
-  if (id === null) return null;
-  const settings = objectOrEmpty(raw.settings);
-  return {
-    id,
-    type: readText(raw.type),
-    name: readText(raw.name),
-    description: readText(raw.description),
-    avatar_url: readTextOrNull(raw.avatar_url),
-    owner_id: readText(raw.owner_id),
-    members: readList(raw.members, normalizeChannelMember),
-    last_message: normalizeMessage(raw.last_message),
-    unread_count: readNumber(raw.unread_count),
-    created_at: readTime(raw.created_at),
-    settings: { ...settings, bot: readTrue(settings.bot) },
-    my_settings: normalizeChannelMySettings(raw.my_settings),
-    peer_status: readText(raw.peer_status),
-    peer: normalizeUser(raw.peer),
-    member_count: readNumber(raw.member_count),
-    is_member: readTrue(raw.is_member),
-  };
+  return readIdentified<Channel>(raw, (source, id) => {
+    const settings = objectOrEmpty(source.settings);
+    return {
+      id,
+      type: readText(source.type),
+      name: readText(source.name),
+      description: readText(source.description),
+      avatar_url: readTextOrNull(source.avatar_url),
+      owner_id: readText(source.owner_id),
+      members: readList(source.members, normalizeChannelMember),
+      last_message: normalizeMessage(source.last_message),
+      unread_count: readNumber(source.unread_count),
+      created_at: readTime(source.created_at),
+      settings: { ...settings, bot: readTrue(settings.bot) },
+      my_settings: normalizeChannelMySettings(source.my_settings),
+      peer_status: readText(source.peer_status),
+      peer: normalizeUser(source.peer),
+      member_count: readNumber(source.member_count),
+      is_member: readTrue(source.is_member),
+    };
+  });
 }
 
 /** "none" mutes; every other value reads as "all". */
@@ -526,31 +524,30 @@ export function normalizeStarredMessage(raw: unknown): StarredMessage | null {
 // A quoted snapshot keeps no quote of its own: the screens show one level,
 // and a chain of quotes from the server must not recurse without end.
 function readMessage(raw: unknown, withQuote: boolean): Message | null {
-  if (!isObject(raw)) return null;
-  const id = readId(raw.id);
-  if (id === null) return null;
-  const type = readText(raw.type);
-  const senderId = readText(raw.sender_id);
-  const message: Message = {
-    id,
-    channel_id: readText(raw.channel_id),
-    sender_id: senderId,
-    sender: snapshotUser(raw.sender, senderId),
-    type,
-    content: readText(raw.content),
-    attachments: readList(raw.attachments, normalizeAttachment),
-    metadata: normalizeMessageMetadata(type, raw.metadata),
-    reply_to_id: readId(raw.reply_to_id),
-    reply_to: withQuote ? readMessage(raw.reply_to, false) : null,
-    reactions: readList(raw.reactions, normalizeReaction),
-    is_starred: readTrue(raw.is_starred),
-    created_at: readTime(raw.created_at),
-  };
-  const updatedAt = readOptionalTime(raw.updated_at);
-  if (updatedAt !== undefined) message.updated_at = updatedAt;
-  const clientMsgId = readId(raw.client_msg_id);
-  if (clientMsgId !== null) message.client_msg_id = clientMsgId;
-  return message;
+  return readIdentified<Message>(raw, (source, id) => {
+    const type = readText(source.type);
+    const senderId = readText(source.sender_id);
+    const message: Message = {
+      id,
+      channel_id: readText(source.channel_id),
+      sender_id: senderId,
+      sender: snapshotUser(source.sender, senderId),
+      type,
+      content: readText(source.content),
+      attachments: readList(source.attachments, normalizeAttachment),
+      metadata: normalizeMessageMetadata(type, source.metadata),
+      reply_to_id: readId(source.reply_to_id),
+      reply_to: withQuote ? readMessage(source.reply_to, false) : null,
+      reactions: readList(source.reactions, normalizeReaction),
+      is_starred: readTrue(source.is_starred),
+      created_at: readTime(source.created_at),
+    };
+    const updatedAt = readOptionalTime(source.updated_at);
+    if (updatedAt !== undefined) message.updated_at = updatedAt;
+    const clientMsgId = readId(source.client_msg_id);
+    if (clientMsgId !== null) message.client_msg_id = clientMsgId;
+    return message;
+  });
 }
 
 /** Null for an attachment without an address (there is nothing to show or fetch). */
@@ -585,22 +582,20 @@ export function normalizeReaction(raw: unknown): Reaction | null {
 }
 
 export function normalizeStarTag(raw: unknown): StarTag | null {
-  if (!isObject(raw)) return null;
-  const id = readId(raw.id);
-  if (id === null) return null;
-  return { id, name: readText(raw.name), count: readNumber(raw.count) };
+  return readIdentified<StarTag>(raw, (source, id) => {
+    return { id, name: readText(source.name), count: readNumber(source.count) };
+  });
 }
 
 export function normalizeScheduledMessage(raw: unknown): ScheduledMessage | null {
-  if (!isObject(raw)) return null;
-  const id = readId(raw.id);
-  if (id === null) return null;
-  return {
-    id,
-    type: readText(raw.type) || "text",
-    content: readText(raw.content),
-    scheduled_at: readTime(raw.scheduled_at),
-  };
+  return readIdentified<ScheduledMessage>(raw, (source, id) => {
+    return {
+      id,
+      type: readText(source.type) || "text",
+      content: readText(source.content),
+      scheduled_at: readTime(source.scheduled_at),
+    };
+  });
 }
 
 /** Anything unreadable is an empty last page, so paging stops. */
@@ -614,33 +609,31 @@ export function normalizeTombstonePage(raw: unknown): TombstonePage {
 }
 
 export function normalizeStickerPack(raw: unknown): StickerPack | null {
-  if (!isObject(raw)) return null;
-  const id = readId(raw.id);
-  if (id === null) return null;
-  return {
-    id,
-    name: readText(raw.name),
-    thumbnail_url: readText(raw.thumbnail_url),
-    author: readText(raw.author),
-    is_free: readTrue(raw.is_free),
-    stickers: readList(raw.stickers, (sticker) => normalizeSticker(sticker, id)),
-  };
+  return readIdentified<StickerPack>(raw, (source, id) => {
+    return {
+      id,
+      name: readText(source.name),
+      thumbnail_url: readText(source.thumbnail_url),
+      author: readText(source.author),
+      is_free: readTrue(source.is_free),
+      stickers: readList(source.stickers, (sticker) => normalizeSticker(sticker, id)),
+    };
+  });
 }
 
 /** `packId` stands in for a sticker listed inside its pack without its own pack_id. */
 export function normalizeSticker(raw: unknown, packId = ""): Sticker | null {
-  if (!isObject(raw)) return null;
-  const id = readId(raw.id);
-  if (id === null) return null;
-  const sticker: Sticker = {
-    id,
-    pack_id: readText(raw.pack_id) || packId,
-    image_url: readText(raw.image_url),
-    emoji: readText(raw.emoji),
-  };
-  const width = readOptionalNumber(raw.width);
-  const height = readOptionalNumber(raw.height);
-  if (width !== undefined) sticker.width = width;
-  if (height !== undefined) sticker.height = height;
-  return sticker;
+  return readIdentified<Sticker>(raw, (source, id) => {
+    const sticker: Sticker = {
+      id,
+      pack_id: readText(source.pack_id) || packId,
+      image_url: readText(source.image_url),
+      emoji: readText(source.emoji),
+    };
+    const width = readOptionalNumber(source.width);
+    const height = readOptionalNumber(source.height);
+    if (width !== undefined) sticker.width = width;
+    if (height !== undefined) sticker.height = height;
+    return sticker;
+  });
 }
