@@ -1,11 +1,10 @@
 // A confirmation above every other dialog, also used for plain notices
 // (`noCancel`). It may ask for a typed text or a ticked box before the
 // confirm button works.
-import { useState, type KeyboardEvent, type ReactNode } from "react";
+import { useState, type ReactNode } from "react";
 import { useTranslation } from "react-i18next";
 
-import "../styles/dialogs.css";
-import { closeOnBackdropPress } from "./backdrop";
+import { DialogFrame, onEnterKey } from "./DialogFrame";
 import { useEscapeClose } from "./escapeStack";
 
 export interface ConfirmModalProps {
@@ -65,61 +64,49 @@ export function ConfirmModal({
     onClose();
   };
 
-  const onFieldKeyDown = (event: KeyboardEvent<HTMLInputElement>) => {
-    if (event.key === "Enter" && !event.nativeEvent.isComposing) {
-      event.preventDefault();
-      confirm();
-    }
-  };
+  const onFieldKeyDown = onEnterKey(confirm);
 
   return (
-    <div className="modal-overlay confirm-topmost" onMouseDown={closeOnBackdropPress(onClose)}>
-      <div className="modal-content prompt-modal" role="dialog" aria-modal="true">
-        {title !== undefined && title !== null && title !== "" && (
-          <div className="modal-header">
-            <h3>{title}</h3>
-            <button type="button" className="modal-close" title={t("common.close")} onClick={onClose}>
-              ✕
-            </button>
-          </div>
+    <DialogFrame
+      title={title}
+      withHeader={title !== undefined && title !== null && title !== ""}
+      topmost
+      onClose={onClose}
+    >
+      <div className="confirm-modal-message">{message}</div>
+      {hasCheck && (
+        <label className="confirm-modal-check">
+          <input type="checkbox" checked={checked} onChange={(event) => setChecked(event.target.checked)} />
+          <span>{requireCheck}</span>
+        </label>
+      )}
+      {hasField && (
+        <input
+          className="prompt-modal-input"
+          type="text"
+          value={typed}
+          placeholder={t(requireTextHintKey, { name: requireText })}
+          autoFocus
+          onChange={(event) => setTyped(event.target.value)}
+          onKeyDown={onFieldKeyDown}
+        />
+      )}
+      <div className="prompt-modal-actions">
+        {!noCancel && (
+          <button type="button" className="cancel" onClick={onClose}>
+            {t("common.cancel")}
+          </button>
         )}
-        <div className="modal-body">
-          <div className="confirm-modal-message">{message}</div>
-          {hasCheck && (
-            <label className="confirm-modal-check">
-              <input type="checkbox" checked={checked} onChange={(event) => setChecked(event.target.checked)} />
-              <span>{requireCheck}</span>
-            </label>
-          )}
-          {hasField && (
-            <input
-              className="prompt-modal-input"
-              type="text"
-              value={typed}
-              placeholder={t(requireTextHintKey, { name: requireText })}
-              autoFocus
-              onChange={(event) => setTyped(event.target.value)}
-              onKeyDown={onFieldKeyDown}
-            />
-          )}
-          <div className="prompt-modal-actions">
-            {!noCancel && (
-              <button type="button" className="cancel" onClick={onClose}>
-                {t("common.cancel")}
-              </button>
-            )}
-            <button
-              type="button"
-              className={danger ? "danger" : "primary"}
-              disabled={blocked}
-              autoFocus={!hasField && !hasCheck}
-              onClick={confirm}
-            >
-              {confirmLabel ?? t("common.confirm")}
-            </button>
-          </div>
-        </div>
+        <button
+          type="button"
+          className={danger ? "danger" : "primary"}
+          disabled={blocked}
+          autoFocus={!hasField && !hasCheck}
+          onClick={confirm}
+        >
+          {confirmLabel ?? t("common.confirm")}
+        </button>
       </div>
-    </div>
+    </DialogFrame>
   );
 }

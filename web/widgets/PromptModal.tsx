@@ -1,11 +1,10 @@
 // A one-line text prompt. It does not close itself on submit: the caller
 // closes it once its action has succeeded.
 import { clsx } from "clsx";
-import { useState, type KeyboardEvent, type ReactNode } from "react";
+import { useState, type ReactNode } from "react";
 import { useTranslation } from "react-i18next";
 
-import "../styles/dialogs.css";
-import { closeOnBackdropPress } from "./backdrop";
+import { DialogFrame, onEnterKey } from "./DialogFrame";
 import { useEscapeClose } from "./escapeStack";
 
 export interface PromptModalProps {
@@ -49,42 +48,27 @@ export function PromptModal({
     if (submitted !== null) onSubmit(submitted);
   };
 
-  const onKeyDown = (event: KeyboardEvent<HTMLInputElement>) => {
-    if (event.key === "Enter" && !event.nativeEvent.isComposing) {
-      event.preventDefault();
-      submit();
-    }
-  };
+  const onKeyDown = onEnterKey(submit);
 
   return (
-    <div className="modal-overlay" onMouseDown={closeOnBackdropPress(onClose)}>
-      <div className="modal-content prompt-modal" role="dialog" aria-modal="true">
-        <div className="modal-header">
-          <h3>{title}</h3>
-          <button type="button" className="modal-close" title={t("common.close")} onClick={onClose}>
-            ✕
-          </button>
-        </div>
-        <div className="modal-body">
-          <input
-            className={clsx("prompt-modal-input", centered && "centered")}
-            type="text"
-            value={text}
-            placeholder={placeholder}
-            autoFocus
-            onChange={(event) => setText(format ? format(event.target.value) : event.target.value)}
-            onKeyDown={onKeyDown}
-          />
-          <div className="prompt-modal-actions">
-            <button type="button" className="cancel" onClick={onClose}>
-              {t("common.cancel")}
-            </button>
-            <button type="button" className="primary" onClick={submit}>
-              {confirmLabel ?? t("common.confirm")}
-            </button>
-          </div>
-        </div>
+    <DialogFrame title={title} onClose={onClose}>
+      <input
+        className={clsx("prompt-modal-input", centered && "centered")}
+        type="text"
+        value={text}
+        placeholder={placeholder}
+        autoFocus
+        onChange={(event) => setText(format ? format(event.target.value) : event.target.value)}
+        onKeyDown={onKeyDown}
+      />
+      <div className="prompt-modal-actions">
+        <button type="button" className="cancel" onClick={onClose}>
+          {t("common.cancel")}
+        </button>
+        <button type="button" className="primary" onClick={submit}>
+          {confirmLabel ?? t("common.confirm")}
+        </button>
       </div>
-    </div>
+    </DialogFrame>
   );
 }
