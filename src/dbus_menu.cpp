@@ -1,5 +1,7 @@
 #include "src/dbus_menu.h"
 
+#include "src/dbus_export.h"
+
 #include <cstdio>
 #include <utility>
 #include <vector>
@@ -105,20 +107,11 @@ std::string DBusMenu::label_for(const std::string& text) {
 
 std::unique_ptr<DBusMenu> DBusMenu::export_menu(GDBusConnection* connection, const std::string& path, TrayMenu menu,
                                                 Clicked clicked, std::string& error) {
-  GDBusInterfaceInfo* info = interface_info();
-  if (!info) {
-    error = "the tray menu's D-Bus interface description is invalid";
-    return nullptr;
-  }
   std::unique_ptr<DBusMenu> exported(new DBusMenu(connection, path, std::move(menu), std::move(clicked)));
   static const GDBusInterfaceVTable vtable = {on_method_call, on_get_property, nullptr, {}};
-  shell::GErrorPtr failure;
-  exported->registration_ = g_dbus_connection_register_object(connection, path.c_str(), info, &vtable, exported.get(),
-                                                              nullptr, failure.out());
-  if (exported->registration_ == 0) {
-    error = "cannot export the tray menu at " + path + ": " + failure.message();
-    return nullptr;
-  }
+  exported->registration_ =
+      export_object(connection, path, interface_info(), vtable, exported.get(), "tray menu", error);
+  if (exported->registration_ == 0) return nullptr;
   for (const auto& item : exported->menu_)
     item->on_change([raw = exported.get()](const TrayMenuItem& changed) { raw->announce(changed); });
   return exported;

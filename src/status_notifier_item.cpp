@@ -1,5 +1,7 @@
 #include "src/status_notifier_item.h"
 
+#include "src/dbus_export.h"
+
 #include <unistd.h>
 
 #include <cstdio>
@@ -88,20 +90,10 @@ std::vector<std::uint8_t> StatusNotifierItem::argb_pixmap(const TrayImage& icon)
 
 std::unique_ptr<StatusNotifierItem> StatusNotifierItem::create(GDBusConnection* connection, StatusNotifierItemInfo info,
                                                                const TrayImage& icon, std::string& error) {
-  GDBusInterfaceInfo* iface = interface_info();
-  if (!iface) {
-    error = "the tray icon's D-Bus interface description is invalid";
-    return nullptr;
-  }
   std::unique_ptr<StatusNotifierItem> item(new StatusNotifierItem(connection, std::move(info), icon));
   static const GDBusInterfaceVTable vtable = {on_method_call, on_get_property, nullptr, {}};
-  shell::GErrorPtr failure;
-  item->registration_ =
-      g_dbus_connection_register_object(connection, kPath, iface, &vtable, item.get(), nullptr, failure.out());
-  if (item->registration_ == 0) {
-    error = std::string("cannot export the tray icon at ") + kPath + ": " + failure.message();
-    return nullptr;
-  }
+  item->registration_ = export_object(connection, kPath, interface_info(), vtable, item.get(), "tray icon", error);
+  if (item->registration_ == 0) return nullptr;
   StatusNotifierItem* raw = item.get();
   raw->name_owner_ =
       g_bus_own_name_on_connection(connection, raw->bus_name_.c_str(), G_BUS_NAME_OWNER_FLAGS_DO_NOT_QUEUE,
