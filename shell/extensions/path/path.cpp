@@ -2,43 +2,13 @@
 #include "shell/application.h"
 #include "shell/args.h"
 #include "shell/extensions/core/core.h"
+#include "shell/extensions/fs/base_directory.h"
 #include "shell/extensions/path/path_ops.h"
 
 #include <glib.h>
 
 namespace shell {
 namespace {
-
-std::optional<std::string> user_special(GUserDirectory kind) {
-  const char* dir = g_get_user_special_dir(kind);
-  if (!dir) return std::nullopt;
-  return std::string(dir);
-}
-
-// Directory names the page uses ("AppCache", "Download", ...).
-std::optional<std::string> directory_path(const Application& app, const std::string& name) {
-  const AppPaths& paths = app.paths();
-  if (name == "AppCache") return paths.cache_dir;
-  if (name == "AppConfig") return paths.config_dir;
-  if (name == "AppData") return paths.data_dir;
-  if (name == "AppLocalData") return paths.local_data_dir;
-  if (name == "AppLog") return paths.log_dir;
-  if (name == "Cache") return std::string(g_get_user_cache_dir());
-  if (name == "Config") return std::string(g_get_user_config_dir());
-  if (name == "Data" || name == "LocalData") return std::string(g_get_user_data_dir());
-  if (name == "Home") return std::string(g_get_home_dir());
-  if (name == "Temp") return std::string(g_get_tmp_dir());
-  if (name == "Runtime") return std::string(g_get_user_runtime_dir());
-  if (name == "Desktop") return user_special(G_USER_DIRECTORY_DESKTOP);
-  if (name == "Document") return user_special(G_USER_DIRECTORY_DOCUMENTS);
-  if (name == "Download") return user_special(G_USER_DIRECTORY_DOWNLOAD);
-  if (name == "Audio") return user_special(G_USER_DIRECTORY_MUSIC);
-  if (name == "Picture") return user_special(G_USER_DIRECTORY_PICTURES);
-  if (name == "Public") return user_special(G_USER_DIRECTORY_PUBLIC_SHARE);
-  if (name == "Template") return user_special(G_USER_DIRECTORY_TEMPLATES);
-  if (name == "Video") return user_special(G_USER_DIRECTORY_VIDEOS);
-  return std::nullopt;
-}
 
 std::optional<std::vector<std::string>> string_list(const json& args, const std::string& key, const std::string& command,
                                                     std::string& error) {
@@ -75,7 +45,7 @@ class PathExtension : public Extension {
       auto directory = args::string(args, "directory", command, error);
       auto sub = args::optional_string(args, "path", command, error);
       if (!error.empty()) return reply.err(error);
-      auto base = directory_path(*ctx.app, *directory);
+      auto base = fs::base_directory(ctx.app->paths(), *directory);
       if (!base) return reply.err("unknown or unavailable directory: " + *directory);
       if (!sub || sub->empty()) return reply.ok(*base);
       if (path_ops::is_absolute(*sub)) return reply.err("path must be relative to the directory: " + *sub);
