@@ -125,6 +125,11 @@ export async function startStandins(overrides: StartOptions = {}): Promise<Stand
         release = { ...release, ...changes };
         return release;
       },
+      failObjectPuts: (rule) => store.failPuts(rule),
+      clearObjectRules: () => store.clearPutRules(),
+      setObjectCors: (enabled) => {
+        store.corsEnabled = enabled;
+      },
       readLog: (afterSeq) => log.since(afterSeq),
       clearLog: () => log.clear(),
     };

@@ -1,6 +1,7 @@
-import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import { afterAll, afterEach, beforeAll, describe, expect, it } from "vitest";
 import { SEED, startStandins } from "./index.ts";
 import type { Standins } from "./index.ts";
+import { etagOf } from "./objects/store.ts";
 import type { DirectUploadTicket, UploadTicket } from "./records.ts";
 import { signStorageUrl } from "./storage/signing.ts";
 import { accessTokenFor } from "./testing/session.ts";
@@ -236,5 +237,104 @@ describe("upload URL expiry", () => {
     const put = await fetch(ticket.upload_url, { method: "PUT", body: "a" });
     expect(put.status).toBe(403);
     expect(((await put.json()) as { error_description: string }).error_description).toContain("expired");
+  });
+});
+
+describe("object store failure rules and CORS switch (control API)", () => {
+  const control = (method: string, path: string, body?: unknown) =>
+    fetch(`${standins.urls.control}${path}`, {
+      method,
+      headers: { "Content-Type": "application/json" },
+      body: body === undefined ? null : JSON.stringify(body),
+    });
+
+  afterEach(async () => {
+    expect((await control("DELETE", "/objects/fail")).status).toBe(200);
+    expect((await control("POST", "/objects/cors", { enabled: true })).status).toBe(200);
+  });
+
+  /** The status of each PUT and whether it carried an ETag. */
+  async function answers(url: string, bytes: Buffer, count: number): Promise<[number, boolean][]> {
+    const seen: [number, boolean][] = [];
+    for (let i = 0; i < count; i++) {
+      const response = await fetch(url, { method: "PUT", body: new Uint8Array(bytes) });
+      await response.arrayBuffer();
+      seen.push([response.status, response.headers.get("etag") !== null]);
+    }
+    return seen;
+  }
+
+  it.each([
+    ["an error status for two PUTs of one part", { part_number: 2, status: 503, times: 2 }, 2, [503, 503, 200]],
+    ["500 when the rule names no status", { path_contains: "big_file", times: 1 }, 1, [500, 200]],
+    ["nothing for another part", { part_number: 3, status: 500, times: 1 }, 2, [200]],
+    ["nothing for another path", { path_contains: "notes", status: 500, times: 1 }, 1, [200]],
+  ])("plays %s", async (_name, rule, partNumber, statuses) => {
+    const ticket = await startMultipart();
+    expect((await control("POST", "/objects/fail", rule)).status).toBe(200);
+    const part = ticket.parts[partNumber - 1];
+    const offset = (partNumber - 1) * 4;
+    const seen = await answers(part?.url ?? "", FILE.subarray(offset, offset + 4), statuses.length);
+    expect(seen).toEqual(statuses.map((status) => [status, status === 200]));
+  });
+
+  it("answers without an ETag but keeps the part, so the upload still completes", async () => {
+    const ticket = await startMultipart();
+    expect((await control("POST", "/objects/fail", { part_number: 2, omit_etag: true, times: 1 })).status).toBe(200);
+    const parts = await putParts(ticket);
+    expect(parts.map((part) => part.etag !== "")).toEqual([true, false, true, true, true]);
+    const listed = parts.map((part, i) => ({ ...part, etag: etagOf(FILE.subarray(i * 4, i * 4 + 4)) }));
+    await apiJson("upload/direct/complete", {
+      file_path: ticket.file_path,
+      upload_id: ticket.upload_id,
+      parts: listed,
+    });
+    expect(await stored(ticket.file_path)).toEqual(FILE);
+  });
+
+  it("drops cleared rules", async () => {
+    const ticket = await startMultipart();
+    expect((await control("POST", "/objects/fail", { status: 500, times: 5 })).status).toBe(200);
+    expect((await control("DELETE", "/objects/fail")).status).toBe(200);
+    expect(await answers(ticket.parts[0]?.url ?? "", FILE.subarray(0, 4), 1)).toEqual([[200, true]]);
+  });
+
+  it("refuses preflights and leaves out CORS headers while CORS is off", async () => {
+    const ticket = await startMultipart();
+    const url = ticket.parts[0]?.url ?? "";
+    const preflight = () =>
+      fetch(url, {
+        method: "OPTIONS",
+        headers: { Origin: "shell://localhost", "Access-Control-Request-Method": "PUT" },
+      });
+    expect((await control("POST", "/objects/cors", { enabled: false })).status).toBe(200);
+    const refused = await preflight();
+    expect(refused.status).toBe(403);
+    expect(refused.headers.get("access-control-allow-origin")).toBeNull();
+    const put = await fetch(url, {
+      method: "PUT",
+      headers: { Origin: "shell://localhost" },
+      body: FILE.subarray(0, 4),
+    });
+    expect(put.status).toBe(200);
+    expect(put.headers.get("access-control-allow-origin")).toBeNull();
+    expect(put.headers.get("access-control-expose-headers")).toBeNull();
+
+    expect((await control("POST", "/objects/cors", { enabled: true })).status).toBe(200);
+    const allowed = await preflight();
+    expect(allowed.status).toBe(204);
+    expect(allowed.headers.get("access-control-allow-origin")).toBe("shell://localhost");
+  });
+
+  it.each([
+    ["/objects/fail", {}],
+    ["/objects/fail", { times: 0 }],
+    ["/objects/fail", { times: 1, status: 200 }],
+    ["/objects/fail", { times: 1, part_number: "2" }],
+    ["/objects/fail", { times: 1, omit_etag: "yes" }],
+    ["/objects/cors", {}],
+    ["/objects/cors", { enabled: "false" }],
+  ])("refuses POST %s with %j", async (path, body) => {
+    expect((await control("POST", path, body)).status).toBe(400);
   });
 });

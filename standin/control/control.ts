@@ -1,8 +1,11 @@
 // What tests can do to the running stand-ins, in process or through the
 // control server.
 import type { LogEntry } from "../lib/log.ts";
+import type { ObjectPutRule } from "../objects/store.ts";
 import type { ReleaseInfo } from "../options.ts";
 import type { AnyPushFrame, RpcErrorBody } from "../records.ts";
+
+export type { ObjectPutRule } from "../objects/store.ts";
 
 export interface MethodRuleInput {
   /** Answer this long after the request arrives. */
@@ -28,6 +31,11 @@ export interface StandinControl {
   /** The user the browser sign-in signs in; null refuses sign-ins. */
   setSignInUser(userId: string | null): void;
   setRelease(release: Partial<ReleaseInfo>): ReleaseInfo;
+  /** Plays a failure on the object store's matching PUTs (see `ObjectPutRule`). */
+  failObjectPuts(rule: ObjectPutRule): void;
+  clearObjectRules(): void;
+  /** Switches the object store's CORS answers on or off (off: preflights refused, no CORS headers). */
+  setObjectCors(enabled: boolean): void;
   readLog(afterSeq?: number): LogEntry[];
   clearLog(): void;
 }

@@ -3,7 +3,7 @@
 import http from "node:http";
 import { HttpError, readJsonObject, requestUrl, sendError, sendJson } from "../lib/http.ts";
 import type { AnyPushFrame, RpcErrorBody } from "../records.ts";
-import type { MethodRuleInput, StandinControl } from "./control.ts";
+import type { MethodRuleInput, ObjectPutRule, StandinControl } from "./control.ts";
 
 function text(body: Record<string, unknown>, key: string): string {
   const value = body[key];
@@ -24,6 +24,36 @@ function optionalNumber(body: Record<string, unknown>, key: string): number | un
   if (typeof value !== "number" || !Number.isFinite(value) || value < 0)
     throw new HttpError(400, "invalid_request", `${key} must be a number`);
   return value;
+}
+
+function optionalBoolean(body: Record<string, unknown>, key: string): boolean | undefined {
+  const value = body[key];
+  if (value === undefined || value === null) return undefined;
+  if (typeof value !== "boolean") throw new HttpError(400, "invalid_request", `${key} must be true or false`);
+  return value;
+}
+
+function integerIn(body: Record<string, unknown>, key: string, min: number, max: number): number | undefined {
+  const value = body[key];
+  if (value === undefined || value === null) return undefined;
+  if (typeof value !== "number" || !Number.isInteger(value) || value < min || value > max)
+    throw new HttpError(400, "invalid_request", `${key} must be a whole number from ${min} to ${max}`);
+  return value;
+}
+
+function objectPutRule(body: Record<string, unknown>): ObjectPutRule {
+  const times = integerIn(body, "times", 1, Number.MAX_SAFE_INTEGER);
+  if (times === undefined) throw new HttpError(400, "invalid_request", "times is required");
+  const rule: ObjectPutRule = { times };
+  const pathContains = optionalText(body, "path_contains");
+  const partNumber = integerIn(body, "part_number", 1, 10_000);
+  const status = integerIn(body, "status", 400, 599);
+  const omitEtag = optionalBoolean(body, "omit_etag");
+  if (pathContains !== undefined) rule.pathContains = pathContains;
+  if (partNumber !== undefined) rule.partNumber = partNumber;
+  if (status !== undefined) rule.status = status;
+  if (omitEtag !== undefined) rule.omitEtag = omitEtag;
+  return rule;
 }
 
 function errorBody(value: unknown): RpcErrorBody | undefined {
@@ -80,6 +110,20 @@ export function createControlServer(control: StandinControl): http.Server {
     },
     "DELETE /method": (_body, url) => {
       control.clearMethodRules(url.searchParams.get("method") ?? undefined);
+      return {};
+    },
+    "POST /objects/fail": (body) => {
+      control.failObjectPuts(objectPutRule(body));
+      return {};
+    },
+    "DELETE /objects/fail": () => {
+      control.clearObjectRules();
+      return {};
+    },
+    "POST /objects/cors": (body) => {
+      const enabled = optionalBoolean(body, "enabled");
+      if (enabled === undefined) throw new HttpError(400, "invalid_request", "enabled is required");
+      control.setObjectCors(enabled);
       return {};
     },
     "POST /socket/close": (body) => ({

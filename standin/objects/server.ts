@@ -1,6 +1,7 @@
 // The object store's HTTP side: pre-signed PUTs only (a single object, one
 // part of a multipart upload, or a form upload with one "file" field), with
-// CORS that lets a page read the ETag of each answer.
+// CORS that lets a page read the ETag of each answer. Tests can switch the
+// CORS answers off and play failures on chosen PUTs (see `ObjectPutRule`).
 import http from "node:http";
 import { HttpError, readBody, requestUrl, sendError, sendJson } from "../lib/http.ts";
 import type { CallLog } from "../lib/log.ts";
@@ -9,7 +10,8 @@ import type { ObjectStore } from "./store.ts";
 
 const BODY_LIMIT = 256 * 1024 * 1024;
 
-function corsHeaders(req: http.IncomingMessage): http.OutgoingHttpHeaders {
+function corsHeaders(req: http.IncomingMessage, enabled: boolean): http.OutgoingHttpHeaders {
+  if (!enabled) return {};
   return {
     "Access-Control-Allow-Origin": req.headers.origin ?? "*",
     "Access-Control-Expose-Headers": "ETag",
@@ -54,10 +56,15 @@ async function formFile(req: http.IncomingMessage, body: Buffer): Promise<{ byte
 export function createObjectServer(store: ObjectStore, log: CallLog): http.Server {
   return http.createServer((req, res) => {
     const url = requestUrl(req);
-    const cors = corsHeaders(req);
+    const cors = corsHeaders(req, store.corsEnabled);
     const done = (status: number) =>
       log.add({ server: "objects", kind: "http", name: req.method ?? "", path: url.pathname + url.search, status });
 
+    if (req.method === "OPTIONS" && !store.corsEnabled) {
+      // As a bucket without a CORS configuration: the preflight is refused.
+      done(sendError(res, new HttpError(403, "CORSForbidden", "CORS is not enabled")));
+      return;
+    }
     if (req.method === "OPTIONS") {
       res.writeHead(204, {
         ...cors,
@@ -75,15 +82,20 @@ export function createObjectServer(store: ObjectStore, log: CallLog): http.Serve
       const key = objectKey(url);
       const grant = store.verify(key, url.searchParams);
       const body = await readBody(req, BODY_LIMIT);
+      const rule = store.takePutRule(grant);
+      if (rule !== null && (rule.status !== undefined || rule.omitEtag !== true)) {
+        throw new HttpError(rule.status ?? 500, "InternalError", "failure played by a test rule");
+      }
+      const etagHeader = (etag: string) => (rule?.omitEtag === true ? {} : { ETag: etag });
       if (grant.mode === "part") {
         const etag = store.putPart(grant.uploadId, key, grant.partNumber, body);
-        res.writeHead(200, { ...cors, ETag: etag, "Content-Length": 0 });
+        res.writeHead(200, { ...cors, ...etagHeader(etag), "Content-Length": 0 });
         res.end();
         return 200;
       }
       if (grant.mode === "single") {
         const object = store.put(key, body, req.headers["content-type"] ?? "application/octet-stream");
-        res.writeHead(200, { ...cors, ETag: object.etag, "Content-Length": 0 });
+        res.writeHead(200, { ...cors, ...etagHeader(object.etag), "Content-Length": 0 });
         res.end();
         return 200;
       }
@@ -94,10 +106,7 @@ export function createObjectServer(store: ObjectStore, log: CallLog): http.Serve
         res,
         200,
         { data: { path: key, width: size?.width ?? null, height: size?.height ?? null, mimeType: file.type } },
-        {
-          ...cors,
-          ETag: object.etag,
-        },
+        { ...cors, ...etagHeader(object.etag) },
       );
       return 200;
     })().then(done, (error: unknown) => done(sendError(res, error, cors)));

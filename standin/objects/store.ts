@@ -28,6 +28,25 @@ export function etagOf(bytes: Buffer): string {
   return `"${createHash("md5").update(bytes).digest("hex")}"`;
 }
 
+/**
+ * A failure the object store plays on matching PUTs, so tests can see how an
+ * uploader copes with a flaky store. An error status answers without storing;
+ * `omitEtag` stores the bytes but leaves the ETag header out, as a store whose
+ * CORS answers do not expose it looks to a page.
+ */
+export interface ObjectPutRule {
+  /** Only PUTs whose object key (the decoded path without its leading "/") contains this text. */
+  pathContains?: string;
+  /** Only PUTs of this part of a multipart upload. */
+  partNumber?: number;
+  /** Answer this error status (400..599); 500 when neither this nor `omitEtag` is given. */
+  status?: number;
+  /** Store the bytes but answer without an ETag header. */
+  omitEtag?: boolean;
+  /** Apply to this many matching PUTs, then lapse. */
+  times: number;
+}
+
 function sameEtag(a: string, b: string): boolean {
   return a.replace(/"/g, "") === b.replace(/"/g, "");
 }
@@ -36,8 +55,35 @@ export class ObjectStore {
   readonly objects = new Map<string, StoredObject>();
   private readonly uploads = new Map<string, MultipartUpload>();
   private readonly secret = randomBytes(32);
+  private readonly putRules: { rule: ObjectPutRule; remaining: number }[] = [];
   /** Origin of the object store's HTTP server, set once it listens. */
   baseUrl = "";
+  /** Whether answers carry CORS headers; off, a page's cross-origin PUT fails in the browser. */
+  corsEnabled = true;
+
+  /** Adds a failure rule; rules are tried in the order they were added. */
+  failPuts(rule: ObjectPutRule): void {
+    if (!Number.isInteger(rule.times) || rule.times < 1) throw new RangeError("times must be a positive integer");
+    this.putRules.push({ rule: { ...rule }, remaining: rule.times });
+  }
+
+  clearPutRules(): void {
+    this.putRules.length = 0;
+  }
+
+  /** The first live rule matching this PUT, counted as used; null when none matches. */
+  takePutRule(grant: UploadGrant): ObjectPutRule | null {
+    const entry = this.putRules.find(
+      ({ rule, remaining }) =>
+        remaining > 0 &&
+        (rule.pathContains === undefined || grant.key.includes(rule.pathContains)) &&
+        (rule.partNumber === undefined || (grant.mode === "part" && grant.partNumber === rule.partNumber)),
+    );
+    if (entry === undefined) return null;
+    entry.remaining -= 1;
+    if (entry.remaining === 0) this.putRules.splice(this.putRules.indexOf(entry), 1);
+    return entry.rule;
+  }
 
   put(key: string, bytes: Buffer, contentType: string): StoredObject {
     const object = { bytes, contentType, etag: etagOf(bytes) };
