@@ -106,11 +106,11 @@ describe("driven by WebKitWebDriver", () => {
       label: "main",
       listen: "function",
     });
-    // The module renders the version it got from the bridge into #root.
+    // The module renders the sign-in screen into #root once it has read the session from the bridge.
     await waitFor(
       async () =>
-        String(await driven.executeSync('return document.getElementById("root").textContent;')).includes(VERSION),
-      { timeoutMs: 10_000, what: `#root to show the version ${VERSION}` },
+        (await driven.executeSync('return document.querySelector("#root .login-container") !== null;')) === true,
+      { timeoutMs: 10_000, what: "#root to show the sign-in screen" },
     );
   });
 

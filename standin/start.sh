@@ -1,7 +1,14 @@
 #!/bin/sh
 # Starts the local stand-in servers (auth, API with WebSocket, storage, object
-# store, control API) on the ports of the local server profile and keeps them
-# running until SIGTERM or SIGINT, which stops them all.
+# store, control API, and the update server) on the ports of the local server
+# profile and keeps them running until SIGTERM or SIGINT, which stops them all.
 set -eu
 cd "$(dirname "$0")/.."
-exec node --enable-source-maps --import ./standin/loader/register.js standin/main.ts "$@"
+
+sh standin/update/start.sh &
+update=$!
+# Whichever way this script ends, the update server goes with it.
+trap 'kill -TERM "$update" 2>/dev/null || true' EXIT
+trap 'exit 130' INT TERM
+
+node --enable-source-maps --import ./standin/loader/register.js standin/main.ts "$@"

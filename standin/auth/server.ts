@@ -33,6 +33,8 @@ export interface AuthServer {
   readonly port: number;
   approveDevice(userCode: string, userId: string): Promise<void>;
   denyDevice(userCode: string): Promise<void>;
+  /** The user codes handed out so far, oldest first (what a phone would read from the QR code). */
+  issuedUserCodes(): string[];
   close(): Promise<void>;
 }
 
@@ -170,12 +172,14 @@ export async function startAuthServer(options: {
 
   // device code -> when it was last polled and the interval it must keep.
   const polls = new Map<string, { last: number; interval: number }>();
+  const userCodes: string[] = [];
 
   provider.use(async (ctx: KoaContextWithOIDC, next: () => Promise<void>) => {
     await next();
     const body: unknown = ctx.body;
     if (ctx.path === "/device_authorization" && ctx.status === 200 && isRecord(body)) {
       body.interval = settings.devicePollInterval;
+      if (typeof body.user_code === "string") userCodes.push(body.user_code);
     }
     const params = ctx.oidc?.params;
     const grantType = typeof params?.grant_type === "string" ? params.grant_type : undefined;
@@ -294,6 +298,7 @@ export async function startAuthServer(options: {
       await code.save();
       log.add({ server: "auth", kind: "http", name: "device.denied" });
     },
+    issuedUserCodes: () => [...userCodes],
     close: () => closeServer(server),
   };
 }

@@ -1,0 +1,28 @@
+// The page's start: the storage client, then (main window only) the local
+// cache and the stored session, and only then the root component, so the
+// first render already knows whether someone is signed in. Neither a cache
+// nor a token failure keeps the window from rendering.
+import { StrictMode } from "react";
+import { createRoot } from "react-dom/client";
+import { initTranslator } from "../appearance/i18n";
+import { openLocalCache } from "../server/localCache";
+import { initStorageClient } from "../server/storage";
+import { loadStoredTokens } from "../server/tokens";
+import { App } from "./App";
+import { startupLanguage } from "./startupLanguage";
+
+export async function bootMainWindow(root: HTMLElement): Promise<void> {
+  initStorageClient();
+  await openLocalCache();
+  try {
+    await loadStoredTokens();
+  } catch (error) {
+    console.error("[Boot] stored session unreadable:", error);
+  }
+  await initTranslator(startupLanguage());
+  createRoot(root).render(
+    <StrictMode>
+      <App />
+    </StrictMode>,
+  );
+}
