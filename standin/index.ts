@@ -109,12 +109,14 @@ export async function startStandins(overrides: StartOptions = {}): Promise<Stand
 
     const control: StandinControl = {
       injectPush: (frame, userId) => hub.inject(frame, userId === undefined ? {} : { userId }),
+      injectRaw: (text, userId) => hub.injectRaw(text, userId === undefined ? {} : { userId }),
       setMethodRule: (method, rule) =>
         hub.setRule(method, { delayMs: rule.delayMs ?? 0, error: rule.error ?? null, remaining: rule.times ?? null }),
       clearMethodRules: (method) => hub.clearRules(method),
       closeSockets: (code, reason = "", userId) =>
         hub.closeSockets(code, reason, userId === undefined ? {} : { userId }),
       dropSockets: (userId) => hub.dropSockets(userId === undefined ? {} : { userId }),
+      refuseSockets: (status) => hub.refuseSockets(status),
       approveDevice: (userCode, userId) =>
         auth.approveDevice(userCode, userId ?? settings.signInUserId ?? SEED.users.alice),
       denyDevice: (userCode) => auth.denyDevice(userCode),

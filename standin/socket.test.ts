@@ -1,5 +1,6 @@
 import { randomUUID } from "node:crypto";
 import { afterAll, afterEach, beforeAll, describe, expect, it } from "vitest";
+import { WebSocket } from "ws";
 import { SEED, startStandins } from "./index.ts";
 import type { Standins } from "./index.ts";
 import { accessTokenFor, connectAs } from "./testing/session.ts";
@@ -229,6 +230,50 @@ describe("socket control", () => {
     expect(act()).toBe(1);
     expect((await own.closed).code).toBe(code);
     expect(other.isOpen).toBe(true);
+  });
+
+  it("sends a raw frame as it stands to one user's sockets", async () => {
+    const other = await socketOf(bob);
+    const token = await accessTokenFor(standins, alice);
+    // A plain socket: the test client reads every frame as JSON.
+    const raw = new WebSocket(socketUrl(standins.urls.ws, { token, caps: "open_chat" }));
+    try {
+      const received = new Promise<string>((resolve) =>
+        raw.once("message", (data: Buffer, isBinary: boolean) => resolve(isBinary ? "(binary)" : data.toString())),
+      );
+      await new Promise((resolve) => raw.once("open", resolve));
+      // The stand-in registers the socket after its token check.
+      await expect.poll(() => standins.control.injectRaw("{not json", alice)).toBe(1);
+      expect(await received).toBe("{not json");
+      await other.request("ping");
+      expect(other.pushes).toEqual([]);
+    } finally {
+      raw.close();
+    }
+  });
+
+  it("refuses the upgrade of new sockets with the chosen status until told otherwise, leaving open ones alone", async () => {
+    const before = await socketOf(alice);
+    const token = await accessTokenFor(standins, alice);
+    const url = socketUrl(standins.urls.ws, { token, caps: "open_chat" });
+    const since = standins.control.readLog().at(-1)?.seq ?? 0;
+    standins.control.refuseSockets(503);
+    try {
+      const refused = await TestSocket.connect(url);
+      expect(await refused.closed).toMatchObject({ code: 1006, opened: false });
+      expect(before.isOpen).toBe(true);
+    } finally {
+      standins.control.refuseSockets(null);
+    }
+    const accepted = await TestSocket.connect(url);
+    open.push(accepted);
+    expect(accepted.isOpen).toBe(true);
+    await accepted.request("ping");
+    const events = standins.control.readLog(since).filter((entry) => entry.kind === "socket");
+    expect(events.map((entry) => [entry.name, entry.status])).toEqual([
+      ["refused", 503],
+      ["open", undefined],
+    ]);
   });
 });
 

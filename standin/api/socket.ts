@@ -5,7 +5,7 @@
 // expired token, 4426 for a client older than the minimum version, 1008 for
 // anything else the policy forbids (no token, unknown account, someone
 // else's device).
-import type http from "node:http";
+import http from "node:http";
 import type { Duplex } from "node:stream";
 import { WebSocket, WebSocketServer } from "ws";
 import type { RawData } from "ws";
@@ -85,6 +85,8 @@ export interface SocketHubDeps {
 export class SocketHub implements Pusher {
   readonly sessions = new Set<Session>();
   private readonly rules = new Map<string, MethodRule>();
+  /** HTTP status that every upgrade request is answered with instead of the handshake; null = none. */
+  private refusalStatus: number | null = null;
   private readonly wss = new WebSocketServer({ noServer: true, maxPayload: 4 * 1024 * 1024 });
   private readonly deps: SocketHubDeps;
 
@@ -98,6 +100,19 @@ export class SocketHub implements Pusher {
       const url = new URL(req.url ?? "/", "http://127.0.0.1");
       if (url.pathname !== "/ws") {
         socket.end("HTTP/1.1 404 Not Found\r\nConnection: close\r\n\r\n");
+        return;
+      }
+      if (this.refusalStatus !== null) {
+        const status = this.refusalStatus;
+        this.deps.log.add({
+          server: "ws",
+          kind: "socket",
+          name: "refused",
+          path: url.pathname + url.search,
+          status,
+          detail: { reason: "upgrade refused" },
+        });
+        socket.end(`HTTP/1.1 ${status} ${http.STATUS_CODES[status] ?? ""}\r\nConnection: close\r\n\r\n`);
         return;
       }
       this.wss.handleUpgrade(req, socket, head, (ws) => void this.onConnection(ws, url));
@@ -243,7 +258,7 @@ export class SocketHub implements Pusher {
       kind: "rpc",
       name: method,
       status,
-      detail: { user_id: session.userId, params, ms: Date.now() - started },
+      detail: { user_id: session.userId, id, params, ms: Date.now() - started },
     });
     if (session.ws.readyState === WebSocket.OPEN) session.ws.send(JSON.stringify(answer));
   }
@@ -297,6 +312,26 @@ export class SocketHub implements Pusher {
     return sent;
   }
 
+  /**
+   * Sends a text frame as it stands, to every socket or to those of one user:
+   * for frames no well-behaved server sends. Only its length is logged.
+   */
+  injectRaw(text: string, filter: SessionFilter = {}): number {
+    let sent = 0;
+    for (const session of this.sessions) {
+      if (!matches(session, filter) || session.ws.readyState !== WebSocket.OPEN) continue;
+      session.ws.send(text);
+      sent += 1;
+    }
+    this.deps.log.add({
+      server: "ws",
+      kind: "push",
+      name: "raw",
+      detail: { users: filter.userId === undefined ? "all" : [filter.userId], sockets: sent, length: text.length },
+    });
+    return sent;
+  }
+
   /** Closes matching sockets with a close frame carrying the code. */
   closeSockets(code: number, reason: string, filter: SessionFilter = {}): number {
     let count = 0;
@@ -317,6 +352,15 @@ export class SocketHub implements Pusher {
       count += 1;
     }
     return count;
+  }
+
+  /**
+   * Answers every upgrade request with that HTTP status from now on, as a
+   * server that is down or overloaded would: no socket opens. Null accepts
+   * them again.
+   */
+  refuseSockets(status: number | null): void {
+    this.refusalStatus = status;
   }
 
   setRule(method: string, rule: MethodRule): void {

@@ -19,12 +19,20 @@ export interface MethodRuleInput {
 export interface StandinControl {
   /** Sends a push to every socket, or to those of one user; answers the sockets reached. */
   injectPush(frame: AnyPushFrame, userId?: string): number;
+  /** Sends a text frame as it stands (no JSON check), to every socket or to one user's; answers the sockets reached. */
+  injectRaw(text: string, userId?: string): number;
   setMethodRule(method: string, rule: MethodRuleInput): void;
   clearMethodRules(method?: string): void;
   /** Closes sockets with a close frame carrying `code`; answers how many. */
   closeSockets(code: number, reason?: string, userId?: string): number;
   /** Cuts sockets without a close frame; answers how many. */
   dropSockets(userId?: string): number;
+  /**
+   * Answers every new socket's upgrade request with this HTTP status instead
+   * of the handshake (no socket opens, the client sees 1006); null accepts
+   * new sockets again.
+   */
+  refuseSockets(status: number | null): void;
   /** Approves a device code for a user (the sign-in user when none is named). */
   approveDevice(userCode: string, userId?: string): Promise<void>;
   denyDevice(userCode: string): Promise<void>;

@@ -81,6 +81,11 @@ function closeCode(value: unknown): number {
   throw new HttpError(400, "invalid_request", "code must be a close code a server may send");
 }
 
+function refusalStatus(value: unknown): number {
+  if (typeof value === "number" && Number.isInteger(value) && value >= 400 && value <= 599) return value;
+  throw new HttpError(400, "invalid_request", "status must be an HTTP error status");
+}
+
 type Route = (body: Record<string, unknown>, url: URL) => unknown;
 
 export function createControlServer(control: StandinControl): http.Server {
@@ -96,6 +101,11 @@ export function createControlServer(control: StandinControl): http.Server {
         throw new HttpError(400, "invalid_request", "payload must be an object");
       const frame: AnyPushFrame = { type: text(body, "type"), payload: payload as Record<string, unknown> };
       return { sockets: control.injectPush(frame, optionalText(body, "user_id")) };
+    },
+    "POST /push/raw": (body) => {
+      // Any text, the empty one included: malformed frames are the point.
+      if (typeof body.text !== "string") throw new HttpError(400, "invalid_request", "text must be a text");
+      return { sockets: control.injectRaw(body.text, optionalText(body, "user_id")) };
     },
     "POST /method": (body) => {
       const rule: MethodRuleInput = {};
@@ -130,6 +140,10 @@ export function createControlServer(control: StandinControl): http.Server {
       sockets: control.closeSockets(closeCode(body.code), optionalText(body, "reason"), optionalText(body, "user_id")),
     }),
     "POST /socket/drop": (body) => ({ sockets: control.dropSockets(optionalText(body, "user_id")) }),
+    "POST /socket/refuse": (body) => {
+      control.refuseSockets(body.status === null || body.status === undefined ? null : refusalStatus(body.status));
+      return {};
+    },
     "POST /device/approve": async (body) => {
       await control.approveDevice(text(body, "user_code"), optionalText(body, "user_id"));
       return {};
