@@ -54,6 +54,13 @@ describe("device sign-in", () => {
     expect(start.expires_in).toBe(600);
   });
 
+  it("lists the user codes it handed out, newest last, through the control API", async () => {
+    const first = await startDevice(standins);
+    const second = await startDevice(standins);
+    const listed = (await (await fetch(`${standins.urls.control}/device/codes`)).json()) as { user_codes: string[] };
+    expect(listed.user_codes.slice(-2)).toEqual([first.user_code, second.user_code]);
+  });
+
   it("answers a poll that comes too soon with slow_down, growing the interval", async () => {
     const { device_code: code } = await startDevice(standins);
     expect((await poll(standins, code)).body.error).toBe("authorization_pending");

@@ -120,6 +120,7 @@ export async function startStandins(overrides: StartOptions = {}): Promise<Stand
       approveDevice: (userCode, userId) =>
         auth.approveDevice(userCode, userId ?? settings.signInUserId ?? SEED.users.alice),
       denyDevice: (userCode) => auth.denyDevice(userCode),
+      issuedUserCodes: () => auth.issuedUserCodes(),
       setSignInUser: (userId) => {
         settings.signInUserId = userId;
       },

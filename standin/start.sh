@@ -7,8 +7,18 @@ cd "$(dirname "$0")/.."
 
 sh standin/update/start.sh &
 update=$!
+node --enable-source-maps --import ./standin/loader/register.js standin/main.ts "$@" &
+servers=$!
+
+stop() {
+  kill -TERM "$servers" "$update" 2>/dev/null || true
+}
+trap stop INT TERM
 # Whichever way this script ends, the update server goes with it.
 trap 'kill -TERM "$update" 2>/dev/null || true' EXIT
-trap 'exit 130' INT TERM
 
-node --enable-source-maps --import ./standin/loader/register.js standin/main.ts "$@"
+# A signal interrupts the first wait; the second one lets the servers finish.
+status=0
+wait "$servers" || status=$?
+wait "$servers" 2>/dev/null || true
+exit "$status"

@@ -36,6 +36,8 @@ export interface StandinControl {
   /** Approves a device code for a user (the sign-in user when none is named). */
   approveDevice(userCode: string, userId?: string): Promise<void>;
   denyDevice(userCode: string): Promise<void>;
+  /** The user codes the auth server has handed out, oldest first. */
+  issuedUserCodes(): string[];
   /** The user the browser sign-in signs in; null refuses sign-ins. */
   setSignInUser(userId: string | null): void;
   setRelease(release: Partial<ReleaseInfo>): ReleaseInfo;

@@ -148,6 +148,7 @@ export function createControlServer(control: StandinControl): http.Server {
       await control.approveDevice(text(body, "user_code"), optionalText(body, "user_id"));
       return {};
     },
+    "GET /device/codes": () => ({ user_codes: control.issuedUserCodes() }),
     "POST /device/deny": async (body) => {
       await control.denyDevice(text(body, "user_code"));
       return {};

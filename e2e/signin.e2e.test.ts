@@ -1,0 +1,199 @@
+// Signing in inside the real program against the local stand-ins: through
+// the desktop's browser and the loopback listener, and with a QR code that a
+// phone approves. The session must live in the secret store only, survive a
+// restart, and the local cache must keep its rows across runs.
+import { readdirSync, readFileSync, statSync } from "node:fs";
+import { join } from "node:path";
+
+import { afterAll, beforeAll, describe, expect, it } from "vitest";
+
+import { SEED, startStandins, type Standins } from "../standin/index.ts";
+import { localRunOptions } from "../standin/options.ts";
+import { invoke, invokeOk, waitForBridge } from "./harness/bridge.js";
+import { installTestBrowser, type TestBrowser } from "./harness/browser.js";
+import { waitFor } from "./harness/wait.js";
+import { useTestSession } from "./harness/vitest.js";
+import type { WebDriverSession } from "./harness/webdriver.js";
+
+const session = useTestSession();
+const { alice, bob } = SEED.users;
+let standins: Standins;
+let browser: TestBrowser;
+
+beforeAll(async () => {
+  // The program is built for the local profile: the stand-ins must be on its ports.
+  const { ports, ...options } = localRunOptions(alice);
+  standins = await startStandins({ ...options, ports, devicePollInterval: 2 });
+  browser = installTestBrowser(session().home);
+});
+afterAll(async () => {
+  await standins?.stop();
+});
+
+async function screen(driven: WebDriverSession): Promise<{ login: boolean; signedIn: boolean; title: string }> {
+  const state = (await driven.executeSync(`return {
+      login: document.querySelector(".login-container") !== null,
+      signedIn: document.querySelector(".app .empty-chat") !== null,
+      title: document.title,
+    };`)) as { login: boolean; signedIn: boolean; title: string };
+  return state;
+}
+
+async function waitForScreen(driven: WebDriverSession, which: "login" | "signedIn", timeoutMs = 20_000) {
+  let last: unknown = null;
+  return waitFor(
+    async () => {
+      const state = await screen(driven);
+      last = state;
+      return state[which] ? state : null;
+    },
+    { timeoutMs, intervalMs: 100, what: `the ${which} screen`, detail: () => JSON.stringify(last) },
+  );
+}
+
+async function secret(driven: WebDriverSession, key: string): Promise<string | null> {
+  const value = await invokeOk(driven, "secure_get", { key });
+  return typeof value === "string" ? value : null;
+}
+
+/** Every file under `dir` whose bytes contain `needle`. */
+function filesContaining(dir: string, needle: string): string[] {
+  const found: string[] = [];
+  for (const name of readdirSync(dir)) {
+    const path = join(dir, name);
+    const info = statSync(path, { throwIfNoEntry: false });
+    if (info === undefined) continue;
+    if (info.isDirectory()) found.push(...filesContaining(path, needle));
+    else if (info.isFile() && readFileSync(path).includes(needle)) found.push(path);
+  }
+  return found;
+}
+
+function socketOpensOf(userId: string): number {
+  return standins.control
+    .readLog()
+    .filter((entry) => entry.kind === "socket" && entry.name === "open" && entry.detail?.user_id === userId).length;
+}
+
+async function signOutInPage(driven: WebDriverSession): Promise<void> {
+  for (const key of ["halvoren_access_token", "halvoren_refresh_token"]) {
+    await invokeOk(driven, "secure_delete", { key });
+  }
+  await driven.executeSync("localStorage.clear(); sessionStorage.clear(); location.reload();");
+  await waitForBridge(driven);
+}
+
+describe("browser sign-in", () => {
+  it("signs in through the browser and the loopback listener; the tokens live in the secret store only", async () => {
+    const s = session();
+    const driven = await s.openProgram();
+    try {
+      await waitForBridge(driven);
+      expect(await waitForScreen(driven, "login")).toMatchObject({ title: "Halvoren" });
+      standins.control.clearLog();
+
+      await driven.executeSync(`document.querySelector(".login-button").click();`);
+      const state = await waitForScreen(driven, "signedIn", 30_000);
+      expect(state.title).toBe("Halvoren @ Alice");
+
+      // The browser ended on the program's own loopback page.
+      const visits = browser.visits();
+      expect(visits).toHaveLength(1);
+      expect(visits[0]).toMatchObject({ ok: true, status: 200 });
+      expect(visits[0]?.visited?.at(-1)).toMatch(/^http:\/\/127\.0\.0\.1:\d+\/oauth\/callback$/);
+
+      const access = await secret(driven, "halvoren_access_token");
+      const refresh = await secret(driven, "halvoren_refresh_token");
+      expect(access).toMatch(/^[\w-]+\.[\w-]+\.[\w-]+$/);
+      expect(refresh).not.toBeNull();
+
+      // The real-time link comes up with the new session.
+      await waitFor(() => socketOpensOf(alice) > 0, { timeoutMs: 15_000, what: "a socket of alice" });
+
+      const pageStorage = (await driven.executeSync(`
+        const all = {};
+        for (const store of [localStorage, sessionStorage])
+          for (let i = 0; i < store.length; i++) all[store.key(i)] = store.getItem(store.key(i));
+        return all;`)) as Record<string, string>;
+      expect(JSON.parse(pageStorage.halvoren_user ?? "null")).toMatchObject({ id: alice, nickname: "Alice" });
+      expect(pageStorage.halvoren_cache_owner).toBe(alice);
+      for (const token of [access ?? "", refresh ?? ""]) {
+        expect(Object.values(pageStorage).some((value) => value.includes(token))).toBe(false);
+      }
+
+      await s.closeProgram(driven);
+      // Nothing the program wrote holds a token in the clear (the keyring file is encrypted).
+      for (const token of [access ?? "", refresh ?? ""]) expect(filesContaining(s.home.root, token)).toEqual([]);
+    } finally {
+      await s.closeProgram(driven).catch(() => undefined);
+    }
+  });
+
+  it("starts signed in after a restart, and the cache keeps its rows", async () => {
+    const s = session();
+    let driven = await s.openProgram();
+    await waitForBridge(driven);
+    expect(await waitForScreen(driven, "signedIn")).toMatchObject({ title: "Halvoren @ Alice" });
+    await waitFor(() => socketOpensOf(alice) > 0, { timeoutMs: 15_000, what: "a socket of alice" });
+
+    const db = await invokeOk(driven, "plugin:sql|load", { db: "sqlite:halvoren.db" });
+    const row = { id: SEED.tenant, json: JSON.stringify({ id: SEED.tenant, name: "Northwind" }), sort_order: 0 };
+    await invokeOk(driven, "plugin:sql|execute", {
+      db: String(db),
+      query: "INSERT OR REPLACE INTO cached_tenants (id, json, sort_order) VALUES ($1, $2, $3)",
+      values: [row.id, row.json, row.sort_order],
+    });
+    await s.closeProgram(driven);
+
+    driven = await s.openProgram();
+    try {
+      await waitForBridge(driven);
+      await waitForScreen(driven, "signedIn");
+      const rows = await invokeOk(driven, "plugin:sql|select", {
+        db: "sqlite:halvoren.db",
+        query: "SELECT id, json, sort_order FROM cached_tenants",
+        values: [],
+      });
+      expect(rows).toEqual([row]);
+    } finally {
+      await s.closeProgram(driven);
+    }
+  });
+});
+
+describe("QR sign-in", () => {
+  it("signs in within the polling interval plus a second once the phone approves", async () => {
+    const s = session();
+    const driven = await s.openProgram();
+    try {
+      await waitForBridge(driven);
+      await signOutInPage(driven);
+      await waitForScreen(driven, "login");
+      await waitFor(
+        async () => (await driven.executeSync(`return document.querySelector(".login-qr-box img") !== null;`)) === true,
+        { timeoutMs: 15_000, what: "the QR code" },
+      );
+      const userCode = await waitFor(() => standins.control.issuedUserCodes().at(-1) ?? null, {
+        timeoutMs: 5_000,
+        what: "a device code",
+      });
+
+      await standins.control.approveDevice(userCode, bob);
+      const approved = Date.now();
+      const state = await waitForScreen(driven, "signedIn", 10_000);
+      // The page polls every 2 s here; an approval is seen by the next poll.
+      expect(Date.now() - approved).toBeLessThan(2000 + 1000);
+      expect(state.title).toBe("Halvoren @ Bob");
+      expect(await secret(driven, "halvoren_access_token")).not.toBeNull();
+      // The previous account's cache is gone before Bob's session reads it.
+      const rows = await invoke(driven, "plugin:sql|select", {
+        db: "sqlite:halvoren.db",
+        query: "SELECT id FROM cached_tenants",
+        values: [],
+      });
+      expect(rows).toEqual({ ok: true, value: [] });
+    } finally {
+      await s.closeProgram(driven);
+    }
+  });
+});
