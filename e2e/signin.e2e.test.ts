@@ -13,6 +13,7 @@ import { invoke, invokeOk, waitForBridge } from "./harness/bridge.js";
 import { installTestBrowser, type TestBrowser } from "./harness/browser.js";
 import { waitFor } from "./harness/wait.js";
 import { useTestSession } from "./harness/vitest.js";
+import { mappedWindows } from "./harness/x11.js";
 import type { WebDriverSession } from "./harness/webdriver.js";
 
 const session = useTestSession();
@@ -95,6 +96,11 @@ describe("browser sign-in", () => {
       await driven.executeSync(`document.querySelector(".login-button").click();`);
       const state = await waitForScreen(driven, "signedIn", 30_000);
       expect(state.title).toBe("Halvoren @ Alice");
+      // The desktop sees the same title on the window.
+      await waitFor(async () => (await mappedWindows(s.env, "^Halvoren @ Alice$")).length === 1, {
+        timeoutMs: 5_000,
+        what: "the window titled Halvoren @ Alice",
+      });
 
       // The browser ended on the program's own loopback page.
       const visits = browser.visits();
