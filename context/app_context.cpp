@@ -38,7 +38,10 @@ std::optional<shell::Context> build_app_context(std::string& error) {
   config.dev_url = "http://localhost:1420/";
   config.plugins = {
       {"deep-link", {{"desktop", {{"schemes", {"halvoren", kIdentifier}}}}}},
-      {"updater", {{"active", true}, {"endpoints", {std::string(profile::kUpdateEndpoint)}}, {"pubkey", std::string(profile::kUpdaterPubkey)}}},
+      {"updater",
+       {{"active", true},
+        {"endpoints", {std::string(profile::kUpdateEndpoint)}},
+        {"pubkey", std::string(profile::kUpdaterPubkey)}}},
   };
 
   if (!shell::SemanticVersion::parse(config.version)) {

@@ -2,10 +2,10 @@
 // the embedded front-end. Built once, on the start-up context thread.
 #pragma once
 
-#include "shell/application.h"
-
 #include <optional>
 #include <string>
+
+#include "shell/application.h"
 
 namespace halvoren {
 

@@ -109,8 +109,8 @@ int main(int argc, char** argv) {
     std::string label = files[i].path;
     for (size_t at; (at = label.find("*/")) != std::string::npos;) label.replace(at, 2, "*_/");
     assembly << "  /* " << label << " " << digest(files[i].compressed) << " */\n";
-    assembly << "  .balign 16\n  .global " << function << "_blob_" << i << "\n" << function << "_blob_" << i
-             << ":\n  .incbin \"" << blob.generic_string() << "\"\n";
+    assembly << "  .balign 16\n  .global " << function << "_blob_" << i << "\n"
+             << function << "_blob_" << i << ":\n  .incbin \"" << blob.generic_string() << "\"\n";
   }
   assembly << "  .section .note.GNU-stack,\"\",@progbits\n";
 

@@ -1,10 +1,10 @@
 #include "context/grant_table.h"
 
-#include "server_profile.h"
-
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "server_profile.h"
 
 namespace halvoren {
 namespace {
@@ -33,9 +33,27 @@ const std::vector<Family>& granted_families() {
       {"http", {"fetch", "fetch_cancel", "fetch_send", "fetch_read_body", "fetch_cancel_body"}},
       {"image", {"from_bytes", "from_path", "new", "rgba", "size"}},
       {"menu",
-       {"append", "create_default", "get", "insert", "is_checked", "is_enabled", "items", "new", "popup", "prepend",
-        "remove", "remove_at", "set_accelerator", "set_as_app_menu", "set_as_help_menu_for_nsapp",
-        "set_as_window_menu", "set_as_windows_menu_for_nsapp", "set_checked", "set_enabled", "set_icon", "set_text",
+       {"append",
+        "create_default",
+        "get",
+        "insert",
+        "is_checked",
+        "is_enabled",
+        "items",
+        "new",
+        "popup",
+        "prepend",
+        "remove",
+        "remove_at",
+        "set_accelerator",
+        "set_as_app_menu",
+        "set_as_help_menu_for_nsapp",
+        "set_as_window_menu",
+        "set_as_windows_menu_for_nsapp",
+        "set_checked",
+        "set_enabled",
+        "set_icon",
+        "set_text",
         "text"}},
       {"notification",
        {"batch", "cancel", "check_permissions", "create_channel", "delete_channel", "get_active", "get_pending",
@@ -47,19 +65,48 @@ const std::vector<Family>& granted_families() {
       {"resources", {"close"}},
       {"sql", {"close", "execute", "load", "select"}},
       {"tray",
-       {"get_by_id", "new", "remove_by_id", "set_icon", "set_icon_as_template", "set_icon_with_as_template",
-        "set_menu", "set_show_menu_on_left_click", "set_temp_dir_path", "set_title", "set_tooltip", "set_visible"}},
+       {"get_by_id", "new", "remove_by_id", "set_icon", "set_icon_as_template", "set_icon_with_as_template", "set_menu",
+        "set_show_menu_on_left_click", "set_temp_dir_path", "set_title", "set_tooltip", "set_visible"}},
       {"updater", {"check", "download", "download_and_install", "install"}},
       {"webview",
        {"create_webview_window", "get_all_webviews", "internal_toggle_devtools", "webview_position", "webview_size"}},
       {"window-state", {"filename", "restore_state", "save_window_state"}},
       {"window",
-       {"activity_name", "available_monitors", "close", "current_monitor", "cursor_position", "destroy",
-        "get_all_windows", "hide", "inner_position", "inner_size", "internal_toggle_maximize", "is_always_on_top",
-        "is_closable", "is_decorated", "is_enabled", "is_focused", "is_fullscreen", "is_maximizable", "is_maximized",
-        "is_minimizable", "is_minimized", "is_resizable", "is_visible", "monitor_from_point", "outer_position",
-        "outer_size", "primary_monitor", "scale_factor", "scene_identifier", "set_focus", "set_title", "show",
-        "theme", "title", "unminimize"}},
+       {"activity_name",
+        "available_monitors",
+        "close",
+        "current_monitor",
+        "cursor_position",
+        "destroy",
+        "get_all_windows",
+        "hide",
+        "inner_position",
+        "inner_size",
+        "internal_toggle_maximize",
+        "is_always_on_top",
+        "is_closable",
+        "is_decorated",
+        "is_enabled",
+        "is_focused",
+        "is_fullscreen",
+        "is_maximizable",
+        "is_maximized",
+        "is_minimizable",
+        "is_minimized",
+        "is_resizable",
+        "is_visible",
+        "monitor_from_point",
+        "outer_position",
+        "outer_size",
+        "primary_monitor",
+        "scale_factor",
+        "scene_identifier",
+        "set_focus",
+        "set_title",
+        "show",
+        "theme",
+        "title",
+        "unminimize"}},
   };
   return families;
 }
@@ -69,7 +116,7 @@ constexpr const char* kDoublyGranted[] = {"plugin:fs|exists", "plugin:tray|new",
 
 // The command scopes of the HTTP fetch commands, by command.
 const std::pair<const char*, int> kHttpScopes[] = {
-    {"plugin:http|fetch", 2},           {"plugin:http|fetch_cancel", 3},     {"plugin:http|fetch_send", 4},
+    {"plugin:http|fetch", 2},           {"plugin:http|fetch_cancel", 3},      {"plugin:http|fetch_send", 4},
     {"plugin:http|fetch_read_body", 5}, {"plugin:http|fetch_cancel_body", 6},
 };
 

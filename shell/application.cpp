@@ -1,12 +1,5 @@
 #include "shell/application.h"
 
-#include "shell/bridge.h"
-#include "shell/ipc_protocol.h"
-#include "shell/extensions/core/core.h"
-#include "shell/main_thread.h"
-#include "shell/page_protocol.h"
-#include "shell/window.h"
-
 #include <gio/gio.h>
 #include <glib-unix.h>
 #include <gtk/gtk.h>
@@ -14,6 +7,13 @@
 #include <algorithm>
 #include <csignal>
 #include <cstdio>
+
+#include "shell/bridge.h"
+#include "shell/extensions/core/core.h"
+#include "shell/ipc_protocol.h"
+#include "shell/main_thread.h"
+#include "shell/page_protocol.h"
+#include "shell/window.h"
 
 namespace shell {
 namespace {
@@ -82,8 +82,8 @@ void Application::setup_web_context() {
   const std::string cache_dir = paths_.cache_dir + "/webview";
   auto manager = adopt(webkit_website_data_manager_new("base-data-directory", data_dir.c_str(), "base-cache-directory",
                                                        cache_dir.c_str(), nullptr));
-  web_context_ = adopt(WEBKIT_WEB_CONTEXT(
-      g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "website-data-manager", manager.get(), nullptr)));
+  web_context_ =
+      adopt(WEBKIT_WEB_CONTEXT(g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "website-data-manager", manager.get(), nullptr)));
   webkit_web_context_set_cache_model(web_context_.get(), WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
   register_page_protocol(web_context_.get(), context_.assets, context_.config.content_security_policy);
   register_ipc_protocol(web_context_.get(), this);

@@ -2,14 +2,6 @@
 // main loop. Knows nothing of chat.
 #pragma once
 
-#include "shell/app_paths.h"
-#include "shell/assets.h"
-#include "shell/command.h"
-#include "shell/config.h"
-#include "shell/extension.h"
-#include "shell/grants.h"
-#include "shell/gobject_ptr.h"
-
 #include <webkit2/webkit2.h>
 
 #include <functional>
@@ -17,6 +9,14 @@
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "shell/app_paths.h"
+#include "shell/assets.h"
+#include "shell/command.h"
+#include "shell/config.h"
+#include "shell/extension.h"
+#include "shell/gobject_ptr.h"
+#include "shell/grants.h"
 
 namespace shell {
 

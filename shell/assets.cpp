@@ -12,8 +12,8 @@ namespace shell {
 
 const AssetEntry* AssetTable::find(std::string_view path) const {
   const AssetEntry* end = entries + count;
-  const AssetEntry* it =
-      std::lower_bound(entries, end, path, [](const AssetEntry& entry, std::string_view key) { return entry.path < key; });
+  const AssetEntry* it = std::lower_bound(
+      entries, end, path, [](const AssetEntry& entry, std::string_view key) { return entry.path < key; });
   return it != end && it->path == path ? it : nullptr;
 }
 
@@ -39,23 +39,36 @@ std::optional<std::string> decompress(const AssetEntry& entry) {
 
 std::string_view content_type_for(std::string_view path) {
   static constexpr std::pair<std::string_view, std::string_view> kTypes[] = {
-      {".html", "text/html"},          {".htm", "text/html"},
-      {".js", "text/javascript"},      {".mjs", "text/javascript"},
-      {".css", "text/css"},            {".json", "application/json"},
-      {".map", "application/json"},    {".png", "image/png"},
-      {".svg", "image/svg+xml"},       {".wav", "audio/wav"},
-      {".otf", "font/otf"},            {".ttf", "font/ttf"},
-      {".woff", "font/woff"},          {".woff2", "font/woff2"},
-      {".jpg", "image/jpeg"},          {".jpeg", "image/jpeg"},
-      {".gif", "image/gif"},           {".webp", "image/webp"},
-      {".ico", "image/vnd.microsoft.icon"}, {".txt", "text/plain"},
-      {".wasm", "application/wasm"},   {".mp3", "audio/mpeg"},
+      {".html", "text/html"},
+      {".htm", "text/html"},
+      {".js", "text/javascript"},
+      {".mjs", "text/javascript"},
+      {".css", "text/css"},
+      {".json", "application/json"},
+      {".map", "application/json"},
+      {".png", "image/png"},
+      {".svg", "image/svg+xml"},
+      {".wav", "audio/wav"},
+      {".otf", "font/otf"},
+      {".ttf", "font/ttf"},
+      {".woff", "font/woff"},
+      {".woff2", "font/woff2"},
+      {".jpg", "image/jpeg"},
+      {".jpeg", "image/jpeg"},
+      {".gif", "image/gif"},
+      {".webp", "image/webp"},
+      {".ico", "image/vnd.microsoft.icon"},
+      {".txt", "text/plain"},
+      {".wasm", "application/wasm"},
+      {".mp3", "audio/mpeg"},
   };
   const auto slash = path.rfind('/');
   const auto dot = path.rfind('.');
-  if (dot == std::string_view::npos || (slash != std::string_view::npos && dot < slash)) return "application/octet-stream";
+  if (dot == std::string_view::npos || (slash != std::string_view::npos && dot < slash))
+    return "application/octet-stream";
   std::string ext(path.substr(dot));
-  std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  std::transform(ext.begin(), ext.end(), ext.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
   for (const auto& [suffix, type] : kTypes)
     if (ext == suffix) return type;
   return "application/octet-stream";

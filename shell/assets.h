@@ -35,9 +35,9 @@ std::optional<std::string> decompress(const AssetEntry& entry);
 std::string_view content_type_for(std::string_view path);
 
 struct ServedAsset {
-  std::string path;          // the entry that was served
+  std::string path;  // the entry that was served
   std::string content_type;
-  std::string body;          // decoded bytes
+  std::string body;  // decoded bytes
 };
 
 // Maps a request path (as it arrives, "/settings" or "/") onto an entry:

@@ -1,15 +1,15 @@
 #include "shell/bridge.h"
 
+#include <jsc/jsc.h>
+
+#include <cstdio>
+#include <cstdlib>
+
 #include "shell/application.h"
 #include "shell/gobject_ptr.h"
 #include "shell/page_protocol.h"
 #include "shell/window.h"
 #include "shell_scripts.h"
-
-#include <jsc/jsc.h>
-
-#include <cstdio>
-#include <cstdlib>
 
 namespace shell {
 namespace {
@@ -95,8 +95,7 @@ std::string bridge_script(const std::string& window_label) {
   std::string script(scripts::bridge);
   const std::string placeholder = "__SHELL_WINDOW_LABEL__";
   const auto at = script.find(placeholder);
-  if (at != std::string::npos)
-    script.replace(at, placeholder.size(), nlohmann::json(window_label).dump(-1, ' ', true));
+  if (at != std::string::npos) script.replace(at, placeholder.size(), nlohmann::json(window_label).dump(-1, ' ', true));
   return script;
 }
 
@@ -109,9 +108,10 @@ void attach_bridge(Application& app, Window& window, WebKitUserContentManager* m
 
   webkit_user_content_manager_register_script_message_handler_with_reply(manager, kHandlerName, nullptr);
   auto* slot = std::make_unique<BridgeSlot>(BridgeSlot{&app, &window}).release();
-  g_signal_connect_data(manager, "script-message-with-reply-received::shell", G_CALLBACK(on_message), slot,
-                        [](gpointer p, GClosure*) { std::unique_ptr<BridgeSlot>(static_cast<BridgeSlot*>(p)); },
-                        static_cast<GConnectFlags>(0));
+  g_signal_connect_data(
+      manager, "script-message-with-reply-received::shell", G_CALLBACK(on_message), slot,
+      [](gpointer p, GClosure*) { std::unique_ptr<BridgeSlot>(static_cast<BridgeSlot*>(p)); },
+      static_cast<GConnectFlags>(0));
 }
 
 }  // namespace shell

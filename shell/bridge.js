@@ -6,6 +6,8 @@
   const port = window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.shell;
   if (!port || window.__SHELL_INTERNALS__) return;
 
+  // The shell writes the window label in here before injecting the script.
+  // eslint-disable-next-line no-undef
   const label = __SHELL_WINDOW_LABEL__;
   const listeners = new Map(); // event name -> Set of handlers
 
@@ -50,7 +52,8 @@
     } catch (error) {
       throw "the shell did not answer " + cmd + ": " + ((error && error.message) || error);
     }
-    if ((response.headers.get("content-type") || "").startsWith("application/json")) return settle(await response.json());
+    if ((response.headers.get("content-type") || "").startsWith("application/json"))
+      return settle(await response.json());
     return response.arrayBuffer();
   }
 

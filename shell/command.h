@@ -3,11 +3,10 @@
 // Extensions register their handlers under "plugin:<family>|<command>".
 #pragma once
 
-#include <nlohmann/json.hpp>
-
 #include <functional>
 #include <map>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <vector>

@@ -2,9 +2,9 @@
 // application's life. Each extension lives in shell/extensions/<name>/.
 #pragma once
 
-#include "shell/command.h"
-
 #include <string>
+
+#include "shell/command.h"
 
 namespace shell {
 

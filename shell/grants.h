@@ -1,13 +1,13 @@
 // Which window may call which extension command, with which scope.
 #pragma once
 
-#include "shell/command.h"
-
 #include <map>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "shell/command.h"
 
 namespace shell {
 

@@ -1,14 +1,14 @@
 #include "shell/ipc_protocol.h"
 
-#include "shell/application.h"
-#include "shell/gobject_ptr.h"
-#include "shell/page_protocol.h"
-#include "shell/window.h"
-
 #include <gio/gio.h>
 #include <libsoup/soup.h>
 
 #include <memory>
+
+#include "shell/application.h"
+#include "shell/gobject_ptr.h"
+#include "shell/page_protocol.h"
+#include "shell/window.h"
 
 namespace shell {
 namespace {

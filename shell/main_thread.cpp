@@ -51,7 +51,8 @@ void post_to_main(std::function<void()> task) {
 }
 
 void run_in_background(std::function<void()> work, std::function<void()> done) {
-  auto* job = std::make_unique<BackgroundJob>(BackgroundJob{std::move(work), std::move(done)}).release();  // run_job owns it
+  auto* job =
+      std::make_unique<BackgroundJob>(BackgroundJob{std::move(work), std::move(done)}).release();  // run_job owns it
   g_thread_pool_push(worker_pool(), job, nullptr);
 }
 

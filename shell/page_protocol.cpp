@@ -1,12 +1,12 @@
 #include "shell/page_protocol.h"
 
-#include "shell/gobject_ptr.h"
-
 #include <gio/gio.h>
 #include <glib.h>
 #include <libsoup/soup.h>
 
 #include <memory>
+
+#include "shell/gobject_ptr.h"
 
 namespace shell {
 namespace {
@@ -65,9 +65,9 @@ void handle_request(WebKitURISchemeRequest* request, gpointer data) {
 void register_page_protocol(WebKitWebContext* context, const AssetTable* assets,
                             const std::optional<std::string>& content_security_policy) {
   auto* state = std::make_unique<ProtocolState>(ProtocolState{assets, content_security_policy}).release();
-  webkit_web_context_register_uri_scheme(
-      context, kScheme, handle_request, state,
-      [](gpointer p) { std::unique_ptr<ProtocolState>(static_cast<ProtocolState*>(p)); });
+  webkit_web_context_register_uri_scheme(context, kScheme, handle_request, state, [](gpointer p) {
+    std::unique_ptr<ProtocolState>(static_cast<ProtocolState*>(p));
+  });
   WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
   webkit_security_manager_register_uri_scheme_as_secure(security, kScheme);
   webkit_security_manager_register_uri_scheme_as_cors_enabled(security, kScheme);

@@ -1,12 +1,12 @@
 // Serves the embedded front-end at shell://localhost.
 #pragma once
 
-#include "shell/assets.h"
-
 #include <webkit2/webkit2.h>
 
 #include <optional>
 #include <string>
+
+#include "shell/assets.h"
 
 namespace shell {
 

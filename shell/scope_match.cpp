@@ -1,13 +1,13 @@
 #include "shell/scope_match.h"
 
-#include "shell/gobject_ptr.h"
-
 #include <glib.h>
 
 #include <cstdlib>
 #include <memory>
 #include <optional>
 #include <vector>
+
+#include "shell/gobject_ptr.h"
 
 namespace shell {
 namespace {
@@ -69,8 +69,7 @@ bool matches(const Glob& glob, std::string_view text) {
       case Wild::Literal:
       case Wild::AnyOne:
         cur[0] = 0;
-        for (size_t j = 1; j <= n; ++j)
-          cur[j] = prev[j - 1] && (token.kind == Wild::AnyOne || text[j - 1] == token.c);
+        for (size_t j = 1; j <= n; ++j) cur[j] = prev[j - 1] && (token.kind == Wild::AnyOne || text[j - 1] == token.c);
         break;
       case Wild::InSegment:
         cur[0] = prev[0];
@@ -224,10 +223,10 @@ UriPtr parse_url(std::string_view url) {
   if (url.find('\0') != std::string_view::npos) return nullptr;
   const std::string text(url);
   GErrorPtr error;
-  return UriPtr(g_uri_parse(text.c_str(),
-                            static_cast<GUriFlags>(G_URI_FLAGS_ENCODED_PATH | G_URI_FLAGS_ENCODED_QUERY |
-                                                   G_URI_FLAGS_ENCODED_FRAGMENT),
-                            error.out()));
+  return UriPtr(g_uri_parse(
+      text.c_str(),
+      static_cast<GUriFlags>(G_URI_FLAGS_ENCODED_PATH | G_URI_FLAGS_ENCODED_QUERY | G_URI_FLAGS_ENCODED_FRAGMENT),
+      error.out()));
 }
 
 bool pattern_matches_uri(const UrlPattern& pattern, GUri* uri) {
@@ -284,8 +283,7 @@ PathVariables path_variables(const AppPaths& paths) {
 
 bool path_pattern_match(std::string_view pattern, std::string_view canonical_path, const PathVariables& vars) {
   if (!is_canonical_absolute(canonical_path)) return false;
-  if (pattern.empty() || pattern.front() != '$')
-    return matches(compile(pattern, Dialect::Path), canonical_path);
+  if (pattern.empty() || pattern.front() != '$') return matches(compile(pattern, Dialect::Path), canonical_path);
 
   // "$NAME" up to the first "/": its value must be a literal prefix of the
   // path, and the rest of the pattern matches the rest of the path.

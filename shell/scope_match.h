@@ -35,12 +35,12 @@
 //   host. A URL that does not parse is refused.
 #pragma once
 
-#include "shell/app_paths.h"
-#include "shell/command.h"
-
 #include <map>
 #include <string>
 #include <string_view>
+
+#include "shell/app_paths.h"
+#include "shell/command.h"
 
 namespace shell {
 

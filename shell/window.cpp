@@ -130,14 +130,14 @@ bool Window::is_decorated() const { return !destroyed_ && gtk_window_get_decorat
 void Window::emit(const std::string& event, const nlohmann::json& payload) {
   if (destroyed_) return;
   const std::string script = event_script(event, payload);
-  webkit_web_view_evaluate_javascript(web_view_, script.c_str(), static_cast<gssize>(script.size()), nullptr,
-                                      nullptr, nullptr, nullptr, nullptr);
+  webkit_web_view_evaluate_javascript(web_view_, script.c_str(), static_cast<gssize>(script.size()), nullptr, nullptr,
+                                      nullptr, nullptr, nullptr);
 }
 
 gboolean Window::on_delete_event(GtkWidget*, GdkEvent*, gpointer self) {
   auto* window = static_cast<Window*>(self);
   if (window->close_filter_ && !window->close_filter_(*window)) return TRUE;  // kept open
-  return FALSE;  // GTK destroys the window
+  return FALSE;                                                               // GTK destroys the window
 }
 
 gboolean Window::on_focus_in(GtkWidget*, GdkEvent*, gpointer self) {

@@ -2,15 +2,15 @@
 // of shell://localhost.
 #pragma once
 
-#include "shell/config.h"
-#include "shell/gobject_ptr.h"
-
 #include <gtk/gtk.h>
-#include <nlohmann/json.hpp>
 #include <webkit2/webkit2.h>
 
 #include <functional>
+#include <nlohmann/json.hpp>
 #include <string>
+
+#include "shell/config.h"
+#include "shell/gobject_ptr.h"
 
 namespace shell {
 
@@ -62,7 +62,7 @@ class Window {
 
   Application& app_;
   WindowConfig config_;
-  GtkWindow* window_ = nullptr;     // owned by GTK's toplevel list until destroyed
+  GtkWindow* window_ = nullptr;        // owned by GTK's toplevel list until destroyed
   WebKitWebView* web_view_ = nullptr;  // owned by window_
   bool destroyed_ = false;
   std::function<bool(Window&)> close_filter_;

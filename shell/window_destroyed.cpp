@@ -1,11 +1,11 @@
 #include "shell/window_destroyed.h"
 
-#include "shell/window.h"
-
 #include <gtk/gtk.h>
 
 #include <memory>
 #include <utility>
+
+#include "shell/window.h"
 
 namespace shell {
 

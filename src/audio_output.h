@@ -3,13 +3,12 @@
 // audio; the answers below are what that fall-back keys on.
 #pragma once
 
-#include "shell/command.h"
-
-#include <nlohmann/json.hpp>
-
 #include <cstdint>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
+
+#include "shell/command.h"
 
 namespace halvoren::audio_output {
 

@@ -1,12 +1,12 @@
 #include "src/autostart_bootstrap.h"
 
-#include "shell/gobject_ptr.h"
-
 #include <glib.h>
 #include <glib/gstdio.h>
 
 #include <cerrno>
 #include <cstring>
+
+#include "shell/gobject_ptr.h"
 
 namespace halvoren {
 namespace {

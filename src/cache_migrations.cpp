@@ -87,7 +87,8 @@ constexpr const char* kCachedTenants = R"sql(CREATE TABLE IF NOT EXISTS cached_t
 std::vector<shell::sql::Migration> cache_migrations() {
   return {
       {1, "create initial tables", kInitialTables},
-      {2, "create pending_messages (전송 중인 메시지: 앱을 닫았다 다시 열어도 남아 있고 다시 시도됨)", kPendingMessages},
+      {2, "create pending_messages (전송 중인 메시지: 앱을 닫았다 다시 열어도 남아 있고 다시 시도됨)",
+       kPendingMessages},
       {3, "pending_messages.preview_data_url (재시작 후에도 미리보기를 다시 그림)", kPreviewDataUrl},
       {4, "pending_messages.preview_w/h (재시작 후에도 미리보기 상자 크기 유지)", kPreviewSize},
       {5, "cached_tenants (워크스페이스 목록 캐시: 오프라인 콜드 스타트에도 워크스페이스 전환기가 비지 않도록)",

@@ -1,9 +1,9 @@
 // The schema of the local cache database "sqlite:halvoren.db".
 #pragma once
 
-#include "shell/extensions/sql/migration.h"
-
 #include <vector>
+
+#include "shell/extensions/sql/migration.h"
 
 namespace halvoren {
 

@@ -45,8 +45,7 @@ std::string describe_json(const json& value) {
 
 CommandArgs::CommandArgs(std::string command, const json& args) : command_(std::move(command)), args_(args) {
   if (!args_.is_null() && !args_.is_object())
-    error_ = "invalid args for command `" + command_ + "`: " +
-             invalid_type(args_, "a JSON object of named arguments");
+    error_ = "invalid args for command `" + command_ + "`: " + invalid_type(args_, "a JSON object of named arguments");
 }
 
 const json* CommandArgs::find(const std::string& key) {
@@ -131,8 +130,8 @@ std::optional<OAuthDonePage> CommandArgs::done_page(const std::string& key) {
       texts[i] = (*value)[i].get<std::string>();
     }
     if (value->size() < fields.size()) {
-      mismatch(key, "invalid length " + std::to_string(value->size()) +
-                        ", expected struct OAuthDonePage with 3 elements");
+      mismatch(key,
+               "invalid length " + std::to_string(value->size()) + ", expected struct OAuthDonePage with 3 elements");
       return std::nullopt;
     }
     if (value->size() > fields.size()) {

@@ -14,14 +14,13 @@
 //   "invalid args `<key>` for command `<name>`: <what did not match>"
 #pragma once
 
-#include "shell/command.h"
-#include "src/oauth_done_page.h"
-
-#include <nlohmann/json.hpp>
-
 #include <cstdint>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
+
+#include "shell/command.h"
+#include "src/oauth_done_page.h"
 
 namespace halvoren {
 

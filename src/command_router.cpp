@@ -1,14 +1,14 @@
 #include "src/command_router.h"
 
-#include "src/audio_output.h"
-#include "src/command_args.h"
-#include "src/devtools.h"
-#include "src/native_notify.h"
-
 #include <algorithm>
 #include <array>
 #include <string_view>
 #include <utility>
+
+#include "src/audio_output.h"
+#include "src/command_args.h"
+#include "src/devtools.h"
+#include "src/native_notify.h"
 
 namespace halvoren {
 namespace {

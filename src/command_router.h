@@ -10,12 +10,12 @@
 //   builder.app_commands(CommandRouter(config.identifier, services));
 #pragma once
 
+#include <memory>
+#include <string>
+
 #include "shell/command.h"
 #include "src/native_services.h"
 #include "src/secret_store.h"
-
-#include <memory>
-#include <string>
 
 namespace halvoren {
 

@@ -1,10 +1,10 @@
 #include "src/dbus_menu.h"
 
-#include "src/dbus_export.h"
-
 #include <cstdio>
 #include <utility>
 #include <vector>
+
+#include "src/dbus_export.h"
 
 namespace halvoren {
 namespace {

@@ -8,14 +8,14 @@
 // context of the thread that exported it.
 #pragma once
 
-#include "shell/gobject_ptr.h"
-#include "src/tray_menu.h"
-
 #include <gio/gio.h>
 
 #include <functional>
 #include <memory>
 #include <string>
+
+#include "shell/gobject_ptr.h"
+#include "src/tray_menu.h"
 
 namespace halvoren {
 

@@ -1,8 +1,8 @@
 #include "src/devtools.h"
 
-#include "shell/window.h"
-
 #include <webkit2/webkit2.h>
+
+#include "shell/window.h"
 
 namespace halvoren {
 namespace {

@@ -1,10 +1,10 @@
 #include "src/loopback_http.h"
 
-#include "shell/gobject_ptr.h"
-
 #include <glib.h>
 
 #include <vector>
+
+#include "shell/gobject_ptr.h"
 
 namespace halvoren {
 namespace {
@@ -13,8 +13,20 @@ namespace {
 // would read a no-break space as part of the path.
 bool is_white_space(gunichar c) {
   switch (c) {
-    case 0x09: case 0x0A: case 0x0B: case 0x0C: case 0x0D: case 0x20: case 0x85: case 0xA0:
-    case 0x1680: case 0x2028: case 0x2029: case 0x202F: case 0x205F: case 0x3000:
+    case 0x09:
+    case 0x0A:
+    case 0x0B:
+    case 0x0C:
+    case 0x0D:
+    case 0x20:
+    case 0x85:
+    case 0xA0:
+    case 0x1680:
+    case 0x2028:
+    case 0x2029:
+    case 0x202F:
+    case 0x205F:
+    case 0x3000:
       return true;
     default:
       return c >= 0x2000 && c <= 0x200A;

@@ -1,8 +1,8 @@
 #include "src/native_notify.h"
 
-#include "shell/main_thread.h"
-
 #include <memory>
+
+#include "shell/main_thread.h"
 
 namespace halvoren::native_notify {
 namespace {
@@ -17,8 +17,7 @@ void answer_unsupported(shell::Reply reply) {
 
 void permission(shell::Reply reply) { answer_unsupported(std::move(reply)); }
 
-void show(const std::string& /*id*/, const std::string& /*title*/, const std::string& /*body*/,
-          shell::Reply reply) {
+void show(const std::string& /*id*/, const std::string& /*title*/, const std::string& /*body*/, shell::Reply reply) {
   answer_unsupported(std::move(reply));
 }
 

@@ -4,9 +4,9 @@
 // has returned, as every asynchronous command's do.
 #pragma once
 
-#include "shell/command.h"
-
 #include <string>
+
+#include "shell/command.h"
 
 namespace halvoren::native_notify {
 

@@ -8,14 +8,14 @@
 // (ctx.app is the application; ctx.window the calling window, if any).
 #pragma once
 
-#include "shell/command.h"
-#include "src/oauth_done_page.h"
-
 #include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
 #include <variant>
+
+#include "shell/command.h"
+#include "src/oauth_done_page.h"
 
 namespace halvoren {
 
@@ -26,8 +26,7 @@ struct NativeServices {
   // Shows (true) or removes (false) the unread dot on the tray icon.
   std::function<void(const shell::CallContext&, bool on)> set_tray_badge;
   // Sets the texts of the tray menu's two items; an error text on failure.
-  std::function<std::optional<std::string>(const shell::CallContext&, const std::string& show,
-                                           const std::string& quit)>
+  std::function<std::optional<std::string>(const shell::CallContext&, const std::string& show, const std::string& quit)>
       set_tray_labels;
   // Restarts the program with its window shown; does not return.
   std::function<void(const shell::CallContext&)> relaunch_visible;

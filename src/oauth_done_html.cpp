@@ -37,8 +37,8 @@ p { font-size: 15px; line-height: 1.6; color: var(--muted); margin: 0; }
 <body>
 <div class="card">
 <div class="check">)html"
-                                      "\u2713"
-                                      R"html(</div>
+                                    "\u2713"
+                                    R"html(</div>
 <h1>)html";
 
 constexpr std::string_view kBodyOpen = R"html(</h1>
@@ -68,10 +68,17 @@ std::string escape_html(std::string_view text) {
   out.reserve(text.size());
   for (char c : text) {
     switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      default: out += c;
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      default:
+        out += c;
     }
   }
   return out;

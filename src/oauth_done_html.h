@@ -3,10 +3,10 @@
 // only when the browser refuses to let the page close its own tab.
 #pragma once
 
-#include "src/oauth_done_page.h"
-
 #include <string>
 #include <string_view>
+
+#include "src/oauth_done_page.h"
 
 namespace halvoren {
 

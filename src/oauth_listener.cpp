@@ -1,13 +1,8 @@
 #include "src/oauth_listener.h"
 
-#include "src/loopback_http.h"
-#include "src/oauth_done_html.h"
-#include "src/unique_fd.h"
-
-#include <glib.h>
-
 #include <arpa/inet.h>
 #include <fcntl.h>
+#include <glib.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <sys/time.h>
@@ -20,6 +15,10 @@
 #include <system_error>
 #include <thread>
 #include <utility>
+
+#include "src/loopback_http.h"
+#include "src/oauth_done_html.h"
+#include "src/unique_fd.h"
 
 namespace halvoren {
 namespace {
@@ -74,8 +73,16 @@ std::string read_request(int fd) {
 // listener waits on instead of ending.
 bool connection_gone(int error) {
   switch (error) {
-    case EINTR: case ECONNABORTED: case EPROTO: case ENETDOWN: case ENOPROTOOPT:
-    case EHOSTDOWN: case ENONET: case EHOSTUNREACH: case EOPNOTSUPP: case ENETUNREACH:
+    case EINTR:
+    case ECONNABORTED:
+    case EPROTO:
+    case ENETDOWN:
+    case ENOPROTOOPT:
+    case EHOSTDOWN:
+    case ENONET:
+    case EHOSTUNREACH:
+    case EOPNOTSUPP:
+    case ENETUNREACH:
       return true;
     default:
       return false;

@@ -9,14 +9,14 @@
 // (it notices within about 100 ms, without announcing anything).
 #pragma once
 
-#include "src/native_services.h"
-#include "src/oauth_done_page.h"
-
 #include <atomic>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
+
+#include "src/native_services.h"
+#include "src/oauth_done_page.h"
 
 namespace halvoren {
 

@@ -1,9 +1,9 @@
 #include "src/oauth_listener_hooks.h"
 
-#include "shell/main_thread.h"
-
 #include <string>
 #include <utility>
+
+#include "shell/main_thread.h"
 
 namespace halvoren {
 

@@ -6,11 +6,11 @@
 //   install_oauth_listener(*services, std::make_shared<OAuthListener>());
 #pragma once
 
+#include <memory>
+
 #include "shell/application.h"
 #include "src/native_services.h"
 #include "src/oauth_listener.h"
-
-#include <memory>
 
 namespace halvoren {
 

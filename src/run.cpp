@@ -1,8 +1,15 @@
 #include "src/run.h"
 
+#include <gtk/gtk.h>
+#include <pthread.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
 #include "context/app_context.h"
 #include "shell/application.h"
-#include "shell/main_thread.h"
 #include "shell/extensions/autostart/autostart.h"
 #include "shell/extensions/deep_link/deep_link.h"
 #include "shell/extensions/dialog/dialog.h"
@@ -13,23 +20,16 @@
 #include "shell/extensions/opener/opener_extension.h"
 #include "shell/extensions/process/process.h"
 #include "shell/extensions/single_instance/single_instance.h"
-#include "shell/extensions/updater/updater.h"
 #include "shell/extensions/sql/sql_extension.h"
+#include "shell/extensions/updater/updater.h"
 #include "shell/extensions/window_state/window_state.h"
+#include "shell/main_thread.h"
 #include "src/cache_migrations.h"
 #include "src/command_router.h"
 #include "src/oauth_listener_hooks.h"
 #include "src/setup.h"
 #include "src/tray_commands.h"
 #include "src/window_state_filter.h"
-
-#include <gtk/gtk.h>
-#include <pthread.h>
-
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
-#include <memory>
 
 namespace halvoren {
 namespace {

@@ -1,12 +1,12 @@
 #include "src/secret_store.h"
 
-#include "shell/gobject_ptr.h"
-
 #include <libsecret/secret.h>
 
 #include <memory>
 #include <optional>
 #include <utility>
+
+#include "shell/gobject_ptr.h"
 
 namespace halvoren {
 
@@ -131,8 +131,8 @@ void SecretStore::set(const std::string& key, const std::string& value, shell::R
   const std::string label = schema_->service + " " + key;
   // Stored with its length, so a U+0000 inside the text is kept too.
   SecretValuePtr secret(secret_value_new(value.data(), static_cast<gssize>(value.size()), "text/plain"));
-  secret_password_storev_binary(&schema_->schema, table.get(), SECRET_COLLECTION_DEFAULT, label.c_str(),
-                                secret.get(), nullptr, on_store, start(schema_, std::move(reply)));
+  secret_password_storev_binary(&schema_->schema, table.get(), SECRET_COLLECTION_DEFAULT, label.c_str(), secret.get(),
+                                nullptr, on_store, start(schema_, std::move(reply)));
 }
 
 void SecretStore::remove(const std::string& key, shell::Reply reply) const {

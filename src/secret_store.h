@@ -10,10 +10,10 @@
 // Failures answer the store's own error message.
 #pragma once
 
-#include "shell/command.h"
-
 #include <memory>
 #include <string>
+
+#include "shell/command.h"
 
 namespace halvoren {
 

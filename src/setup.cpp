@@ -1,13 +1,13 @@
 #include "src/setup.h"
 
+#include <algorithm>
+#include <cstdio>
+
 #include "shell/extensions/autostart/autostart.h"
 #include "shell/extensions/deep_link/deep_link.h"
 #include "shell/main_thread.h"
 #include "shell/window.h"
 #include "src/autostart_bootstrap.h"
-
-#include <algorithm>
-#include <cstdio>
 
 namespace halvoren {
 namespace {

@@ -2,13 +2,13 @@
 // that brings the main window to the front.
 #pragma once
 
-#include "shell/application.h"
-#include "src/tray_state.h"
-
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "shell/application.h"
+#include "src/tray_state.h"
 
 namespace halvoren {
 

@@ -1,11 +1,11 @@
 #include "src/status_notifier_item.h"
 
-#include "src/dbus_export.h"
-
 #include <unistd.h>
 
 #include <cstdio>
 #include <utility>
+
+#include "src/dbus_export.h"
 
 namespace halvoren {
 namespace {

@@ -8,15 +8,15 @@
 // Lives on the main loop, like DBusMenu.
 #pragma once
 
-#include "shell/gobject_ptr.h"
-#include "src/tray_images.h"
-
 #include <gio/gio.h>
 
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include "shell/gobject_ptr.h"
+#include "src/tray_images.h"
 
 namespace halvoren {
 

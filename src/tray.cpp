@@ -1,8 +1,8 @@
 #include "src/tray.h"
 
-#include "src/tray_images.h"
-
 #include <utility>
+
+#include "src/tray_images.h"
 
 namespace halvoren {
 namespace {

@@ -5,14 +5,14 @@
 // Create, use and destroy on the main loop.
 #pragma once
 
+#include <functional>
+#include <memory>
+#include <string>
+
 #include "shell/gobject_ptr.h"
 #include "src/dbus_menu.h"
 #include "src/status_notifier_item.h"
 #include "src/tray_menu.h"
-
-#include <functional>
-#include <memory>
-#include <string>
 
 namespace halvoren {
 

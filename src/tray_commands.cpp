@@ -1,10 +1,10 @@
 #include "src/tray_commands.h"
 
-#include "shell/application.h"
-
 #include <algorithm>
 #include <iterator>
 #include <utility>
+
+#include "shell/application.h"
 
 namespace halvoren {
 

@@ -5,13 +5,13 @@
 //   install_tray_commands(*services, tray);
 #pragma once
 
-#include "src/native_services.h"
-#include "src/tray_state.h"
-
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "src/native_services.h"
+#include "src/tray_state.h"
 
 namespace halvoren {
 

@@ -3,11 +3,11 @@
 // on the main loop.
 #pragma once
 
-#include "src/tray.h"
-#include "src/tray_menu.h"
-
 #include <memory>
 #include <optional>
+
+#include "src/tray.h"
+#include "src/tray_menu.h"
 
 namespace halvoren {
 

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <ostream>
-
 #include <string>
 #include <vector>
 
@@ -34,17 +33,18 @@ TEST_P(ServeAsset, MapsRequestOntoEntry) {
   EXPECT_EQ(!notes.empty(), c.fallback_noted);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Fallbacks, ServeAsset,
-    ::testing::Values(ServeCase{"/", "/index.html", false}, ServeCase{"", "/index.html", false},
-                      ServeCase{"/index.html", "/index.html", false},
-                      ServeCase{"/assets/index-fixture.js", "/assets/index-fixture.js", false},
-                      ServeCase{"/docs", "/docs.html", true}, ServeCase{"/guide", "/guide/index.html", true},
-                      // An application route names no file: the entry page answers.
-                      ServeCase{"/settings", "/index.html", true},
-                      // Lookup is case-sensitive, so this ends in the entry page too.
-                      ServeCase{"/ASSETS/index-fixture.js", "/index.html", true},
-                      ServeCase{"/Index.html", "/index.html", true}, ServeCase{"//index.html", "/index.html", false}));
+INSTANTIATE_TEST_SUITE_P(Fallbacks, ServeAsset,
+                         ::testing::Values(ServeCase{"/", "/index.html", false}, ServeCase{"", "/index.html", false},
+                                           ServeCase{"/index.html", "/index.html", false},
+                                           ServeCase{"/assets/index-fixture.js", "/assets/index-fixture.js", false},
+                                           ServeCase{"/docs", "/docs.html", true},
+                                           ServeCase{"/guide", "/guide/index.html", true},
+                                           // An application route names no file: the entry page answers.
+                                           ServeCase{"/settings", "/index.html", true},
+                                           // Lookup is case-sensitive, so this ends in the entry page too.
+                                           ServeCase{"/ASSETS/index-fixture.js", "/index.html", true},
+                                           ServeCase{"/Index.html", "/index.html", true},
+                                           ServeCase{"//index.html", "/index.html", false}));
 
 TEST(AssetTable, ExactLookupOnly) {
   const auto& table = fixture_assets();
@@ -84,16 +84,18 @@ class ContentType : public ::testing::TestWithParam<TypeCase> {};
 
 TEST_P(ContentType, ByExtension) { EXPECT_EQ(shell::content_type_for(GetParam().path), GetParam().type); }
 
-INSTANTIATE_TEST_SUITE_P(
-    Kinds, ContentType,
-    ::testing::Values(TypeCase{"/index.html", "text/html"},
-                      // The engine refuses module scripts served with any other type.
-                      TypeCase{"/assets/index-AbC_12-x.js", "text/javascript"}, TypeCase{"/assets/a.css", "text/css"},
-                      TypeCase{"/reactions/reaction_1f44d.json", "application/json"},
-                      TypeCase{"/reactions/reaction_1f44d.png", "image/png"}, TypeCase{"/favicon.svg", "image/svg+xml"},
-                      TypeCase{"/sounds/message_sent.wav", "audio/wav"},
-                      TypeCase{"/assets/Pretendard-Regular-x.otf", "font/otf"}, TypeCase{"/assets/A.JS", "text/javascript"},
-                      TypeCase{"/no-extension", "application/octet-stream"},
-                      TypeCase{"/dir.d/file", "application/octet-stream"}));
+INSTANTIATE_TEST_SUITE_P(Kinds, ContentType,
+                         ::testing::Values(TypeCase{"/index.html", "text/html"},
+                                           // The engine refuses module scripts served with any other type.
+                                           TypeCase{"/assets/index-AbC_12-x.js", "text/javascript"},
+                                           TypeCase{"/assets/a.css", "text/css"},
+                                           TypeCase{"/reactions/reaction_1f44d.json", "application/json"},
+                                           TypeCase{"/reactions/reaction_1f44d.png", "image/png"},
+                                           TypeCase{"/favicon.svg", "image/svg+xml"},
+                                           TypeCase{"/sounds/message_sent.wav", "audio/wav"},
+                                           TypeCase{"/assets/Pretendard-Regular-x.otf", "font/otf"},
+                                           TypeCase{"/assets/A.JS", "text/javascript"},
+                                           TypeCase{"/no-extension", "application/octet-stream"},
+                                           TypeCase{"/dir.d/file", "application/octet-stream"}));
 
 }  // namespace

@@ -2,9 +2,9 @@
 // a fake login autostart that records what was asked of it.
 #include "src/autostart_bootstrap.h"
 
-#include <gtest/gtest.h>
 #include <glib.h>
 #include <glib/gstdio.h>
+#include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
@@ -104,19 +104,18 @@ TEST_P(AutostartBootstrap, SwitchesOnOnceAndRewritesOnlyWhatIsStillOn) {
   EXPECT_EQ(contents(data / kAutostartHiddenArgMarker), "1");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Bootstrap, AutostartBootstrap,
-    ::testing::Values(
-        // Switched on, then rewritten once with the launch argument.
-        BootstrapCase{"fresh_profile", kNone, false, false, true, 2, 0},
-        BootstrapCase{"both_markers_user_switched_off", kBoth, false, false, false, 0, 0},
-        BootstrapCase{"both_markers_still_on", kBoth, true, false, true, 0, 0},
-        // An entry from before the launch argument: rewritten only if on.
-        BootstrapCase{"hidden_marker_deleted_while_off", kInitialized, false, false, false, 0, 0},
-        BootstrapCase{"hidden_marker_deleted_while_on", kInitialized, true, false, true, 1, 0},
-        BootstrapCase{"query_fails_counts_as_off", kInitialized, true, true, true, 0, 1},
-        BootstrapCase{"fresh_profile_query_fails", kNone, false, true, true, 1, 1}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Bootstrap, AutostartBootstrap,
+                         ::testing::Values(
+                             // Switched on, then rewritten once with the launch argument.
+                             BootstrapCase{"fresh_profile", kNone, false, false, true, 2, 0},
+                             BootstrapCase{"both_markers_user_switched_off", kBoth, false, false, false, 0, 0},
+                             BootstrapCase{"both_markers_still_on", kBoth, true, false, true, 0, 0},
+                             // An entry from before the launch argument: rewritten only if on.
+                             BootstrapCase{"hidden_marker_deleted_while_off", kInitialized, false, false, false, 0, 0},
+                             BootstrapCase{"hidden_marker_deleted_while_on", kInitialized, true, false, true, 1, 0},
+                             BootstrapCase{"query_fails_counts_as_off", kInitialized, true, true, true, 0, 1},
+                             BootstrapCase{"fresh_profile_query_fails", kNone, false, true, true, 1, 1}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(AutostartBootstrapFailures, AreSkippedOverAndReported) {
   TempDir temp;

@@ -1,14 +1,14 @@
 // The command router as the page meets it: which names it takes, how bad
 // arguments are answered, and that a refused call never reaches the command.
-#include "src/command_router.h"
-#include "tests/command_call.h"
-
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
+
+#include "src/command_router.h"
+#include "tests/command_call.h"
 
 namespace halvoren {
 namespace {
@@ -177,8 +177,8 @@ TEST_P(DeclinedName, IsLeftToTheBridge) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Router, DeclinedName,
-                         ::testing::Values("secure_gett", "Secure_get", "PLAY_SOUND", "play_sound ", " play_sound",
-                                           "", "secure", "native_notify", "open_devtools\n"));
+                         ::testing::Values("secure_gett", "Secure_get", "PLAY_SOUND", "play_sound ", " play_sound", "",
+                                           "secure", "native_notify", "open_devtools\n"));
 
 TEST(Router, WorksAsTheShellsAppCommandHandler) {
   testing::OwnMainContext main_context;
@@ -224,8 +224,8 @@ struct HookCase {
   const char* command;
   const char* args;
   bool with_services;
-  json value;         // expected when `error` is empty
-  const char* error;  // expected error text, or ""
+  json value;            // expected when `error` is empty
+  const char* error;     // expected error text, or ""
   const char* recorded;  // what the hook saw, or "" for nothing
 };
 
@@ -268,23 +268,21 @@ INSTANTIATE_TEST_SUITE_P(
                  "labels Öffnen|Beenden"},
         HookCase{"set_tray_labels", R"({"show":"refuse","quit":"Quit"})", true, nullptr, "menu item is gone",
                  "labels refuse|Quit"},
-        HookCase{"relaunch_visible", "{}", true, nullptr, "relaunch_visible could not restart the program",
-                 "relaunch"},
+        HookCase{"relaunch_visible", "{}", true, nullptr, "relaunch_visible could not restart the program", "relaunch"},
         HookCase{"oauth_listener_start",
-                 R"({"page":{"title":"Signed in","body":"Return <now>","close_hint":"Press \"Ctrl+W\"","x":1}})",
-                 true, 43123, "", "listen Signed in|Return <now>|Press \"Ctrl+W\""},
+                 R"({"page":{"title":"Signed in","body":"Return <now>","close_hint":"Press \"Ctrl+W\"","x":1}})", true,
+                 43123, "", "listen Signed in|Return <now>|Press \"Ctrl+W\""},
         HookCase{"oauth_listener_start", R"({"page":["Signed in","Return","Close"]})", true, 43123, "",
                  "listen Signed in|Return|Close"},
-        HookCase{"oauth_listener_start", R"({"page":{"title":"no port","body":"b","close_hint":"c"}})", true,
-                 nullptr, "Address already in use", "listen no port|b|c"},
+        HookCase{"oauth_listener_start", R"({"page":{"title":"no port","body":"b","close_hint":"c"}})", true, nullptr,
+                 "Address already in use", "listen no port|b|c"},
         HookCase{"oauth_listener_stop", "{}", true, nullptr, "", "stop"},
 
         // No hooks installed: no tray, no listener, no restart.
         HookCase{"set_tray_badge", R"({"on":true})", false, nullptr, "", ""},
         HookCase{"set_tray_labels", R"({"show":"Open","quit":"Quit"})", false, nullptr,
                  "command set_tray_labels is not available in this run", ""},
-        HookCase{"relaunch_visible", "{}", false, nullptr, "command relaunch_visible is not available in this run",
-                 ""},
+        HookCase{"relaunch_visible", "{}", false, nullptr, "command relaunch_visible is not available in this run", ""},
         HookCase{"oauth_listener_start", R"({"page":{"title":"t","body":"b","close_hint":"c"}})", false, nullptr,
                  "command oauth_listener_start is not available in this run", ""},
         HookCase{"oauth_listener_stop", "{}", false, nullptr, "", ""},

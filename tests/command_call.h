@@ -2,15 +2,15 @@
 // then drives the default main context until its one answer arrives.
 #pragma once
 
-#include "shell/command.h"
-#include "src/command_router.h"
-
 #include <glib.h>
 
 #include <chrono>
 #include <memory>
 #include <optional>
 #include <string>
+
+#include "shell/command.h"
+#include "src/command_router.h"
 
 namespace halvoren::testing {
 

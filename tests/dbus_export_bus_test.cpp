@@ -1,12 +1,10 @@
-#include "src/dbus_export.h"
-
-#include "shell/gobject_ptr.h"
-
+#include <gio/gio.h>
 #include <gtest/gtest.h>
 
-#include <gio/gio.h>
-
 #include <string>
+
+#include "shell/gobject_ptr.h"
+#include "src/dbus_export.h"
 
 namespace {
 
@@ -60,9 +58,9 @@ TEST_F(DBusExportTest, ExportsOncePerPathAndNamesTheObjectWhenRefused) {
 
 TEST_F(DBusExportTest, AnInterfaceThatDidNotParseIsAnError) {
   std::string error;
-  EXPECT_EQ(halvoren::export_object(connection_.get(), "/org/example/Probe", nullptr, kVtable, nullptr, "tray icon",
-                                    error),
-            0u);
+  EXPECT_EQ(
+      halvoren::export_object(connection_.get(), "/org/example/Probe", nullptr, kVtable, nullptr, "tray icon", error),
+      0u);
   EXPECT_EQ(error, "the tray icon's D-Bus interface description is invalid");
 }
 

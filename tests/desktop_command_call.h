@@ -3,14 +3,14 @@
 // context until its one answer arrives.
 #pragma once
 
-#include "shell/command.h"
-#include "tests/command_call.h"
-
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <optional>
 #include <string>
+
+#include "shell/command.h"
+#include "tests/command_call.h"
 
 namespace shell::testing {
 

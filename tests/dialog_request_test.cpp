@@ -1,16 +1,16 @@
 // File and message dialog requests: everything that is decided before a
 // dialog opens, so it runs without a display.
-#include "shell/extensions/dialog/dialog.h"
 #include "shell/extensions/dialog/dialog_request.h"
-#include "tests/desktop_command_call.h"
-
-#include <gtest/gtest.h>
 
 #include <fnmatch.h>
+#include <gtest/gtest.h>
 
 #include <ostream>
 #include <string>
 #include <vector>
+
+#include "shell/extensions/dialog/dialog.h"
+#include "tests/desktop_command_call.h"
 
 namespace {
 
@@ -49,10 +49,9 @@ INSTANTIATE_TEST_SUITE_P(
         PatternCase{".JPG", "*.[jJ][pP][gG]", {"b.jpg", "B.JPG"}, {"b.jpeg"}},
         PatternCase{"mp4", "*.[mM][pP]4", {"clip.MP4"}, {"clip.mp3"}},
         PatternCase{"tar.gz", "*.[tT][aA][rR].[gG][zZ]", {"x.tar.gz", "X.TAR.GZ"}, {"x.gz"}},
-        PatternCase{"*", "*", {"anything", "a.b"}, {}},
-        PatternCase{"", "", {}, {}}, PatternCase{".", "", {}, {}}, PatternCase{"*.png", "", {}, {}},
-        PatternCase{"p?g", "", {}, {}}, PatternCase{"[ab]", "", {}, {}}, PatternCase{"a/b", "", {}, {}},
-        PatternCase{"a\\b", "", {}, {}}));
+        PatternCase{"*", "*", {"anything", "a.b"}, {}}, PatternCase{"", "", {}, {}}, PatternCase{".", "", {}, {}},
+        PatternCase{"*.png", "", {}, {}}, PatternCase{"p?g", "", {}, {}}, PatternCase{"[ab]", "", {}, {}},
+        PatternCase{"a/b", "", {}, {}}, PatternCase{"a\\b", "", {}, {}}));
 
 // ---- where the chooser starts ---------------------------------------------
 
@@ -61,7 +60,7 @@ struct PlacementCase {
   bool save;
   const char* default_path;  // "" for none
   bool is_directory;
-  const char* folder;  // "" for none
+  const char* folder;    // "" for none
   const char* proposed;  // "" for none
 };
 void PrintTo(const PlacementCase& c, std::ostream* os) { *os << c.name; }
@@ -175,13 +174,12 @@ INSTANTIATE_TEST_SUITE_P(
         MessageCase{"ask", R"({"message":"q","okLabel":"예","cancelLabel":"아니요"})", MessageKind::info, "예",
                     "아니요"},
         MessageCase{"confirm", R"({"message":"q"})", MessageKind::info, "Ok", "Cancel"},
-        MessageCase{"confirm", R"({"message":"q","okLabel":"","cancelLabel":""})", MessageKind::info, "Ok",
-                    "Cancel"}));
+        MessageCase{"confirm", R"({"message":"q","okLabel":"","cancelLabel":""})", MessageKind::info, "Ok", "Cancel"}));
 
 TEST(MessageRequests, KeepTitleAndText) {
   std::string error;
-  auto request = parse_message("ask", json::parse(R"({"message":"Close %s this <b>poll</b>?","title":"Confirm"})"),
-                               error);
+  auto request =
+      parse_message("ask", json::parse(R"({"message":"Close %s this <b>poll</b>?","title":"Confirm"})"), error);
   ASSERT_TRUE(request) << error;
   EXPECT_EQ(request->message, "Close %s this <b>poll</b>?");
   EXPECT_EQ(request->title, "Confirm");

@@ -1,20 +1,20 @@
 // Drag-out and drag-in logic that needs no display: uri-lists, drag icons
 // and the checks start_drag makes before it takes the pointer.
 #include "shell/extensions/drag/drag.h"
-#include "shell/extensions/drag/drag_icon.h"
-#include "shell/extensions/drag/uri_list.h"
-#include "tests/desktop_command_call.h"
-
-#include <gtest/gtest.h>
 
 #include <glib.h>
 #include <glib/gstdio.h>
+#include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 #include <ostream>
 #include <string>
 #include <vector>
+
+#include "shell/extensions/drag/drag_icon.h"
+#include "shell/extensions/drag/uri_list.h"
+#include "tests/desktop_command_call.h"
 
 namespace {
 
@@ -36,22 +36,21 @@ TEST_P(UriLists, GiveLocalPathsOnly) { EXPECT_EQ(paths_from_uri_list(GetParam().
 
 INSTANTIATE_TEST_SUITE_P(
     Drops, UriLists,
-    ::testing::Values(
-        UriListCase{"one_file", "file:///home/u/a.txt\r\n", {"/home/u/a.txt"}},
-        UriListCase{"escaped_space", "file:///tmp/with%20space.png\r\n", {"/tmp/with space.png"}},
-        UriListCase{"escaped_utf8", "file:///tmp/%ED%95%9C%EA%B8%80.txt", {"/tmp/한글.txt"}},
-        UriListCase{"several_in_order", "file:///b\r\nfile:///a\r\nfile:///c\r\n", {"/b", "/a", "/c"}},
-        UriListCase{"bare_line_ends", "file:///b\nfile:///a\n", {"/b", "/a"}},
-        UriListCase{"comments_and_blank_lines", "# from a file manager\r\n\r\n  file:///x  \r\n", {"/x"}},
-        UriListCase{"web_links_dropped", "https://example.com/a.png\r\nfile:///k\r\nmailto:a@b\r\n", {"/k"}},
-        UriListCase{"localhost", "file://localhost/etc/hosts\r\n", {"/etc/hosts"}},
-        UriListCase{"other_machine", "file://fileserver/share/a\r\n", {}},
-        UriListCase{"hidden_nul", "file:///a%00b\r\n", {}},
-        UriListCase{"hidden_slash", "file:///a%2Fb\r\n", {}},
-        UriListCase{"bad_escape", "file:///a%zz\r\nfile:///ok\r\n", {"/ok"}},
-        UriListCase{"fragment", "file:///a#b\r\n", {}},
-        UriListCase{"empty", "", {}},
-        UriListCase{"only_text", "hello there", {}}),
+    ::testing::Values(UriListCase{"one_file", "file:///home/u/a.txt\r\n", {"/home/u/a.txt"}},
+                      UriListCase{"escaped_space", "file:///tmp/with%20space.png\r\n", {"/tmp/with space.png"}},
+                      UriListCase{"escaped_utf8", "file:///tmp/%ED%95%9C%EA%B8%80.txt", {"/tmp/한글.txt"}},
+                      UriListCase{"several_in_order", "file:///b\r\nfile:///a\r\nfile:///c\r\n", {"/b", "/a", "/c"}},
+                      UriListCase{"bare_line_ends", "file:///b\nfile:///a\n", {"/b", "/a"}},
+                      UriListCase{"comments_and_blank_lines", "# from a file manager\r\n\r\n  file:///x  \r\n", {"/x"}},
+                      UriListCase{
+                          "web_links_dropped", "https://example.com/a.png\r\nfile:///k\r\nmailto:a@b\r\n", {"/k"}},
+                      UriListCase{"localhost", "file://localhost/etc/hosts\r\n", {"/etc/hosts"}},
+                      UriListCase{"other_machine", "file://fileserver/share/a\r\n", {}},
+                      UriListCase{"hidden_nul", "file:///a%00b\r\n", {}},
+                      UriListCase{"hidden_slash", "file:///a%2Fb\r\n", {}},
+                      UriListCase{"bad_escape", "file:///a%zz\r\nfile:///ok\r\n", {"/ok"}},
+                      UriListCase{"fragment", "file:///a#b\r\n", {}}, UriListCase{"empty", "", {}},
+                      UriListCase{"only_text", "hello there", {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(FileUris, RoundTripOddNames) {
@@ -189,12 +188,15 @@ INSTANTIATE_TEST_SUITE_P(
     BadInput, StartDragRefusals,
     ::testing::Values(
         DragRefusal{"no_item", "{}", "command plugin:drag|start_drag missing required key item"},
-        DragRefusal{"item_not_list", R"({"item":"/tmp/a"})",
-                    "invalid args `item` for command `plugin:drag|start_drag`: expected a non-empty list of file paths"},
-        DragRefusal{"empty_item", R"({"item":[]})",
-                    "invalid args `item` for command `plugin:drag|start_drag`: expected a non-empty list of file paths"},
-        DragRefusal{"relative_path", R"({"item":["a.txt"]})",
-                    "invalid args `item` for command `plugin:drag|start_drag`: expected absolute file paths, not \"a.txt\""},
+        DragRefusal{
+            "item_not_list", R"({"item":"/tmp/a"})",
+            "invalid args `item` for command `plugin:drag|start_drag`: expected a non-empty list of file paths"},
+        DragRefusal{
+            "empty_item", R"({"item":[]})",
+            "invalid args `item` for command `plugin:drag|start_drag`: expected a non-empty list of file paths"},
+        DragRefusal{
+            "relative_path", R"({"item":["a.txt"]})",
+            "invalid args `item` for command `plugin:drag|start_drag`: expected absolute file paths, not \"a.txt\""},
         DragRefusal{"path_not_text", R"({"item":[3]})",
                     "invalid args `item` for command `plugin:drag|start_drag`: expected absolute file paths, not 3"},
         DragRefusal{"image_not_text", R"({"item":["/tmp"],"image":[1,2]})",

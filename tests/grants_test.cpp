@@ -1,7 +1,5 @@
 // The grant check and the program's grant table.
-#include "context/grant_table.h"
 #include "shell/grants.h"
-#include "shell/scope_match.h"
 
 #include <gtest/gtest.h>
 
@@ -10,6 +8,9 @@
 #include <set>
 #include <string>
 #include <vector>
+
+#include "context/grant_table.h"
+#include "shell/scope_match.h"
 
 namespace {
 
@@ -37,19 +38,13 @@ INSTANTIATE_TEST_SUITE_P(Labels, GlobMatch,
                          testing::Values(GlobCase{"gallery-*", "gallery-1700000000000", true},
                                          GlobCase{"gallery-*", "gallery-", true},
                                          GlobCase{"gallery-*", "gallery", false},
-                                         GlobCase{"gallery-*", "xgallery-1", false},
-                                         GlobCase{"main", "main", true},
-                                         GlobCase{"main", "mainx", false},
-                                         GlobCase{"main", "xmain", false},
-                                         GlobCase{"main", "", false},
-                                         GlobCase{"", "", true},
-                                         GlobCase{"*", "", true},
+                                         GlobCase{"gallery-*", "xgallery-1", false}, GlobCase{"main", "main", true},
+                                         GlobCase{"main", "mainx", false}, GlobCase{"main", "xmain", false},
+                                         GlobCase{"main", "", false}, GlobCase{"", "", true}, GlobCase{"*", "", true},
                                          GlobCase{"*", "anything", true},
                                          // The first "*" must give back characters for the rest to match.
-                                         GlobCase{"*a*b", "aaab", true},
-                                         GlobCase{"*ab", "aab", true},
-                                         GlobCase{"a*b*c", "abxbc", true},
-                                         GlobCase{"a*b*c", "abxbd", false}));
+                                         GlobCase{"*a*b", "aaab", true}, GlobCase{"*ab", "aab", true},
+                                         GlobCase{"a*b*c", "abxbc", true}, GlobCase{"a*b*c", "abxbd", false}));
 
 TEST(ExtensionOf, NamesTheFamily) {
   EXPECT_EQ(shell::extension_of("plugin:fs|read"), "fs");

@@ -1,15 +1,9 @@
 // The page's HTTP client against a real libsoup server on 127.0.0.1.
-#include "context/grant_table.h"
-#include "shell/extensions/http/cookie_store.h"
 #include "shell/extensions/http/http_extension.h"
-#include "shell/extensions/http/redirect.h"
-#include "shell/extensions/http/transfer.h"
-#include "tests/command_call.h"
-
-#include <gtest/gtest.h>
 
 #include <gio/gio.h>
 #include <glib.h>
+#include <gtest/gtest.h>
 #include <libsoup/soup.h>
 #include <sys/stat.h>
 
@@ -25,12 +19,18 @@
 #include <tuple>
 #include <vector>
 
+#include "context/grant_table.h"
+#include "shell/extensions/http/cookie_store.h"
+#include "shell/extensions/http/redirect.h"
+#include "shell/extensions/http/transfer.h"
+#include "tests/command_call.h"
+
 namespace {
 
 using shell::Answer;
+using shell::GCharPtr;
 using shell::json;
 using shell::ScopeSet;
-using shell::GCharPtr;
 using namespace std::chrono_literals;
 
 constexpr const char* kRefused = "url not allowed on the configured scope: ";
@@ -425,9 +425,9 @@ struct RedirectCase {
   const char* label;
   std::string location;  // "@" stands for the test server's origin
   int status;
-  bool narrow_scope;        // only /redirect and /echo of the test server
-  std::string final_path;   // empty when the request must fail
-  std::string error;        // the refused URL, "@" as above, after kRefused
+  bool narrow_scope;       // only /redirect and /echo of the test server
+  std::string final_path;  // empty when the request must fail
+  std::string error;       // the refused URL, "@" as above, after kRefused
 };
 
 void PrintTo(const RedirectCase& c, std::ostream* os) { *os << c.label; }
@@ -548,19 +548,19 @@ TEST_P(RedirectStepTest, NextRequest) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, RedirectStepTest,
-    ::testing::Values(
-        StepCase{301, "GET", "/new", true, "https://a.example/new", "GET", true, false},
-        StepCase{302, "POST", "next", true, "https://a.example/dir/next", "GET", false, false},
-        StepCase{301, "PUT", "next", true, "https://a.example/dir/next", "PUT", true, false},
-        StepCase{303, "PUT", "/done", true, "https://a.example/done", "GET", false, false},
-        StepCase{303, "HEAD", "/done", true, "https://a.example/done", "HEAD", true, false},
-        StepCase{307, "POST", "https://b.example/x", true, "https://b.example/x", "POST", true, true},
-        StepCase{308, "DELETE", "//a.example:8443/x", true, "https://a.example:8443/x", "DELETE", true, true},
-        StepCase{302, "GET", "http://a.example/x", true, "http://a.example/x", "GET", true, true},
-        StepCase{302, "GET", "https://A.EXAMPLE:443/x", true, "https://A.EXAMPLE/x", "GET", true, false},
-        StepCase{200, "GET", "/x", false, "", "", false, false},
-        StepCase{304, "GET", "/x", false, "", "", false, false},
-        StepCase{302, "GET", nullptr, false, "", "", false, false}));
+    ::testing::Values(StepCase{301, "GET", "/new", true, "https://a.example/new", "GET", true, false},
+                      StepCase{302, "POST", "next", true, "https://a.example/dir/next", "GET", false, false},
+                      StepCase{301, "PUT", "next", true, "https://a.example/dir/next", "PUT", true, false},
+                      StepCase{303, "PUT", "/done", true, "https://a.example/done", "GET", false, false},
+                      StepCase{303, "HEAD", "/done", true, "https://a.example/done", "HEAD", true, false},
+                      StepCase{307, "POST", "https://b.example/x", true, "https://b.example/x", "POST", true, true},
+                      StepCase{308, "DELETE", "//a.example:8443/x", true, "https://a.example:8443/x", "DELETE", true,
+                               true},
+                      StepCase{302, "GET", "http://a.example/x", true, "http://a.example/x", "GET", true, true},
+                      StepCase{302, "GET", "https://A.EXAMPLE:443/x", true, "https://A.EXAMPLE/x", "GET", true, false},
+                      StepCase{200, "GET", "/x", false, "", "", false, false},
+                      StepCase{304, "GET", "/x", false, "", "", false, false},
+                      StepCase{302, "GET", nullptr, false, "", "", false, false}));
 
 TEST(RedirectHeaders, BodyHeadersStayWithTheBodyAndAuthorizationWithItsOrigin) {
   const shell::http::HeaderList headers = {
@@ -599,19 +599,16 @@ TEST_P(UrlRefusalTest, AnswersTheExactText) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, UrlRefusalTest,
-    ::testing::Values(RefusalCase{"ftp", "ftp://example.org/file", {}},
-                      RefusalCase{"file", "file:///etc/passwd", {}},
-                      RefusalCase{"javascript", "javascript:alert(1)", {}},
-                      RefusalCase{"data", "data:text/plain,hi", {}},
-                      RefusalCase{"no_host", "http:///path", {}},
-                      RefusalCase{"not_a_url", "not a url", {}},
-                      // A scope that admits another scheme still fetches only http(s).
-                      RefusalCase{"ftp_in_scope", "ftp://example.org/file", {json{{"url", "ftp://**"}}}},
-                      RefusalCase{"ws_in_scope", "ws://example.org/socket", {json{{"url", "ws://**"}}}},
-                      // The scope decides among http(s) URLs.
-                      RefusalCase{"outside_scope", "https://other.example/", {json{{"url", "https://a.example/**"}}}},
-                      RefusalCase{"userinfo_trick", "https://a.example@other.example/",
-                                  {json{{"url", "https://a.example/**"}}}}),
+    ::testing::Values(
+        RefusalCase{"ftp", "ftp://example.org/file", {}}, RefusalCase{"file", "file:///etc/passwd", {}},
+        RefusalCase{"javascript", "javascript:alert(1)", {}}, RefusalCase{"data", "data:text/plain,hi", {}},
+        RefusalCase{"no_host", "http:///path", {}}, RefusalCase{"not_a_url", "not a url", {}},
+        // A scope that admits another scheme still fetches only http(s).
+        RefusalCase{"ftp_in_scope", "ftp://example.org/file", {json{{"url", "ftp://**"}}}},
+        RefusalCase{"ws_in_scope", "ws://example.org/socket", {json{{"url", "ws://**"}}}},
+        // The scope decides among http(s) URLs.
+        RefusalCase{"outside_scope", "https://other.example/", {json{{"url", "https://a.example/**"}}}},
+        RefusalCase{"userinfo_trick", "https://a.example@other.example/", {json{{"url", "https://a.example/**"}}}}),
     [](const auto& info) { return std::string(info.param.label); });
 
 TEST_F(HttpExtensionTest, TheRealScopeAdmitsAnyWebUrl) {
@@ -671,11 +668,10 @@ INSTANTIATE_TEST_SUITE_P(
                            {"url", "@"},
                            {"headers", json::array({json::array({"X-A", "v\r\nX-Injected: 1"})})}}),
                      "", "control characters"},
-        BadInputCase{"content_length", "fetch",
-                     with({{"method", "POST"},
-                           {"url", "@"},
-                           {"headers", json::array({json::array({"content-length", "1"})})}}),
-                     "x", "set by the HTTP client"},
+        BadInputCase{
+            "content_length", "fetch",
+            with({{"method", "POST"}, {"url", "@"}, {"headers", json::array({json::array({"content-length", "1"})})}}),
+            "x", "set by the HTTP client"},
         BadInputCase{"host", "fetch",
                      with({{"method", "GET"}, {"url", "@"}, {"headers", json::array({json::array({"Host", "evil"})})}}),
                      "", "set by the HTTP client"},
@@ -701,13 +697,13 @@ TEST_F(HttpExtensionTest, ConnectTimeoutEndsARequestThatNeverGetsOnTheWire) {
   const guint16 port = g_socket_listener_add_any_inet_port(G_SOCKET_LISTENER(service.get()), nullptr, error.out());
   ASSERT_NE(port, 0) << error.message();
   std::vector<shell::GObjectPtr<GSocketConnection>> held;
-  g_signal_connect(service.get(), "incoming",
-                   G_CALLBACK(+[](GSocketService*, GSocketConnection* connection, GObject*, gpointer list) -> gboolean {
-                     static_cast<std::vector<shell::GObjectPtr<GSocketConnection>>*>(list)->push_back(
-                         shell::retain(connection));
-                     return TRUE;
-                   }),
-                   &held);
+  g_signal_connect(
+      service.get(), "incoming",
+      G_CALLBACK(+[](GSocketService*, GSocketConnection* connection, GObject*, gpointer list) -> gboolean {
+        static_cast<std::vector<shell::GObjectPtr<GSocketConnection>>*>(list)->push_back(shell::retain(connection));
+        return TRUE;
+      }),
+      &held);
   g_socket_service_start(service.get());
 
   const auto began = std::chrono::steady_clock::now();
@@ -722,7 +718,7 @@ TEST_F(HttpExtensionTest, ConnectTimeoutEndsARequestThatNeverGetsOnTheWire) {
 }
 
 TEST_F(HttpExtensionTest, ANetworkFailureWaitsForThePageToAskThenIsForgotten) {
-  const uint64_t rid = start(config("GET", "http://127.0.0.1:1/"));  // nothing listens there
+  const uint64_t rid = start(config("GET", "http://127.0.0.1:1/"));    // nothing listens there
   halvoren::testing::drive_main_context([] { return false; }, 200ms);  // it fails before anyone asks
   const Answer answer = call("fetch_send", {{"rid", rid}});
   EXPECT_FALSE(answer.ok);

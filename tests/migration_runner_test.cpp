@@ -1,13 +1,13 @@
-#include "shell/extensions/sql/checksum.h"
-#include "shell/extensions/sql/migration.h"
-#include "src/cache_migrations.h"
-#include "tests/sql_test_support.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <optional>
+
+#include "shell/extensions/sql/checksum.h"
+#include "shell/extensions/sql/migration.h"
+#include "src/cache_migrations.h"
+#include "tests/sql_test_support.h"
 
 namespace {
 
@@ -24,10 +24,14 @@ class MigrationRunnerTest : public ::testing::Test {
 
   Connection& db() { return *db_; }
 
-  std::optional<std::string> migrate(const std::vector<Migration>& migrations) { return run_migrations(db(), migrations); }
+  std::optional<std::string> migrate(const std::vector<Migration>& migrations) {
+    return run_migrations(db(), migrations);
+  }
 
   json bookkeeping() {
-    return rows(db(), "SELECT version, description, success, checksum, execution_time FROM _schema_migrations ORDER BY version");
+    return rows(
+        db(),
+        "SELECT version, description, success, checksum, execution_time FROM _schema_migrations ORDER BY version");
   }
 
   sql_test::TempDir dir_;
@@ -62,9 +66,10 @@ TEST_F(MigrationRunnerTest, FreshDatabaseGetsAllFiveMigrationsRecorded) {
 
 TEST_F(MigrationRunnerTest, DatabaseAtVersion2GetsOnly3To5AndKeepsItsRows) {
   ASSERT_EQ(migrate(first(2)), std::nullopt);
-  ASSERT_TRUE(db().execute("INSERT INTO pending_messages (client_msg_id, channel_id, sender_id, type, status, "
-                           "sources_json, created_at) VALUES ('c1', 'ch', 'me', 'file', 'uploading', '[]', 't')",
-                           json::array()));
+  ASSERT_TRUE(
+      db().execute("INSERT INTO pending_messages (client_msg_id, channel_id, sender_id, type, status, "
+                   "sources_json, created_at) VALUES ('c1', 'ch', 'me', 'file', 'uploading', '[]', 't')",
+                   json::array()));
   const json before = bookkeeping();
 
   ASSERT_EQ(migrate(halvoren::cache_migrations()), std::nullopt);
@@ -211,10 +216,11 @@ TEST_P(CacheSchemaTest, TableHasColumnsInDeclaredOrder) {
 INSTANTIATE_TEST_SUITE_P(
     AllTables, CacheSchemaTest,
     ::testing::Values(
-        TableLayout{"cached_channels",
-                    {"id TEXT PRIMARY KEY", "type TEXT NOT NULL", "name TEXT", "description TEXT", "avatar_url TEXT",
-                     "owner_id TEXT NOT NULL", "members_json TEXT", "last_message_json TEXT", "last_message_at TEXT",
-                     "unread_count INTEGER DEFAULT 0", "pinned_at TEXT", "created_at TEXT NOT NULL", "updated_at TEXT"}},
+        TableLayout{
+            "cached_channels",
+            {"id TEXT PRIMARY KEY", "type TEXT NOT NULL", "name TEXT", "description TEXT", "avatar_url TEXT",
+             "owner_id TEXT NOT NULL", "members_json TEXT", "last_message_json TEXT", "last_message_at TEXT",
+             "unread_count INTEGER DEFAULT 0", "pinned_at TEXT", "created_at TEXT NOT NULL", "updated_at TEXT"}},
         TableLayout{"cached_messages",
                     {"id TEXT PRIMARY KEY", "channel_id TEXT NOT NULL", "sender_id TEXT NOT NULL", "sender_json TEXT",
                      "type TEXT NOT NULL", "content TEXT NOT NULL DEFAULT ''", "attachments_json TEXT",
@@ -238,24 +244,27 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(MigrationRunnerTest, CacheSchemaHasItsIndexesAndNoForeignKeysOrTriggers) {
   ASSERT_EQ(migrate(halvoren::cache_migrations()), std::nullopt);
-  const json indexes = rows(db(),
-                            "SELECT m.name AS idx, m.tbl_name AS tbl, group_concat(i.name, ',') AS cols FROM sqlite_master m, "
-                            "pragma_index_info(m.name) i WHERE m.type = 'index' AND m.sql IS NOT NULL GROUP BY m.name "
-                            "ORDER BY m.name");
+  const json indexes =
+      rows(db(),
+           "SELECT m.name AS idx, m.tbl_name AS tbl, group_concat(i.name, ',') AS cols FROM sqlite_master m, "
+           "pragma_index_info(m.name) i WHERE m.type = 'index' AND m.sql IS NOT NULL GROUP BY m.name "
+           "ORDER BY m.name");
   EXPECT_EQ(indexes, json::parse(R"([
     {"idx":"idx_messages_channel","tbl":"cached_messages","cols":"channel_id"},
     {"idx":"idx_messages_channel_created","tbl":"cached_messages","cols":"channel_id,created_at"},
     {"idx":"idx_pending_channel","tbl":"pending_messages","cols":"channel_id"}])"));
-  EXPECT_EQ(rows(db(), "SELECT count(*) AS n FROM sqlite_master m, pragma_foreign_key_list(m.name) WHERE m.type = 'table'"),
-            json::parse(R"([{"n":0}])"));
+  EXPECT_EQ(
+      rows(db(), "SELECT count(*) AS n FROM sqlite_master m, pragma_foreign_key_list(m.name) WHERE m.type = 'table'"),
+      json::parse(R"([{"n":0}])"));
   EXPECT_EQ(rows(db(), "SELECT count(*) AS n FROM sqlite_master WHERE type = 'trigger'"), json::parse(R"([{"n":0}])"));
 }
 
 TEST_F(MigrationRunnerTest, OmittedContentAndSortOrderTakeTheirDefaults) {
   ASSERT_EQ(migrate(halvoren::cache_migrations()), std::nullopt);
-  ASSERT_TRUE(db().execute("INSERT INTO cached_messages (id, channel_id, sender_id, type, created_at) "
-                           "VALUES ('m1', 'c1', 'u1', 'text', '2026-01-01T00:00:00Z')",
-                           json::array()));
+  ASSERT_TRUE(
+      db().execute("INSERT INTO cached_messages (id, channel_id, sender_id, type, created_at) "
+                   "VALUES ('m1', 'c1', 'u1', 'text', '2026-01-01T00:00:00Z')",
+                   json::array()));
   ASSERT_TRUE(db().execute("INSERT INTO cached_tenants (id, json) VALUES ('t1', '{}')", json::array()));
   EXPECT_EQ(rows(db(), "SELECT content, typeof(content) AS kind FROM cached_messages"),
             json::parse(R"([{"content":"","kind":"text"}])"));

@@ -1,16 +1,15 @@
 // Desktop notifications against a recording org.freedesktop.Notifications
 // service that this test exports on its private session bus.
-#include "shell/extensions/notification/notification.h"
-#include "shell/gobject_ptr.h"
-#include "tests/desktop_command_call.h"
-
-#include <gtest/gtest.h>
-
 #include <gio/gio.h>
+#include <gtest/gtest.h>
 
 #include <ostream>
 #include <string>
 #include <vector>
+
+#include "shell/extensions/notification/notification.h"
+#include "shell/gobject_ptr.h"
+#include "tests/desktop_command_call.h"
 
 namespace {
 
@@ -105,8 +104,8 @@ class RecordingService {
       const gchar *app = nullptr, *icon = nullptr, *summary = nullptr, *body = nullptr;
       GVariantIter* actions = nullptr;
       GVariantIter* hints = nullptr;
-      g_variant_get(parameters, "(&su&s&s&sasa{sv}i)", &app, &r.replaces_id, &icon, &summary, &body, &actions,
-                    &hints, &r.timeout);
+      g_variant_get(parameters, "(&su&s&s&sasa{sv}i)", &app, &r.replaces_id, &icon, &summary, &body, &actions, &hints,
+                    &r.timeout);
       r.app_name = app;
       r.icon = icon;
       r.summary = summary;
@@ -159,7 +158,7 @@ class Notifications : public ::testing::Test {
   }
 
   shell::testing::DesktopCall run(const char* command, const json& args = json::object(),
-                                    const std::string& label = "main") {
+                                  const std::string& label = "main") {
     shell::CallContext ctx;
     ctx.window_label = label;
     return call_desktop(registry_, std::string("plugin:notification|") + command, args, ctx);
@@ -244,9 +243,10 @@ TEST_P(NotificationBodies, ArriveAsPlainText) {
 
 INSTANTIATE_TEST_SUITE_P(
     Services, NotificationBodies,
-    ::testing::Values(BodyCase{"markup_reader", {"body", "body-markup", "actions"}, "<i>x</i> & y", "&lt;i&gt;x&lt;/i&gt; &amp; y"},
-                      BodyCase{"plain_reader", {"body", "actions"}, "<i>x</i> & y", "<i>x</i> & y"},
-                      BodyCase{"markup_reader_plain_text", {"body-markup"}, "no marks at all", "no marks at all"}),
+    ::testing::Values(
+        BodyCase{"markup_reader", {"body", "body-markup", "actions"}, "<i>x</i> & y", "&lt;i&gt;x&lt;/i&gt; &amp; y"},
+        BodyCase{"plain_reader", {"body", "actions"}, "<i>x</i> & y", "<i>x</i> & y"},
+        BodyCase{"markup_reader_plain_text", {"body-markup"}, "no marks at all", "no marks at all"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Notifications, AClickReachesTheSendingWindowWithThePagesId) {
@@ -327,10 +327,12 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"id_fraction", "notify", R"({"options":{"title":"t","id":1.5}})",
                 "invalid args `id` for command `plugin:notification|notify`: expected an integer or a string"},
         Refusal{"no_ids", "cancel", "{}", "command plugin:notification|cancel missing required key ids"},
-        Refusal{"ids_not_list", "remove_active", R"({"ids":7})",
-                "invalid args `ids` for command `plugin:notification|remove_active`: expected a list of notification ids"},
+        Refusal{
+            "ids_not_list", "remove_active", R"({"ids":7})",
+            "invalid args `ids` for command `plugin:notification|remove_active`: expected a list of notification ids"},
         Refusal{"ids_of_objects", "remove_active", R"({"ids":[{"id":1}]})",
-                "invalid args `ids` for command `plugin:notification|remove_active`: expected a list of integers or strings"},
+                "invalid args `ids` for command `plugin:notification|remove_active`: expected a list of integers or "
+                "strings"},
         Refusal{"batch", "batch", "{}", "unsupported"},
         Refusal{"channels", "create_channel", R"({"id":"c"})", "unsupported"},
         Refusal{"channel_list", "list_channels", "{}", "unsupported"},

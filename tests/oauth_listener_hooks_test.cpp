@@ -1,10 +1,11 @@
 // The router's listener commands once the listener is installed: they reach
 // the listener instead of answering "not available".
-#include "src/command_router.h"
 #include "src/oauth_listener_hooks.h"
-#include "tests/command_call.h"
 
 #include <gtest/gtest.h>
+
+#include "src/command_router.h"
+#include "tests/command_call.h"
 
 namespace halvoren {
 namespace {

@@ -1,14 +1,10 @@
 // The loopback sign-in listener over real sockets on 127.0.0.1: what each
 // request gets back, what reaches the emitter, and when the listener ends.
-#include "src/loopback_http.h"
-#include "src/oauth_done_html.h"
 #include "src/oauth_listener.h"
-#include "src/unique_fd.h"
-
-#include <glib.h>
-#include <gtest/gtest.h>
 
 #include <arpa/inet.h>
+#include <glib.h>
+#include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
@@ -23,6 +19,10 @@
 #include <string_view>
 #include <thread>
 #include <vector>
+
+#include "src/loopback_http.h"
+#include "src/oauth_done_html.h"
+#include "src/unique_fd.h"
 
 namespace halvoren {
 namespace {
@@ -109,8 +109,8 @@ Received round_trip(std::uint16_t port, std::string_view request, std::chrono::m
 // The 200 answer exactly as it must look, for the page the listener holds.
 std::string page_response(const OAuthDonePage& page) {
   const std::string body = render_done_page(page);
-  return "HTTP/1.1 200 OK\r\nContent-Type: text/html; charset=utf-8\r\nContent-Length: " +
-         std::to_string(body.size()) + "\r\nCache-Control: no-store\r\nConnection: close\r\n\r\n" + body;
+  return "HTTP/1.1 200 OK\r\nContent-Type: text/html; charset=utf-8\r\nContent-Length: " + std::to_string(body.size()) +
+         "\r\nCache-Control: no-store\r\nConnection: close\r\n\r\n" + body;
 }
 
 // --- listener side -----------------------------------------------------------
@@ -428,13 +428,11 @@ TEST_P(DonePageColours, LightByDefaultDarkWhenTheSystemPrefersIt) {
   EXPECT_NE(dark_at, std::string::npos) << dark;
 }
 
-INSTANTIATE_TEST_SUITE_P(Page, DonePageColours,
-                         ::testing::Values(ColourToken{"--bg", "#f6f7f9", "#16181d"},
-                                           ColourToken{"--card", "#fff", "#1f2229"},
-                                           ColourToken{"--text", "#1a1d21", "#e8eaed"},
-                                           ColourToken{"--muted", "#6b7280", "#9aa1ab"},
-                                           ColourToken{"--border", "#dfe3e8", "#343841"},
-                                           ColourToken{"--ok", "#22a06b", "#3ccf8e"}));
+INSTANTIATE_TEST_SUITE_P(
+    Page, DonePageColours,
+    ::testing::Values(ColourToken{"--bg", "#f6f7f9", "#16181d"}, ColourToken{"--card", "#fff", "#1f2229"},
+                      ColourToken{"--text", "#1a1d21", "#e8eaed"}, ColourToken{"--muted", "#6b7280", "#9aa1ab"},
+                      ColourToken{"--border", "#dfe3e8", "#343841"}, ColourToken{"--ok", "#22a06b", "#3ccf8e"}));
 
 }  // namespace
 }  // namespace halvoren

@@ -1,13 +1,13 @@
 // The fixed answers of the sound, audio-output and notification commands:
 // the page's fall-backs key on exactly these.
-#include "src/audio_output.h"
-#include "src/command_router.h"
-#include "tests/command_call.h"
-
 #include <gtest/gtest.h>
 
 #include <ostream>
 #include <string>
+
+#include "src/audio_output.h"
+#include "src/command_router.h"
+#include "tests/command_call.h"
 
 namespace halvoren {
 namespace {
@@ -49,19 +49,18 @@ TEST_P(PlatformAnswers, AnswerExactlyAndAtTheRightTime) {
 
 INSTANTIATE_TEST_SUITE_P(
     Linux, PlatformAnswers,
-    ::testing::Values(
-        PlatformAnswer{"play_sound", R"({"name":"sent"})", false, false, ""},
-        PlatformAnswer{"play_sound", R"({"name":"received"})", false, false, ""},
-        PlatformAnswer{"play_sound", R"({"name":"fanfare that was never shipped"})", false, false, ""},
-        PlatformAnswer{"play_sound", R"({"name":""})", false, false, ""},
-        // An empty list, never null.
-        PlatformAnswer{"audio_output_devices", "{}", false, json::array(), ""},
-        PlatformAnswer{"audio_output_devices", R"({"ignored":true})", false, json::array(), ""},
-        PlatformAnswer{"set_audio_output_device", R"({"id":0})", false, nullptr, "unsupported"},
-        PlatformAnswer{"set_audio_output_device", R"({"id":4294967295})", false, nullptr, "unsupported"},
-        PlatformAnswer{"native_notify_show", R"({"id":"n-1","title":"Anna","body":"Hello"})", true, nullptr,
-                       "unsupported"},
-        PlatformAnswer{"native_notify_permission", "{}", true, nullptr, "unsupported"}));
+    ::testing::Values(PlatformAnswer{"play_sound", R"({"name":"sent"})", false, false, ""},
+                      PlatformAnswer{"play_sound", R"({"name":"received"})", false, false, ""},
+                      PlatformAnswer{"play_sound", R"({"name":"fanfare that was never shipped"})", false, false, ""},
+                      PlatformAnswer{"play_sound", R"({"name":""})", false, false, ""},
+                      // An empty list, never null.
+                      PlatformAnswer{"audio_output_devices", "{}", false, json::array(), ""},
+                      PlatformAnswer{"audio_output_devices", R"({"ignored":true})", false, json::array(), ""},
+                      PlatformAnswer{"set_audio_output_device", R"({"id":0})", false, nullptr, "unsupported"},
+                      PlatformAnswer{"set_audio_output_device", R"({"id":4294967295})", false, nullptr, "unsupported"},
+                      PlatformAnswer{"native_notify_show", R"({"id":"n-1","title":"Anna","body":"Hello"})", true,
+                                     nullptr, "unsupported"},
+                      PlatformAnswer{"native_notify_permission", "{}", true, nullptr, "unsupported"}));
 
 TEST(PlatformAnswers, NotificationPermissionIsNeverRemembered) {
   CommandRouter router("org.halvoren.test", nullptr);

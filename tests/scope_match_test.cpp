@@ -1,10 +1,9 @@
 // Path and URL patterns of command scopes.
 #include "shell/scope_match.h"
 
-#include <gtest/gtest.h>
-
 #include <glib.h>
 #include <glib/gstdio.h>
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <ostream>
@@ -42,40 +41,27 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         // Inside the variable's directory, at any depth.
         PathCase{"$APPCACHE/**", "/cache/app/halvoren-open/report.pdf", true},
-        PathCase{"$APPCACHE/**", "/cache/app/a", true},
-        PathCase{"$APPCACHE/**", "/cache/app", false},
+        PathCase{"$APPCACHE/**", "/cache/app/a", true}, PathCase{"$APPCACHE/**", "/cache/app", false},
         // A sibling that merely shares the prefix is outside.
-        PathCase{"$APPCACHE/**", "/cache/app-evil/x", false},
-        PathCase{"$APPCACHE/**", "/cache/appx", false},
+        PathCase{"$APPCACHE/**", "/cache/app-evil/x", false}, PathCase{"$APPCACHE/**", "/cache/appx", false},
         // Paths that are not canonical are refused outright, even by "**".
-        PathCase{"$APPCACHE/**", "/cache/app/../x", false},
-        PathCase{"$APPCACHE/**", "/cache/app/./x", false},
-        PathCase{"**", "/etc/../etc/passwd", false},
-        PathCase{"**", "/a//b", false},
-        PathCase{"**", "/a/", false},
-        PathCase{"**", "relative/file", false},
-        PathCase{"**", "", false},
+        PathCase{"$APPCACHE/**", "/cache/app/../x", false}, PathCase{"$APPCACHE/**", "/cache/app/./x", false},
+        PathCase{"**", "/etc/../etc/passwd", false}, PathCase{"**", "/a//b", false}, PathCase{"**", "/a/", false},
+        PathCase{"**", "relative/file", false}, PathCase{"**", "", false},
         // "**" admits every canonical path; "*" stays within one segment.
-        PathCase{"**", "/etc/passwd", true},
-        PathCase{"**", "/", true},
-        PathCase{"$HOME/*", "/home/u/notes.txt", true},
-        PathCase{"$HOME/*", "/home/u/dir/notes.txt", false},
-        PathCase{"$HOME/*.txt", "/home/u/notes.txt", true},
+        PathCase{"**", "/etc/passwd", true}, PathCase{"**", "/", true}, PathCase{"$HOME/*", "/home/u/notes.txt", true},
+        PathCase{"$HOME/*", "/home/u/dir/notes.txt", false}, PathCase{"$HOME/*.txt", "/home/u/notes.txt", true},
         PathCase{"$HOME/*.txt", "/home/u/notes.txt.sh", false},
-        PathCase{"$HOME/**/*.txt", "/home/u/a/b/notes.txt", true},
-        PathCase{"$HOME", "/home/u", true},
+        PathCase{"$HOME/**/*.txt", "/home/u/a/b/notes.txt", true}, PathCase{"$HOME", "/home/u", true},
         PathCase{"$ROOT/**", "/anything/here", true},
         // A variable's value is literal text, not a glob.
-        PathCase{"$ODD/**", "/data/a*b/f", true},
-        PathCase{"$ODD/**", "/data/axxb/f", false},
+        PathCase{"$ODD/**", "/data/a*b/f", true}, PathCase{"$ODD/**", "/data/axxb/f", false},
         // Unknown variables, names that only start like a known one and
         // relative values match nothing.
-        PathCase{"$UNKNOWN/**", "/cache/app/x", false},
-        PathCase{"$APPCACHEX/**", "/cache/app/x", false},
+        PathCase{"$UNKNOWN/**", "/cache/app/x", false}, PathCase{"$APPCACHEX/**", "/cache/app/x", false},
         PathCase{"$RELATIVE/**", "/rel/x", false},
         // Without a leading variable the pattern is taken as written.
-        PathCase{"/cache/app/**", "/cache/app/x", true},
-        PathCase{"/cache/app/**", "/cache/app-evil", false}));
+        PathCase{"/cache/app/**", "/cache/app/x", true}, PathCase{"/cache/app/**", "/cache/app-evil", false}));
 
 TEST(PathAllowed, DenyWinsAndOnlyPathValuesCount) {
   const ScopeSet scope{{json{{"url", "https://**"}}, json{{"path", "$HOME/**"}}}, {json{{"path", "$HOME/.ssh/**"}}}};
@@ -129,44 +115,38 @@ TEST_P(UrlPattern, Matches) {
 
 INSTANTIATE_TEST_SUITE_P(
     CatchAlls, UrlPattern,
-    testing::Values(UrlCase{"https://**", "https://anything.example/deep/path?q=1#frag", true},
-                    UrlCase{"https://**", "HTTPS://Example.COM", true},
-                    UrlCase{"https://**", "https://10.0.0.1:4443/", true},
-                    UrlCase{"https://**", "http://example.com/", false},
-                    UrlCase{"http://**", "http://127.0.0.1:9999/a/b", true},
-                    UrlCase{"http://**", "http:///no-host", false},
-                    UrlCase{"http://**", "http:/no-authority", false},
-                    // The opener's "scheme://*" admits every URL of the scheme too.
-                    UrlCase{"http://*", "http://example.com/a/b?c=d", true},
-                    UrlCase{"https://*", "https://example.com:8443/a/b", true},
-                    UrlCase{"mailto:*", "mailto:someone@example.org?subject=Hi", true},
-                    UrlCase{"tel:*", "tel:+82-10-1234-5678", true},
-                    UrlCase{"mailto:*", "https://example.org/", false},
-                    // Other schemes and texts that are no URL.
-                    UrlCase{"https://**", "file:///etc/passwd", false},
-                    UrlCase{"http://*", "javascript:alert(1)", false},
-                    UrlCase{"http://**", "ftp://x", false},
-                    UrlCase{"https://**", "not a url", false},
-                    UrlCase{"https://**", "", false},
-                    UrlCase{"http://**", "http://[::1", false}));
+    testing::Values(
+        UrlCase{"https://**", "https://anything.example/deep/path?q=1#frag", true},
+        UrlCase{"https://**", "HTTPS://Example.COM", true}, UrlCase{"https://**", "https://10.0.0.1:4443/", true},
+        UrlCase{"https://**", "http://example.com/", false}, UrlCase{"http://**", "http://127.0.0.1:9999/a/b", true},
+        UrlCase{"http://**", "http:///no-host", false}, UrlCase{"http://**", "http:/no-authority", false},
+        // The opener's "scheme://*" admits every URL of the scheme too.
+        UrlCase{"http://*", "http://example.com/a/b?c=d", true},
+        UrlCase{"https://*", "https://example.com:8443/a/b", true},
+        UrlCase{"mailto:*", "mailto:someone@example.org?subject=Hi", true},
+        UrlCase{"tel:*", "tel:+82-10-1234-5678", true}, UrlCase{"mailto:*", "https://example.org/", false},
+        // Other schemes and texts that are no URL.
+        UrlCase{"https://**", "file:///etc/passwd", false}, UrlCase{"http://*", "javascript:alert(1)", false},
+        UrlCase{"http://**", "ftp://x", false}, UrlCase{"https://**", "not a url", false},
+        UrlCase{"https://**", "", false}, UrlCase{"http://**", "http://[::1", false}));
 
-INSTANTIATE_TEST_SUITE_P(
-    Hosts, UrlPattern,
-    testing::Values(UrlCase{"https://*.example.com/**", "https://a.example.com/x", true},
-                    UrlCase{"https://*.example.com/**", "https://a.b.example.com/", true},
-                    UrlCase{"https://*.example.com/**", "https://A.Example.COM/x", true},
-                    UrlCase{"https://*.example.com/**", "https://a.example.com", true},
-                    UrlCase{"https://*.example.com/**", "https://a.example.com:443/", true},
-                    UrlCase{"https://*.example.com/**", "https://example.com/", false},
-                    UrlCase{"https://*.example.com/**", "https://.example.com/", false},
-                    UrlCase{"https://*.example.com/**", "https://evilexample.com/", false},
-                    UrlCase{"https://*.example.com/**", "https://a.example.com.evil.net/", false},
-                    UrlCase{"https://*.example.com/**", "https://a.example.com:8443/", false},
-                    UrlCase{"https://*.example.com/**", "http://a.example.com/", false},
-                    // The real host counts, not what the user-info pretends.
-                    UrlCase{"https://*.example.com/**", "https://a.example.com@evil.net/", false},
-                    UrlCase{"https://api.example.com/**", "https://api.example.com/v1", true},
-                    UrlCase{"https://api.example.com/**", "https://api.example.com.evil.net/v1", false}));
+INSTANTIATE_TEST_SUITE_P(Hosts, UrlPattern,
+                         testing::Values(UrlCase{"https://*.example.com/**", "https://a.example.com/x", true},
+                                         UrlCase{"https://*.example.com/**", "https://a.b.example.com/", true},
+                                         UrlCase{"https://*.example.com/**", "https://A.Example.COM/x", true},
+                                         UrlCase{"https://*.example.com/**", "https://a.example.com", true},
+                                         UrlCase{"https://*.example.com/**", "https://a.example.com:443/", true},
+                                         UrlCase{"https://*.example.com/**", "https://example.com/", false},
+                                         UrlCase{"https://*.example.com/**", "https://.example.com/", false},
+                                         UrlCase{"https://*.example.com/**", "https://evilexample.com/", false},
+                                         UrlCase{"https://*.example.com/**", "https://a.example.com.evil.net/", false},
+                                         UrlCase{"https://*.example.com/**", "https://a.example.com:8443/", false},
+                                         UrlCase{"https://*.example.com/**", "http://a.example.com/", false},
+                                         // The real host counts, not what the user-info pretends.
+                                         UrlCase{"https://*.example.com/**", "https://a.example.com@evil.net/", false},
+                                         UrlCase{"https://api.example.com/**", "https://api.example.com/v1", true},
+                                         UrlCase{"https://api.example.com/**", "https://api.example.com.evil.net/v1",
+                                                 false}));
 
 INSTANTIATE_TEST_SUITE_P(
     PortsAndPaths, UrlPattern,

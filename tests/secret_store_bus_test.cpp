@@ -1,14 +1,14 @@
 // The secret-store commands against a real Secret Service (gnome-keyring in
 // a private session bus, see with_session_bus.sh).
-#include "shell/gobject_ptr.h"
-#include "src/command_router.h"
-#include "tests/command_call.h"
-
 #include <gtest/gtest.h>
 #include <libsecret/secret.h>
 
 #include <ostream>
 #include <string>
+
+#include "shell/gobject_ptr.h"
+#include "src/command_router.h"
+#include "tests/command_call.h"
 
 namespace halvoren {
 namespace {
@@ -64,8 +64,8 @@ Items items_for(const std::string& service, const std::string& account) {
       {{"service", SECRET_SCHEMA_ATTRIBUTE_STRING}, {"account", SECRET_SCHEMA_ATTRIBUTE_STRING}, {nullptr, {}}}};
   shell::GErrorPtr error;
   GList* found = secret_password_search_sync(
-      &kForeignSchema, static_cast<SecretSearchFlags>(SECRET_SEARCH_ALL | SECRET_SEARCH_UNLOCK), nullptr,
-      error.out(), "service", service.c_str(), "account", account.c_str(), nullptr);
+      &kForeignSchema, static_cast<SecretSearchFlags>(SECRET_SEARCH_ALL | SECRET_SEARCH_UNLOCK), nullptr, error.out(),
+      "service", service.c_str(), "account", account.c_str(), nullptr);
   Items items;
   if (error) {
     ADD_FAILURE() << error.message();
@@ -139,8 +139,7 @@ TEST_F(SecretCommands, TextTheStoreCannotNameIsRefusedWithoutTouchingIt) {
   EXPECT_EQ(error_of("secure_get", {{"key", std::string("a\0b", 3)}}),
             "the secret key must not contain a NUL character");
   EXPECT_EQ(error_of("secure_delete", {{"key", std::string("\xff\xfe")}}), "the secret key is not UTF-8 text");
-  EXPECT_EQ(error_of("secure_set", {{"key", "k"}, {"value", std::string("\xc3\x28")}}),
-            "the secret is not UTF-8 text");
+  EXPECT_EQ(error_of("secure_set", {{"key", "k"}, {"value", std::string("\xc3\x28")}}), "the secret is not UTF-8 text");
   // The truncated key "a" was never written.
   EXPECT_EQ(get("a"), nullptr);
 }
@@ -165,12 +164,12 @@ TEST_P(OddEntries, RoundTripUnchanged) {
 
 INSTANTIATE_TEST_SUITE_P(
     Store, OddEntries,
-    ::testing::Values(OddEntry{"", "empty key"}, OddEntry{"with space", "v"},
-                      OddEntry{"ünïcødé 🔑 키", "값 ✓ ünïcødé"}, OddEntry{"quote\"and'apostrophe", "\"'`"},
-                      OddEntry{"slash/back\\slash", "a\\b/c"}, OddEntry{"new\nline\ttab", "line\r\nbreak"},
-                      OddEntry{"%s%n%x", "%s%n"}, OddEntry{"*", "wildcard-looking key"},
-                      OddEntry{std::string(1000, 'k'), std::string(64 * 1024, 'v')},
-                      OddEntry{"empty value", ""}, OddEntry{"nul inside", std::string("before\0after", 12)}));
+    ::testing::Values(OddEntry{"", "empty key"}, OddEntry{"with space", "v"}, OddEntry{"ünïcødé 🔑 키", "값 ✓ ünïcødé"},
+                      OddEntry{"quote\"and'apostrophe", "\"'`"}, OddEntry{"slash/back\\slash", "a\\b/c"},
+                      OddEntry{"new\nline\ttab", "line\r\nbreak"}, OddEntry{"%s%n%x", "%s%n"},
+                      OddEntry{"*", "wildcard-looking key"},
+                      OddEntry{std::string(1000, 'k'), std::string(64 * 1024, 'v')}, OddEntry{"empty value", ""},
+                      OddEntry{"nul inside", std::string("before\0after", 12)}));
 
 }  // namespace
 }  // namespace halvoren

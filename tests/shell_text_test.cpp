@@ -1,13 +1,13 @@
 // Texts the shell builds for the page: event scripts, the bridge script,
 // versions and origins.
+#include <gtest/gtest.h>
+
+#include <ostream>
+
 #include "shell/bridge.h"
 #include "shell/config.h"
 #include "shell/event_script.h"
 #include "shell/page_protocol.h"
-
-#include <gtest/gtest.h>
-
-#include <ostream>
 
 namespace {
 

@@ -1,17 +1,17 @@
-#include "shell/command.h"
-#include "shell/extensions/sql/connection.h"
-#include "shell/extensions/sql/database_url.h"
-#include "shell/extensions/sql/sql_extension.h"
-#include "tests/sql_test_support.h"
-
-#include <gtest/gtest.h>
 #include <glib.h>
+#include <gtest/gtest.h>
 
 #include <chrono>
 #include <filesystem>
 #include <limits>
 #include <memory>
 #include <optional>
+
+#include "shell/command.h"
+#include "shell/extensions/sql/connection.h"
+#include "shell/extensions/sql/database_url.h"
+#include "shell/extensions/sql/sql_extension.h"
+#include "tests/sql_test_support.h"
 
 namespace {
 
@@ -60,18 +60,18 @@ TEST_P(BindingTest, ValueIsStoredAsItsTypeAndReadBack) {
 
 INSTANTIATE_TEST_SUITE_P(
     Values, BindingTest,
-    ::testing::Values(
-        BindCase{"null", nullptr, "null", nullptr}, BindCase{"true", true, "integer", 1},
-        BindCase{"false", false, "integer", 0}, BindCase{"integer", 42, "integer", 42},
-        BindCase{"negative", -7, "integer", -7},
-        BindCase{"int64_max", std::numeric_limits<int64_t>::max(), "integer", std::numeric_limits<int64_t>::max()},
-        BindCase{"real", 1.5, "real", 1.5}, BindCase{"text", "hello", "text", "hello"},
-        BindCase{"empty_text", "", "text", ""}, BindCase{"korean", "안녕하세요", "text", "안녕하세요"},
-        BindCase{"embedded_nul", std::string("a\0b", 3), "text", std::string("a\0b", 3)},
-        BindCase{"hostile_quote", "'; DROP TABLE x; --", "text", "'; DROP TABLE x; --"},
-        BindCase{"hostile_placeholder", "$1); DELETE FROM x; --", "text", "$1); DELETE FROM x; --"},
-        BindCase{"array_as_json", json::array({1, "a", nullptr}), "text", R"([1,"a",null])"},
-        BindCase{"object_as_json", json{{"k", json{{"n", 1}}}}, "text", R"({"k":{"n":1}})"}),
+    ::testing::Values(BindCase{"null", nullptr, "null", nullptr}, BindCase{"true", true, "integer", 1},
+                      BindCase{"false", false, "integer", 0}, BindCase{"integer", 42, "integer", 42},
+                      BindCase{"negative", -7, "integer", -7},
+                      BindCase{"int64_max", std::numeric_limits<int64_t>::max(), "integer",
+                               std::numeric_limits<int64_t>::max()},
+                      BindCase{"real", 1.5, "real", 1.5}, BindCase{"text", "hello", "text", "hello"},
+                      BindCase{"empty_text", "", "text", ""}, BindCase{"korean", "안녕하세요", "text", "안녕하세요"},
+                      BindCase{"embedded_nul", std::string("a\0b", 3), "text", std::string("a\0b", 3)},
+                      BindCase{"hostile_quote", "'; DROP TABLE x; --", "text", "'; DROP TABLE x; --"},
+                      BindCase{"hostile_placeholder", "$1); DELETE FROM x; --", "text", "$1); DELETE FROM x; --"},
+                      BindCase{"array_as_json", json::array({1, "a", nullptr}), "text", R"([1,"a",null])"},
+                      BindCase{"object_as_json", json{{"k", json{{"n", 1}}}}, "text", R"({"k":{"n":1}})"}),
     [](const auto& info) { return info.param.label; });
 
 struct PlaceholderCase {
@@ -115,7 +115,8 @@ TEST_P(RefusedStatementTest, NothingRunsAndTheErrorSaysWhy) {
   EXPECT_NE(result.error().find(c.error), std::string::npos) << result.error();
   EXPECT_TRUE(g_utf8_validate(result.error().c_str(), -1, nullptr)) << "the answer must be valid JSON text";
   EXPECT_EQ(rows(db(), "SELECT count(*) AS n FROM t"), json::parse(R"([{"n":0}])"));
-  EXPECT_EQ(rows(db(), "SELECT count(*) AS n FROM sqlite_master WHERE name IN ('t', 'x')"), json::parse(R"([{"n":2}])"));
+  EXPECT_EQ(rows(db(), "SELECT count(*) AS n FROM sqlite_master WHERE name IN ('t', 'x')"),
+            json::parse(R"([{"n":2}])"));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -123,9 +124,11 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         RefusedCase{"second_statement", "INSERT INTO t VALUES ($1); DROP TABLE x", {1}, "only one SQL statement"},
         RefusedCase{"second_after_empty", "INSERT INTO t VALUES (1);; ;\n DROP TABLE x;", {}, "only one SQL statement"},
-        RefusedCase{"second_after_comment", "INSERT INTO t VALUES (1); /* c */ DROP TABLE x", {}, "only one SQL statement"},
+        RefusedCase{
+            "second_after_comment", "INSERT INTO t VALUES (1); /* c */ DROP TABLE x", {}, "only one SQL statement"},
         RefusedCase{"long_second_cut_at_a_character",
-                    "INSERT INTO t VALUES (1); SELECT '" + std::string(40, 'a') + "한한한한한한한한한한한한" + "'", {},
+                    "INSERT INTO t VALUES (1); SELECT '" + std::string(40, 'a') + "한한한한한한한한한한한한" + "'",
+                    {},
                     "only one SQL statement"},
         RefusedCase{"broken_second", "INSERT INTO t VALUES (1); garbage", {}, "only one SQL statement"},
         RefusedCase{"nul_hides_rest", std::string("INSERT INTO t VALUES (1)\0; DROP TABLE x", 39), {}, "NUL character"},
@@ -136,13 +139,13 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{"unused_values", "INSERT INTO t VALUES ($1)", {1, 2}, "2 values given but the statement uses 1"},
         RefusedCase{"named_parameter", "INSERT INTO t VALUES (:v)", {1}, "named parameter :v is not supported"},
         RefusedCase{"values_not_a_list", "INSERT INTO t VALUES ($1)", {{"v", 1}}, "bind values must be a list"},
-        RefusedCase{"integer_too_large", "INSERT INTO t VALUES ($1)", {std::numeric_limits<uint64_t>::max()},
-                    "too large"}),
+        RefusedCase{
+            "integer_too_large", "INSERT INTO t VALUES ($1)", {std::numeric_limits<uint64_t>::max()}, "too large"}),
     [](const auto& info) { return info.param.label; });
 
 TEST_F(ConnectionTest, SingleStatementWithTrailingSeparatorsAndCommentsRuns) {
-  for (const std::string query : {"INSERT INTO t VALUES (1);", "INSERT INTO t VALUES (2) ;  \n;", "INSERT INTO t VALUES (3); -- note",
-                                  ";\nINSERT INTO t VALUES (4)"}) {
+  for (const std::string query : {"INSERT INTO t VALUES (1);", "INSERT INTO t VALUES (2) ;  \n;",
+                                  "INSERT INTO t VALUES (3); -- note", ";\nINSERT INTO t VALUES (4)"}) {
     auto result = db().execute(query, json::array());
     EXPECT_TRUE(result) << query << ": " << result.error();
   }
@@ -165,9 +168,11 @@ TEST_F(ConnectionTest, ExecuteAnswersRowsAffectedAndLastInsertId) {
 
 TEST_F(ConnectionTest, SelectAnswersRowObjectsWithTypedValues) {
   auto result = db().select(
-      "SELECT 1 AS i, 2.5 AS r, 'txt' AS s, NULL AS n, x'00ff10' AS b, x'' AS e, CAST(x'ff41' AS TEXT) AS bad", json::array());
+      "SELECT 1 AS i, 2.5 AS r, 'txt' AS s, NULL AS n, x'00ff10' AS b, x'' AS e, CAST(x'ff41' AS TEXT) AS bad",
+      json::array());
   ASSERT_TRUE(result) << result.error();
-  EXPECT_EQ(result.value(), json::parse(R"([{"i":1,"r":2.5,"s":"txt","n":null,"b":[0,255,16],"e":[],"bad":"\uFFFDA"}])"));
+  EXPECT_EQ(result.value(),
+            json::parse(R"([{"i":1,"r":2.5,"s":"txt","n":null,"b":[0,255,16],"e":[],"bad":"\uFFFDA"}])"));
   EXPECT_NO_THROW(result.value().dump());
 
   EXPECT_EQ(rows(db(), "SELECT v FROM t"), json::array());
@@ -206,15 +211,13 @@ TEST_P(DatabaseUrlTest, ResolvesInsideTheBaseDirectoryOnly) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Urls, DatabaseUrlTest,
-                         ::testing::Values(UrlCase{"sqlite:halvoren.db", "halvoren.db"},
-                                           UrlCase{"sqlite:sub/other.db", "sub/other.db"},
-                                           UrlCase{"sqlite:/etc/passwd", std::nullopt},
-                                           UrlCase{"sqlite:../halvoren.db", std::nullopt},
-                                           UrlCase{"sqlite:sub/../../halvoren.db", std::nullopt},
-                                           UrlCase{"sqlite:dir/", std::nullopt}, UrlCase{"sqlite:", std::nullopt},
-                                           UrlCase{"halvoren.db", std::nullopt},
-                                           UrlCase{"postgres://host/db", std::nullopt}));
+INSTANTIATE_TEST_SUITE_P(
+    Urls, DatabaseUrlTest,
+    ::testing::Values(UrlCase{"sqlite:halvoren.db", "halvoren.db"}, UrlCase{"sqlite:sub/other.db", "sub/other.db"},
+                      UrlCase{"sqlite:/etc/passwd", std::nullopt}, UrlCase{"sqlite:../halvoren.db", std::nullopt},
+                      UrlCase{"sqlite:sub/../../halvoren.db", std::nullopt}, UrlCase{"sqlite:dir/", std::nullopt},
+                      UrlCase{"sqlite:", std::nullopt}, UrlCase{"halvoren.db", std::nullopt},
+                      UrlCase{"postgres://host/db", std::nullopt}));
 
 // ---------------------------------------------------------------------------
 // The extension's commands, driven as the bridge drives them
@@ -296,8 +299,10 @@ TEST_F(SqlExtensionTest, LoadExecuteSelectCloseRoundTrip) {
             json::array({1, 1}));
   EXPECT_EQ(ok("execute", {{"db", "sqlite:app.db"}, {"query", "INSERT INTO notes (body) VALUES ('plain')"}}),
             json::array({1, 2}));
-  EXPECT_EQ(ok("select", {{"db", "sqlite:app.db"}, {"query", "SELECT id, body, tag FROM notes ORDER BY id"}, {"values", nullptr}}),
-            json::parse(R"([{"id":1,"body":"'; DROP TABLE notes; --","tag":null},{"id":2,"body":"plain","tag":null}])"));
+  EXPECT_EQ(
+      ok("select",
+         {{"db", "sqlite:app.db"}, {"query", "SELECT id, body, tag FROM notes ORDER BY id"}, {"values", nullptr}}),
+      json::parse(R"([{"id":1,"body":"'; DROP TABLE notes; --","tag":null},{"id":2,"body":"plain","tag":null}])"));
 
   EXPECT_EQ(ok("close", {{"db", "sqlite:app.db"}}), true);
   EXPECT_EQ(error("select", {{"db", "sqlite:app.db"}, {"query", "SELECT 1"}}), "database sqlite:app.db is not loaded");
@@ -312,7 +317,8 @@ TEST_F(SqlExtensionTest, StatementsRunInTheOrderGiven) {
                                         {"query", "INSERT INTO notes (id, body) VALUES ($1, $2)"},
                                         {"values", {i + 1, "n" + std::to_string(i)}}}));
   EXPECT_FALSE(inserts.front()->has_value()) << "statements run off the main loop and answer through it";
-  const Pending count = start("select", {{"db", "sqlite:app.db"}, {"query", "SELECT count(*) AS n, max(id) AS top FROM notes"}});
+  const Pending count =
+      start("select", {{"db", "sqlite:app.db"}, {"query", "SELECT count(*) AS n, max(id) AS top FROM notes"}});
   const Answer counted = wait(count);
   ASSERT_TRUE(counted.ok) << counted.error;
   EXPECT_EQ(counted.value, json::parse(R"([{"n":200,"top":200}])"));
@@ -341,9 +347,11 @@ TEST_F(SqlExtensionTest, CloseDuringLoadAnswersTheWaitingLoad) {
 
 TEST_F(SqlExtensionTest, MigrationsRunOnlyOnTheFirstLoadOfTheProcess) {
   ASSERT_EQ(ok("load", {{"db", "sqlite:app.db"}}), "sqlite:app.db");
-  ASSERT_EQ(ok("select", {{"db", "sqlite:app.db"}, {"query", "SELECT version FROM _schema_migrations ORDER BY version"}}),
-            json::parse(R"([{"version":1},{"version":2}])"));
-  ASSERT_EQ(ok("execute", {{"db", "sqlite:app.db"}, {"query", "UPDATE _schema_migrations SET success = FALSE WHERE version = 2"}})[0],
+  ASSERT_EQ(
+      ok("select", {{"db", "sqlite:app.db"}, {"query", "SELECT version FROM _schema_migrations ORDER BY version"}}),
+      json::parse(R"([{"version":1},{"version":2}])"));
+  ASSERT_EQ(ok("execute", {{"db", "sqlite:app.db"},
+                           {"query", "UPDATE _schema_migrations SET success = FALSE WHERE version = 2"}})[0],
             1);
   ASSERT_EQ(ok("close", json::object()), true);
 
@@ -398,29 +406,55 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         BadArgsCase{"load_no_db", "load", json::object(), "command plugin:sql|load missing required key db"},
         BadArgsCase{"load_null_args", "load", nullptr, "command plugin:sql|load missing required key db"},
-        BadArgsCase{"load_list_args", "load", json::array({"sqlite:app.db"}), "command plugin:sql|load missing required key db"},
-        BadArgsCase{"load_number", "load", {{"db", 5}}, "invalid args `db` for command `plugin:sql|load`: expected a string"},
-        BadArgsCase{"load_traversal", "load", {{"db", "sqlite:../../.bashrc"}},
-                    "database URL sqlite:../../.bashrc must name a file inside the application's configuration directory"},
-        BadArgsCase{"load_absolute", "load", {{"db", "sqlite:/tmp/x.db"}},
+        BadArgsCase{"load_list_args", "load", json::array({"sqlite:app.db"}),
+                    "command plugin:sql|load missing required key db"},
+        BadArgsCase{
+            "load_number", "load", {{"db", 5}}, "invalid args `db` for command `plugin:sql|load`: expected a string"},
+        BadArgsCase{
+            "load_traversal",
+            "load",
+            {{"db", "sqlite:../../.bashrc"}},
+            "database URL sqlite:../../.bashrc must name a file inside the application's configuration directory"},
+        BadArgsCase{"load_absolute",
+                    "load",
+                    {{"db", "sqlite:/tmp/x.db"}},
                     "database URL sqlite:/tmp/x.db must name a file inside the application's configuration directory"},
-        BadArgsCase{"load_other_scheme", "load", {{"db", "mysql://localhost/x"}},
+        BadArgsCase{"load_other_scheme",
+                    "load",
+                    {{"db", "mysql://localhost/x"}},
                     "unsupported database URL mysql://localhost/x: expected sqlite:<file name>"},
-        BadArgsCase{"execute_no_db", "execute", {{"query", "SELECT 1"}}, "command plugin:sql|execute missing required key db"},
-        BadArgsCase{"execute_no_query", "execute", {{"db", "sqlite:app.db"}},
+        BadArgsCase{
+            "execute_no_db", "execute", {{"query", "SELECT 1"}}, "command plugin:sql|execute missing required key db"},
+        BadArgsCase{"execute_no_query",
+                    "execute",
+                    {{"db", "sqlite:app.db"}},
                     "command plugin:sql|execute missing required key query"},
-        BadArgsCase{"select_query_number", "select", {{"db", "sqlite:app.db"}, {"query", 1}},
+        BadArgsCase{"select_query_number",
+                    "select",
+                    {{"db", "sqlite:app.db"}, {"query", 1}},
                     "invalid args `query` for command `plugin:sql|select`: expected a string"},
-        BadArgsCase{"select_values_text", "select", {{"db", "sqlite:app.db"}, {"query", "SELECT $1"}, {"values", "x"}},
+        BadArgsCase{"select_values_text",
+                    "select",
+                    {{"db", "sqlite:app.db"}, {"query", "SELECT $1"}, {"values", "x"}},
                     "invalid args `values` for command `plugin:sql|select`: expected a list"},
-        BadArgsCase{"select_not_loaded", "select", {{"db", "sqlite:other.db"}, {"query", "SELECT 1"}},
+        BadArgsCase{"select_not_loaded",
+                    "select",
+                    {{"db", "sqlite:other.db"}, {"query", "SELECT 1"}},
                     "database sqlite:other.db is not loaded"},
-        BadArgsCase{"execute_two_statements", "execute",
-                    {{"db", "sqlite:app.db"}, {"query", "INSERT INTO notes (body) VALUES ($1); DROP TABLE notes"}, {"values", {"a"}}},
+        BadArgsCase{"execute_two_statements",
+                    "execute",
+                    {{"db", "sqlite:app.db"},
+                     {"query", "INSERT INTO notes (body) VALUES ($1); DROP TABLE notes"},
+                     {"values", {"a"}}},
                     "only one SQL statement may be run per call; refused the text after it: DROP TABLE notes"},
-        BadArgsCase{"execute_sql_error", "execute", {{"db", "sqlite:app.db"}, {"query", "INSERT INTO notes (body) VALUES (NULL)"}},
+        BadArgsCase{"execute_sql_error",
+                    "execute",
+                    {{"db", "sqlite:app.db"}, {"query", "INSERT INTO notes (body) VALUES (NULL)"}},
                     "statement failed: NOT NULL constraint failed: notes.body"},
-        BadArgsCase{"close_number", "close", {{"db", 3}}, "invalid args `db` for command `plugin:sql|close`: expected a string"}),
+        BadArgsCase{"close_number",
+                    "close",
+                    {{"db", 3}},
+                    "invalid args `db` for command `plugin:sql|close`: expected a string"}),
     [](const auto& info) { return info.param.label; });
 
 }  // namespace

@@ -1,15 +1,15 @@
 // Temporary directories and small query helpers for the SQL store tests.
 #pragma once
 
-#include "shell/extensions/sql/connection.h"
-#include "shell/gobject_ptr.h"
-
-#include <gtest/gtest.h>
 #include <glib.h>
+#include <gtest/gtest.h>
 
 #include <filesystem>
 #include <stdexcept>
 #include <string>
+
+#include "shell/extensions/sql/connection.h"
+#include "shell/gobject_ptr.h"
 
 namespace sql_test {
 

@@ -1,13 +1,14 @@
 // The router's tray commands once the tray hooks are installed, and the
 // argument list of the restart that shows the window.
-#include "src/command_router.h"
 #include "src/tray_commands.h"
-#include "tests/command_call.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
+
+#include "src/command_router.h"
+#include "tests/command_call.h"
 
 namespace halvoren {
 namespace {
@@ -67,8 +68,8 @@ INSTANTIATE_TEST_SUITE_P(
     TrayCommands, SetTrayLabels,
     ::testing::Values(
         LabelCase{"both", {{"show", "Halvoren 열기"}, {"quit", "종료"}}, std::nullopt, {"Halvoren 열기", "종료"}},
-        LabelCase{"underscores_kept_as_given", {{"show", "Open_now"}, {"quit", "Quit"}}, std::nullopt,
-                  {"Open_now", "Quit"}},
+        LabelCase{
+            "underscores_kept_as_given", {{"show", "Open_now"}, {"quit", "Quit"}}, std::nullopt, {"Open_now", "Quit"}},
         LabelCase{"show_fails_first",
                   {{"show", kNul}, {"quit", "Beenden"}},
                   "the text of the tray menu item \"show\" contains a NUL character",
@@ -77,7 +78,9 @@ INSTANTIATE_TEST_SUITE_P(
                   {{"show", "Öffnen"}, {"quit", kNul}},
                   "the text of the tray menu item \"quit\" contains a NUL character",
                   {"Öffnen", "Quit"}},
-        LabelCase{"missing_quit", {{"show", "Öffnen"}}, "command set_tray_labels missing required key quit",
+        LabelCase{"missing_quit",
+                  {{"show", "Öffnen"}},
+                  "command set_tray_labels missing required key quit",
                   {"Open Halvoren", "Quit"}}),
     [](const auto& info) { return std::string(info.param.name); });
 

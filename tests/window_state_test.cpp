@@ -1,9 +1,10 @@
 #include "shell/extensions/window_state/window_state.h"
-#include "src/window_state_filter.h"
 
 #include <gtest/gtest.h>
 
 #include <ostream>
+
+#include "src/window_state_filter.h"
 
 namespace {
 

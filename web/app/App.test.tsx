@@ -7,12 +7,12 @@ import { normalizeUser, type User } from "../server/records";
 import { cleanup, render } from "../widgets/testing/render";
 import { App } from "./App";
 
-const USER = normalizeUser({ id: "11111111-1111-4111-8111-111111111111", nickname: "Alice" }) as User;
+const USER = normalizeUser({ id: "11111111-1111-4111-8111-111111111111", nickname: "Alice" });
 
 const session = vi.hoisted(() => ({
   access: null as string | null,
   refresh: null as string | null,
-  user: null as unknown,
+  user: null as User | null,
   statusListeners: new Set<(status: ConnectionStatus) => void>(),
   authFailListeners: new Set<() => void>(),
   connect: vi.fn<(token: string) => void>(),

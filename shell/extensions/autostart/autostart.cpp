@@ -1,14 +1,14 @@
 #include "shell/extensions/autostart/autostart.h"
 
-#include "shell/application.h"
-#include "shell/gobject_ptr.h"
-#include "shell/main_thread.h"
-
 #include <glib.h>
 #include <glib/gstdio.h>
 
 #include <cerrno>
 #include <cstring>
+
+#include "shell/application.h"
+#include "shell/gobject_ptr.h"
+#include "shell/main_thread.h"
 
 namespace shell {
 namespace {

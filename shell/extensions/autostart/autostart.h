@@ -1,11 +1,11 @@
 // Starting the program at login through an XDG autostart entry.
 #pragma once
 
-#include "shell/extension.h"
-
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "shell/extension.h"
 
 namespace shell {
 

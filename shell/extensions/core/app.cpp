@@ -1,8 +1,8 @@
 // Application information: name, version, identifier.
+#include <webkit2/webkit2.h>
+
 #include "shell/application.h"
 #include "shell/extensions/core/core.h"
-
-#include <webkit2/webkit2.h>
 
 namespace shell {
 namespace {
@@ -11,15 +11,12 @@ class AppExtension : public Extension {
  public:
   std::string name() const override { return "app"; }
   void register_commands(CommandRegistry& registry) override {
-    registry.add("app", "name", [](const CallContext& ctx, const json&, Reply reply) {
-      reply.ok(ctx.app->config().product_name);
-    });
-    registry.add("app", "version", [](const CallContext& ctx, const json&, Reply reply) {
-      reply.ok(ctx.app->config().version);
-    });
-    registry.add("app", "identifier", [](const CallContext& ctx, const json&, Reply reply) {
-      reply.ok(ctx.app->config().identifier);
-    });
+    registry.add("app", "name",
+                 [](const CallContext& ctx, const json&, Reply reply) { reply.ok(ctx.app->config().product_name); });
+    registry.add("app", "version",
+                 [](const CallContext& ctx, const json&, Reply reply) { reply.ok(ctx.app->config().version); });
+    registry.add("app", "identifier",
+                 [](const CallContext& ctx, const json&, Reply reply) { reply.ok(ctx.app->config().identifier); });
     registry.add("app", "shell_version", [](const CallContext&, const json&, Reply reply) {
       reply.ok(std::to_string(webkit_get_major_version()) + "." + std::to_string(webkit_get_minor_version()) + "." +
                std::to_string(webkit_get_micro_version()));

@@ -1,10 +1,10 @@
 // The shell's own command families: app, event, window, webview, path.
 #pragma once
 
-#include "shell/extension.h"
-
 #include <memory>
 #include <vector>
+
+#include "shell/extension.h"
 
 namespace shell {
 

@@ -1,10 +1,10 @@
 // Events between windows. Listening happens in the page (the bridge keeps
 // the handlers); these commands only carry events to other windows.
+#include <atomic>
+
 #include "shell/application.h"
 #include "shell/args.h"
 #include "shell/extensions/core/core.h"
-
-#include <atomic>
 
 namespace shell {
 namespace {

@@ -1,11 +1,11 @@
 // Creating further windows (gallery, full-text) from the page.
+#include <gtk/gtk.h>
+
 #include "shell/application.h"
 #include "shell/args.h"
 #include "shell/extensions/core/core.h"
 #include "shell/page_protocol.h"
 #include "shell/window.h"
-
-#include <gtk/gtk.h>
 
 namespace shell {
 namespace {
@@ -64,7 +64,8 @@ class WebviewExtension : public Extension {
       std::string error;
       auto config = window_options(options, error);
       const std::string label = options.value("label", json()).is_string() ? options["label"].get<std::string>() : "";
-      if (config && ctx.app->window(config->label)) error = "a window with the label " + config->label + " already exists";
+      if (config && ctx.app->window(config->label))
+        error = "a window with the label " + config->label + " already exists";
       if (!error.empty()) {
         ctx.app->emit("shell://error", {{"label", label}, {"error", error}}, ctx.window_label);
         return reply.err(error);

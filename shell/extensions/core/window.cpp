@@ -1,13 +1,14 @@
 // Window commands. Each takes an optional `label`; without it the command
 // acts on the calling window.
-#include "shell/application.h"
-#include "shell/args.h"
-#include "shell/extensions/core/core.h"
 #include "shell/window.h"
 
 #include <gtk/gtk.h>
 
 #include <cctype>
+
+#include "shell/application.h"
+#include "shell/args.h"
+#include "shell/extensions/core/core.h"
 
 namespace shell {
 
@@ -24,9 +25,7 @@ using Action = std::function<void(Window&)>;
 
 int scale_of(Window& window) { return gtk_widget_get_scale_factor(GTK_WIDGET(window.gtk_window())); }
 
-json size_json(int width, int height, int scale) {
-  return {{"width", width * scale}, {"height", height * scale}};
-}
+json size_json(int width, int height, int scale) { return {{"width", width * scale}, {"height", height * scale}}; }
 
 json monitor_json(GdkMonitor* monitor) {
   if (!monitor) return nullptr;
@@ -107,9 +106,8 @@ class WindowExtension : public Extension {
     query("is_maximizable", [](Window& w) { return json(w.config().maximizable); });
     query("is_minimizable", [](Window& w) { return json(w.config().minimizable); });
     query("is_always_on_top", [](Window& w) { return json(w.config().always_on_top); });
-    query("is_enabled", [](Window& w) {
-      return json(static_cast<bool>(gtk_widget_get_sensitive(GTK_WIDGET(w.gtk_window()))));
-    });
+    query("is_enabled",
+          [](Window& w) { return json(static_cast<bool>(gtk_widget_get_sensitive(GTK_WIDGET(w.gtk_window())))); });
     query("scale_factor", [](Window& w) { return json(scale_of(w)); });
     query("inner_size", [](Window& w) {
       GtkAllocation area;
@@ -144,7 +142,8 @@ class WindowExtension : public Extension {
     query("current_monitor", [](Window& w) {
       GdkDisplay* display = gtk_widget_get_display(GTK_WIDGET(w.gtk_window()));
       GdkWindow* gdk = gtk_widget_get_window(GTK_WIDGET(w.gtk_window()));
-      return monitor_json(gdk ? gdk_display_get_monitor_at_window(display, gdk) : gdk_display_get_primary_monitor(display));
+      return monitor_json(gdk ? gdk_display_get_monitor_at_window(display, gdk)
+                              : gdk_display_get_primary_monitor(display));
     });
     query("primary_monitor", [](Window& w) {
       GdkDisplay* display = gtk_widget_get_display(GTK_WIDGET(w.gtk_window()));
@@ -174,7 +173,8 @@ class WindowExtension : public Extension {
       if (!error.empty()) return reply.err(error);
       if (!x || !y) return reply.err(args::missing("plugin:window|monitor_from_point", !x ? "x" : "y"));
       Window* window = target_window(ctx, args);
-      GdkDisplay* display = window ? gtk_widget_get_display(GTK_WIDGET(window->gtk_window())) : gdk_display_get_default();
+      GdkDisplay* display =
+          window ? gtk_widget_get_display(GTK_WIDGET(window->gtk_window())) : gdk_display_get_default();
       if (!display) return reply.ok(nullptr);
       reply.ok(monitor_json(gdk_display_get_monitor_at_point(display, static_cast<int>(*x), static_cast<int>(*y))));
     });

@@ -1,11 +1,11 @@
 #include "shell/extensions/deep_link/deep_link.h"
 
-#include "shell/application.h"
-#include "shell/gobject_ptr.h"
-
 #include <gio/gdesktopappinfo.h>
 #include <glib.h>
 #include <glib/gstdio.h>
+
+#include "shell/application.h"
+#include "shell/gobject_ptr.h"
 
 namespace shell {
 namespace {
@@ -49,7 +49,8 @@ std::vector<std::string> DeepLinkExtension::links_in(const std::vector<std::stri
 void DeepLinkExtension::initialize(Application& app) {
   const auto& config = app.config().plugins;
   if (config.contains("deep-link")) {
-    const auto& list = config["deep-link"].value("desktop", nlohmann::json::object()).value("schemes", nlohmann::json::array());
+    const auto& list =
+        config["deep-link"].value("desktop", nlohmann::json::object()).value("schemes", nlohmann::json::array());
     for (const auto& scheme : list)
       if (scheme.is_string()) schemes_.push_back(scheme.get<std::string>());
   }

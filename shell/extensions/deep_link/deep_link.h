@@ -2,11 +2,11 @@
 // handed over by a second launch, and registration with the desktop.
 #pragma once
 
-#include "shell/extension.h"
-
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "shell/extension.h"
 
 namespace shell {
 

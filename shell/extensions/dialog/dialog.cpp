@@ -1,12 +1,12 @@
 #include "shell/extensions/dialog/dialog.h"
 
+#include <memory>
+
 #include "shell/application.h"
 #include "shell/extensions/dialog/file_dialog.h"
 #include "shell/extensions/dialog/message_dialog.h"
 #include "shell/main_thread.h"
 #include "shell/window.h"
-
-#include <memory>
 
 namespace shell {
 namespace {

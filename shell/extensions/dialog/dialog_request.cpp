@@ -1,19 +1,18 @@
 #include "shell/extensions/dialog/dialog_request.h"
 
-#include "shell/args.h"
-#include "shell/gobject_ptr.h"
-
 #include <glib.h>
 
 #include <cstring>
+
+#include "shell/args.h"
+#include "shell/gobject_ptr.h"
 
 namespace shell::dialog {
 namespace {
 
 std::string key(const std::string& command) { return "plugin:dialog|" + command; }
 
-std::optional<std::vector<FileFilter>> parse_filters(const json& args, const std::string& command,
-                                                     std::string& error) {
+std::optional<std::vector<FileFilter>> parse_filters(const json& args, const std::string& command, std::string& error) {
   std::vector<FileFilter> filters;
   auto it = args.find("filters");
   if (it == args.end() || it->is_null()) return filters;
@@ -38,9 +37,9 @@ std::optional<std::vector<FileFilter>> parse_filters(const json& args, const std
     for (const auto& extension : *extensions) {
       auto pattern = extension.is_string() ? extension_pattern(extension.get<std::string>()) : std::nullopt;
       if (!pattern) {
-        error = args::wrong_type(command, "filters",
-                                 "file extensions as plain names (\"png\") in filter \"" + filter.name + "\", not " +
-                                     extension.dump());
+        error = args::wrong_type(
+            command, "filters",
+            "file extensions as plain names (\"png\") in filter \"" + filter.name + "\", not " + extension.dump());
         return std::nullopt;
       }
       filter.patterns.push_back(*pattern);

@@ -1,8 +1,8 @@
 #include "shell/extensions/dialog/file_dialog.h"
 
-#include "shell/gobject_ptr.h"
-
 #include <memory>
+
+#include "shell/gobject_ptr.h"
 
 namespace shell::dialog {
 namespace {

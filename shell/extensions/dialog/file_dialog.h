@@ -1,10 +1,10 @@
 // The file chooser for open and save, shown on the calling window.
 #pragma once
 
+#include <gtk/gtk.h>
+
 #include "shell/command.h"
 #include "shell/extensions/dialog/dialog_request.h"
-
-#include <gtk/gtk.h>
 
 namespace shell::dialog {
 

@@ -14,9 +14,12 @@ struct Pending {
 
 GtkMessageType message_type(MessageKind kind) {
   switch (kind) {
-    case MessageKind::warning: return GTK_MESSAGE_WARNING;
-    case MessageKind::error: return GTK_MESSAGE_ERROR;
-    case MessageKind::info: break;
+    case MessageKind::warning:
+      return GTK_MESSAGE_WARNING;
+    case MessageKind::error:
+      return GTK_MESSAGE_ERROR;
+    case MessageKind::info:
+      break;
   }
   return GTK_MESSAGE_INFO;
 }
@@ -36,9 +39,9 @@ void on_response(GtkDialog* dialog, gint response, gpointer) {
 
 void show_message_dialog(GtkWindow* parent, const MessageRequest& request, Reply reply) {
   // The text goes in as an argument of "%s", never as a format or markup.
-  GtkWidget* dialog = gtk_message_dialog_new(
-      parent, static_cast<GtkDialogFlags>(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT),
-      message_type(request.kind), GTK_BUTTONS_NONE, "%s", request.message.c_str());
+  GtkWidget* dialog =
+      gtk_message_dialog_new(parent, static_cast<GtkDialogFlags>(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT),
+                             message_type(request.kind), GTK_BUTTONS_NONE, "%s", request.message.c_str());
   if (request.title) gtk_window_set_title(GTK_WINDOW(dialog), request.title->c_str());
   if (request.cancel_label)
     gtk_dialog_add_button(GTK_DIALOG(dialog), literal_label(*request.cancel_label).c_str(), GTK_RESPONSE_CANCEL);

@@ -1,12 +1,12 @@
 #include "shell/extensions/drag/drag.h"
 
+#include <glib/gstdio.h>
+
 #include "shell/application.h"
 #include "shell/extensions/drag/drag_icon.h"
 #include "shell/extensions/drag/uri_list.h"
 #include "shell/main_thread.h"
 #include "shell/window.h"
-
-#include <glib/gstdio.h>
 
 namespace shell {
 namespace {
@@ -98,8 +98,8 @@ void DragExtension::window_created(Application& app, Window& window) {
   GtkWidget* view = GTK_WIDGET(window.web_view());
   const std::string label = window.label();
   Application* application = &app;
-  watches_[view] = std::make_unique<drag::DropWatch>(
-      view, [application, label](const std::string& event, const json& payload) {
+  watches_[view] =
+      std::make_unique<drag::DropWatch>(view, [application, label](const std::string& event, const json& payload) {
         application->emit(event, payload, label);
       });
   g_signal_connect(view, "destroy", G_CALLBACK(on_view_destroyed), this);

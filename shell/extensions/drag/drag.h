@@ -2,16 +2,16 @@
 // window reported to its page when the window allows it (dragDropEnabled).
 #pragma once
 
-#include "shell/extension.h"
-#include "shell/extensions/drag/drag_out.h"
-#include "shell/extensions/drag/drag_request.h"
-#include "shell/extensions/drag/drop_watch.h"
-
 #include <gtk/gtk.h>
 
 #include <map>
 #include <memory>
 #include <string>
+
+#include "shell/extension.h"
+#include "shell/extensions/drag/drag_out.h"
+#include "shell/extensions/drag/drag_request.h"
+#include "shell/extensions/drag/drop_watch.h"
 
 namespace shell {
 

@@ -46,8 +46,8 @@ GObjectPtr<GdkPixbuf> decode_icon(const std::string& bytes, std::string& error) 
   // Scale while decoding, so a huge picture is never held at full size.
   g_signal_connect(loader.get(), "size-prepared", G_CALLBACK(fit_size), nullptr);
   GErrorPtr failure;
-  const bool written = gdk_pixbuf_loader_write(loader.get(), reinterpret_cast<const guchar*>(bytes.data()),
-                                               bytes.size(), failure.out());
+  const bool written =
+      gdk_pixbuf_loader_write(loader.get(), reinterpret_cast<const guchar*>(bytes.data()), bytes.size(), failure.out());
   const bool closed = gdk_pixbuf_loader_close(loader.get(), written ? failure.out() : nullptr);
   GdkPixbuf* pixbuf = written && closed ? gdk_pixbuf_loader_get_pixbuf(loader.get()) : nullptr;
   if (!pixbuf) {
@@ -57,8 +57,7 @@ GObjectPtr<GdkPixbuf> decode_icon(const std::string& bytes, std::string& error) 
   return retain(pixbuf);
 }
 
-GObjectPtr<GdkPixbuf> load_icon(const std::optional<std::string>& image, const std::string& body,
-                                std::string& error) {
+GObjectPtr<GdkPixbuf> load_icon(const std::optional<std::string>& image, const std::string& body, std::string& error) {
   if (!image) return body.empty() ? nullptr : decode_icon(body, error);
   if (image->rfind("data:", 0) == 0) {
     auto bytes = data_url_bytes(*image, error);

@@ -1,12 +1,12 @@
 // The picture that follows the pointer during a drag-out.
 #pragma once
 
-#include "shell/gobject_ptr.h"
-
 #include <gdk-pixbuf/gdk-pixbuf.h>
 
 #include <optional>
 #include <string>
+
+#include "shell/gobject_ptr.h"
 
 namespace shell::drag {
 
@@ -23,7 +23,6 @@ GObjectPtr<GdkPixbuf> decode_icon(const std::string& bytes, std::string& error);
 // The icon named by the page: a data URL or an absolute image path; else
 // the raw bytes sent along with the command; else none (the desktop's
 // default drag icon). Reads files, so call it off the main loop.
-GObjectPtr<GdkPixbuf> load_icon(const std::optional<std::string>& image, const std::string& body,
-                                std::string& error);
+GObjectPtr<GdkPixbuf> load_icon(const std::optional<std::string>& image, const std::string& body, std::string& error);
 
 }  // namespace shell::drag

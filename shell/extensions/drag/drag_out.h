@@ -2,14 +2,14 @@
 // pointer lets go.
 #pragma once
 
-#include "shell/gobject_ptr.h"
-
 #include <gtk/gtk.h>
 
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include "shell/gobject_ptr.h"
 
 namespace shell::drag {
 

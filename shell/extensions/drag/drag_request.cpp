@@ -1,8 +1,8 @@
 #include "shell/extensions/drag/drag_request.h"
 
-#include "shell/args.h"
-
 #include <glib.h>
+
+#include "shell/args.h"
 
 namespace shell::drag {
 namespace {

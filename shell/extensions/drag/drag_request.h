@@ -3,7 +3,6 @@
 #pragma once
 
 #include <nlohmann/json.hpp>
-
 #include <optional>
 #include <string>
 #include <vector>
@@ -11,9 +10,9 @@
 namespace shell::drag {
 
 struct DragRequest {
-  std::vector<std::string> paths;     // absolute, in the page's order
-  std::optional<std::string> image;   // a data URL or an absolute path
-  bool move = false;                  // options.mode "move"; "copy" otherwise
+  std::vector<std::string> paths;    // absolute, in the page's order
+  std::optional<std::string> image;  // a data URL or an absolute path
+  bool move = false;                 // options.mode "move"; "copy" otherwise
 };
 
 // {item: [paths], image?, options?: {mode?: "copy" | "move"}}.

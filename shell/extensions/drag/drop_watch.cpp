@@ -45,8 +45,8 @@ void DropWatch::drop(GdkDragContext* context, int x, int y) {
   end(false);
 }
 
-void DropWatch::on_data_received(GtkWidget*, GdkDragContext* context, gint, gint, GtkSelectionData* data, guint,
-                                 guint, gpointer self) {
+void DropWatch::on_data_received(GtkWidget*, GdkDragContext* context, gint, gint, GtkSelectionData* data, guint, guint,
+                                 gpointer self) {
   auto* watch = static_cast<DropWatch*>(self);
   if (context != watch->context_.get() || watch->entered_) return;
   GdkAtom target = gtk_selection_data_get_target(data);

@@ -4,14 +4,14 @@
 // The web view keeps its own drag-and-drop; this only watches.
 #pragma once
 
-#include "shell/gobject_ptr.h"
-
 #include <gtk/gtk.h>
-#include <nlohmann/json.hpp>
 
 #include <functional>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
+
+#include "shell/gobject_ptr.h"
 
 namespace shell::drag {
 
@@ -44,7 +44,7 @@ class DropWatch {
   GObjectPtr<GdkDragContext> context_;  // the drag over the view, if any
   std::vector<std::string> paths_;
   bool entered_ = false;  // the page was told about this drag
-  int x_ = 0, y_ = 0;  // where the drag was last seen
+  int x_ = 0, y_ = 0;     // where the drag was last seen
   guint leave_source_ = 0;
 };
 

@@ -1,8 +1,8 @@
 #include "shell/extensions/drag/uri_list.h"
 
-#include "shell/gobject_ptr.h"
-
 #include <glib.h>
+
+#include "shell/gobject_ptr.h"
 
 namespace shell::drag {
 namespace {

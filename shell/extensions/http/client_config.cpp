@@ -1,14 +1,14 @@
 #include "shell/extensions/http/client_config.h"
 
-#include "shell/args.h"
-#include "shell/gobject_ptr.h"
-#include "shell/scope_match.h"
-
 #include <glib.h>
 
 #include <array>
 #include <cstring>
 #include <limits>
+
+#include "shell/args.h"
+#include "shell/gobject_ptr.h"
+#include "shell/scope_match.h"
 
 namespace shell::http {
 namespace {
@@ -95,7 +95,7 @@ std::optional<std::string> url_refusal(const ScopeSet& scope, std::string_view u
 }
 
 std::optional<FetchRequest> read_client_config(const json& args, std::shared_ptr<const std::string> body,
-                                              std::string& error) {
+                                               std::string& error) {
   const auto it = args.find("clientConfig");
   if (it == args.end() || it->is_null()) {
     error = args::missing(kCommand, "clientConfig");
@@ -146,7 +146,7 @@ std::optional<FetchRequest> read_client_config(const json& args, std::shared_ptr
     request.max_redirections = *limit;
   if (bad) return std::nullopt;
   request.connect_timeout_ms = read_count(config, "connectTimeout", 1, std::numeric_limits<unsigned>::max(),
-                                       "a positive whole number of milliseconds", error, bad);
+                                          "a positive whole number of milliseconds", error, bad);
   if (bad) return std::nullopt;
   return request;
 }

@@ -2,14 +2,14 @@
 // read into a checked request. Nothing here touches the network.
 #pragma once
 
-#include "shell/command.h"
-
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
+
+#include "shell/command.h"
 
 namespace shell::http {
 
@@ -41,7 +41,7 @@ std::optional<std::string> url_refusal(const ScopeSet& scope, std::string_view u
 // anything is missing, of the wrong type or unsafe to put on the wire. The
 // URL's scope is not checked here.
 std::optional<FetchRequest> read_client_config(const json& args, std::shared_ptr<const std::string> body,
-                                              std::string& error);
+                                               std::string& error);
 
 // An HTTP token (RFC 9110): what a method or a header name may be made of.
 bool is_token(std::string_view text);

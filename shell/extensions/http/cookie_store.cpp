@@ -1,9 +1,8 @@
 #include "shell/extensions/http/cookie_store.h"
 
+#include <fcntl.h>
 #include <glib.h>
 #include <glib/gstdio.h>
-
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 

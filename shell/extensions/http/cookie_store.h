@@ -2,11 +2,11 @@
 // application's configuration directory.
 #pragma once
 
-#include "shell/gobject_ptr.h"
-
 #include <libsoup/soup.h>
 
 #include <string>
+
+#include "shell/gobject_ptr.h"
 
 namespace shell::http {
 

@@ -1,5 +1,11 @@
 #include "shell/extensions/http/http_extension.h"
 
+#include <libsoup/soup.h>
+
+#include <cstdint>
+#include <map>
+#include <utility>
+
 #include "shell/application.h"
 #include "shell/args.h"
 #include "shell/extensions/http/client_config.h"
@@ -7,12 +13,6 @@
 #include "shell/extensions/http/transfer.h"
 #include "shell/window.h"
 #include "shell/window_destroyed.h"
-
-#include <libsoup/soup.h>
-
-#include <cstdint>
-#include <map>
-#include <utility>
 
 namespace shell::http {
 namespace {
@@ -167,10 +167,10 @@ void HttpExtension::register_commands(CommandRegistry& registry) {
         transfer->read_chunk(std::move(reply));
   });
   for (const char* command : {"fetch_cancel", "fetch_cancel_body"}) {
-    registry.add("http", command, [weak, name = command_name(command)](const CallContext& ctx, const json& args,
-                                                                       Reply reply) {
-      if (auto state = weak.lock()) state->cancel(ctx, args, name, std::move(reply));
-    });
+    registry.add("http", command,
+                 [weak, name = command_name(command)](const CallContext& ctx, const json& args, Reply reply) {
+                   if (auto state = weak.lock()) state->cancel(ctx, args, name, std::move(reply));
+                 });
   }
 }
 

@@ -46,11 +46,11 @@
 // file). No request has a time limit of its own.
 #pragma once
 
-#include "shell/extension.h"
-
 #include <memory>
 #include <optional>
 #include <string>
+
+#include "shell/extension.h"
 
 namespace shell::http {
 

@@ -1,13 +1,13 @@
 #include "shell/extensions/http/redirect.h"
 
-#include "shell/gobject_ptr.h"
-
 #include <glib.h>
 #include <libsoup/soup.h>
 
 #include <array>
 #include <cstring>
 #include <memory>
+
+#include "shell/gobject_ptr.h"
 
 namespace shell::http {
 namespace {

@@ -2,14 +2,14 @@
 // way browsers follow redirects for fetch().
 #pragma once
 
-#include "shell/extensions/http/client_config.h"
-
 #include <libsoup/soup.h>
 
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+
+#include "shell/extensions/http/client_config.h"
 
 namespace shell::http {
 

@@ -1,10 +1,10 @@
 #include "shell/extensions/http/transfer.h"
 
-#include "shell/extensions/http/redirect.h"
-
 #include <glib.h>
 
 #include <utility>
+
+#include "shell/extensions/http/redirect.h"
 
 namespace shell::http {
 namespace {
@@ -25,13 +25,14 @@ void resume(GObject*, GAsyncResult* result, gpointer data) {
 void close_in_background(GObjectPtr<GInputStream> stream) {
   if (!stream) return;
   GInputStream* raw = stream.release();  // the close callback drops this reference
-  g_input_stream_close_async(raw, G_PRIORITY_DEFAULT, nullptr,
-                             [](GObject* source, GAsyncResult* result, gpointer) {
-                               // Closing before the end only gives up the connection; nothing to report.
-                               g_input_stream_close_finish(G_INPUT_STREAM(source), result, nullptr);
-                               g_object_unref(source);
-                             },
-                             nullptr);
+  g_input_stream_close_async(
+      raw, G_PRIORITY_DEFAULT, nullptr,
+      [](GObject* source, GAsyncResult* result, gpointer) {
+        // Closing before the end only gives up the connection; nothing to report.
+        g_input_stream_close_finish(G_INPUT_STREAM(source), result, nullptr);
+        g_object_unref(source);
+      },
+      nullptr);
 }
 
 // Body bytes as libsoup wants them, without copying: the GBytes keeps the
@@ -41,8 +42,7 @@ using SharedBody = std::shared_ptr<const std::string>;
 GBytesPtr share_bytes(const SharedBody& body) {
   auto* keep = std::make_unique<SharedBody>(body).release();  // freed by the GBytes
   return GBytesPtr(g_bytes_new_with_free_func(
-      body->data(), body->size(), [](gpointer p) { std::unique_ptr<SharedBody>(static_cast<SharedBody*>(p)); },
-      keep));
+      body->data(), body->size(), [](gpointer p) { std::unique_ptr<SharedBody>(static_cast<SharedBody*>(p)); }, keep));
 }
 
 }  // namespace
@@ -93,10 +93,9 @@ void Transfer::send_hop() {
     soup_message_set_request_body_from_bytes(message_.get(), type ? content_type.c_str() : nullptr,
                                              share_bytes(request_.body).get());
   }
-  g_signal_connect(message_.get(), "wrote-headers", G_CALLBACK(+[](SoupMessage*, gpointer self) {
-                     static_cast<Transfer*>(self)->disarm_connect_timer();
-                   }),
-                   this);
+  g_signal_connect(
+      message_.get(), "wrote-headers",
+      G_CALLBACK(+[](SoupMessage*, gpointer self) { static_cast<Transfer*>(self)->disarm_connect_timer(); }), this);
   arm_connect_timer();
   soup_session_send_async(session_.get(), message_.get(), G_PRIORITY_DEFAULT, cancellable_.get(),
                           resume<&Transfer::on_sent>, std::make_unique<Holder>(shared_from_this()).release());
@@ -106,13 +105,16 @@ void Transfer::arm_connect_timer() {
   disarm_connect_timer();
   timed_out_ = false;
   if (!request_.connect_timeout_ms) return;
-  connect_timer_ = g_timeout_add(*request_.connect_timeout_ms, +[](gpointer data) -> gboolean {
-    auto* self = static_cast<Transfer*>(data);
-    self->connect_timer_ = 0;
-    self->timed_out_ = true;
-    g_cancellable_cancel(self->cancellable_.get());
-    return G_SOURCE_REMOVE;
-  }, this);
+  connect_timer_ = g_timeout_add(
+      *request_.connect_timeout_ms,
+      +[](gpointer data) -> gboolean {
+        auto* self = static_cast<Transfer*>(data);
+        self->connect_timer_ = 0;
+        self->timed_out_ = true;
+        g_cancellable_cancel(self->cancellable_.get());
+        return G_SOURCE_REMOVE;
+      },
+      this);
 }
 
 void Transfer::disarm_connect_timer() {

@@ -5,10 +5,6 @@
 // whole.
 #pragma once
 
-#include "shell/command.h"
-#include "shell/extensions/http/client_config.h"
-#include "shell/gobject_ptr.h"
-
 #include <libsoup/soup.h>
 
 #include <cstdint>
@@ -16,6 +12,10 @@
 #include <memory>
 #include <optional>
 #include <string>
+
+#include "shell/command.h"
+#include "shell/extensions/http/client_config.h"
+#include "shell/gobject_ptr.h"
 
 namespace shell::http {
 

@@ -2,12 +2,12 @@
 // main context of the calling thread; nothing here ever blocks on the bus.
 #pragma once
 
-#include "shell/gobject_ptr.h"
-
 #include <gio/gio.h>
 
 #include <functional>
 #include <string>
+
+#include "shell/gobject_ptr.h"
 
 namespace shell {
 

@@ -1,8 +1,8 @@
 #include "shell/extensions/notification/desktop_notifications.h"
 
-#include "shell/extensions/notification/bus_call.h"
-
 #include <memory>
+
+#include "shell/extensions/notification/bus_call.h"
 
 namespace shell::notification {
 namespace {
@@ -35,9 +35,8 @@ bool list_has(GVariant* result, const char* wanted) {
 
 // A reference to the bus that callbacks (copyable functions) can share.
 std::shared_ptr<GDBusConnection> share(GDBusConnection* bus) {
-  return std::shared_ptr<GDBusConnection>(G_DBUS_CONNECTION(g_object_ref(bus)), [](GDBusConnection* b) {
-    g_object_unref(b);
-  });
+  return std::shared_ptr<GDBusConnection>(G_DBUS_CONNECTION(g_object_ref(bus)),
+                                          [](GDBusConnection* b) { g_object_unref(b); });
 }
 
 }  // namespace
@@ -120,8 +119,8 @@ void DesktopNotifications::available(Reply reply) {
 void DesktopNotifications::notify(NotifyRequest request, std::string label, Reply reply) {
   auto shared = std::make_shared<Reply>(std::move(reply));
   Weak weak = weak_from_this();
-  with_session_bus([shared, weak, request = std::move(request), label = std::move(label)](
-                       GDBusConnection* bus, const std::string& error) {
+  with_session_bus([shared, weak, request = std::move(request), label = std::move(label)](GDBusConnection* bus,
+                                                                                          const std::string& error) {
     auto self = weak.lock();
     if (!self) return;  // the reply rejects the call when dropped
     if (!bus) return shared->err(error);

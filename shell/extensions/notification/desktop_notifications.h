@@ -3,16 +3,16 @@
 // clicks on them as events to the window that sent them.
 #pragma once
 
-#include "shell/command.h"
-#include "shell/extensions/notification/notify_request.h"
-#include "shell/gobject_ptr.h"
-
 #include <gio/gio.h>
 
 #include <functional>
 #include <map>
 #include <memory>
 #include <string>
+
+#include "shell/command.h"
+#include "shell/extensions/notification/notify_request.h"
+#include "shell/gobject_ptr.h"
 
 namespace shell::notification {
 

@@ -8,9 +8,9 @@ namespace {
 constexpr const char* kFamily = "notification";
 
 // Mobile notions with no counterpart on this desktop.
-constexpr const char* kUnsupported[] = {"batch",        "check_permissions", "create_channel",
-                                        "delete_channel", "get_pending",     "list_channels",
-                                        "register_action_types", "register_listener"};
+constexpr const char* kUnsupported[] = {
+    "batch",       "check_permissions", "create_channel",        "delete_channel",
+    "get_pending", "list_channels",     "register_action_types", "register_listener"};
 
 std::string key(const char* command) { return command_key(kFamily, command); }
 
@@ -39,20 +39,19 @@ void NotificationExtension::shutdown(Application&) {
 
 void NotificationExtension::register_commands(CommandRegistry& registry) {
   // Every handler runs on the main loop, as does every answer from the bus.
-  const auto add = [this, &registry](const char* command,
-                                     std::function<void(notification::DesktopNotifications&, const CallContext&,
-                                                        const json&, Reply)>
-                                         handler) {
-    registry.add(kFamily, command, [this, handler](const CallContext& ctx, const json& args, Reply reply) {
-      if (!notifications_) return reply.err("notifications are not ready yet");
-      handler(*notifications_, ctx, args, std::move(reply));
-    });
-  };
+  const auto add =
+      [this, &registry](
+          const char* command,
+          std::function<void(notification::DesktopNotifications&, const CallContext&, const json&, Reply)> handler) {
+        registry.add(kFamily, command, [this, handler](const CallContext& ctx, const json& args, Reply reply) {
+          if (!notifications_) return reply.err("notifications are not ready yet");
+          handler(*notifications_, ctx, args, std::move(reply));
+        });
+      };
 
-  add("is_permission_granted",
-      [](notification::DesktopNotifications& n, const CallContext&, const json&, Reply reply) {
-        n.available(std::move(reply));
-      });
+  add("is_permission_granted", [](notification::DesktopNotifications& n, const CallContext&, const json&, Reply reply) {
+    n.available(std::move(reply));
+  });
   // The desktop asks nobody: a running service is the permission.
   const auto permission = [](notification::DesktopNotifications& n, const CallContext&, const json&, Reply reply) {
     n.available(Reply([reply = std::make_shared<Reply>(std::move(reply))](Answer answer) {
@@ -64,17 +63,16 @@ void NotificationExtension::register_commands(CommandRegistry& registry) {
   add("permission_state", permission);
 
   for (const char* command : {"notify", "show"}) {
-    add(command, [command](notification::DesktopNotifications& n, const CallContext& ctx, const json& args,
-                           Reply reply) {
-      std::string error;
-      auto request = notification::parse_notify(args, key(command), error);
-      if (!request) return reply.err(error);
-      n.notify(std::move(*request), ctx.window_label, std::move(reply));
-    });
+    add(command,
+        [command](notification::DesktopNotifications& n, const CallContext& ctx, const json& args, Reply reply) {
+          std::string error;
+          auto request = notification::parse_notify(args, key(command), error);
+          if (!request) return reply.err(error);
+          n.notify(std::move(*request), ctx.window_label, std::move(reply));
+        });
   }
   for (const char* command : {"cancel", "remove_active"}) {
-    add(command, [command](notification::DesktopNotifications& n, const CallContext&, const json& args,
-                           Reply reply) {
+    add(command, [command](notification::DesktopNotifications& n, const CallContext&, const json& args, Reply reply) {
       std::string error;
       auto ids = notification::parse_ids(args, key(command), error);
       if (!ids) return reply.err(error);

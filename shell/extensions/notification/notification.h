@@ -2,19 +2,19 @@
 // service on the session bus.
 #pragma once
 
-#include "shell/extension.h"
-#include "shell/extensions/notification/desktop_notifications.h"
-
 #include <memory>
 #include <string>
+
+#include "shell/extension.h"
+#include "shell/extensions/notification/desktop_notifications.h"
 
 namespace shell {
 
 class NotificationExtension : public Extension {
  public:
   struct Settings {
-    std::string app_name;              // empty: the application's product name
-    notification::EventSink emit;      // empty: the application's windows
+    std::string app_name;          // empty: the application's product name
+    notification::EventSink emit;  // empty: the application's windows
   };
 
   NotificationExtension() = default;

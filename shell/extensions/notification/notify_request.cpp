@@ -107,8 +107,10 @@ GVariant* notify_parameters(const NotifyRequest& request, const std::string& app
 
   GVariantBuilder hints;
   g_variant_builder_init(&hints, G_VARIANT_TYPE("a{sv}"));
-  if (request.sound_name) g_variant_builder_add(&hints, "{sv}", "sound-name", g_variant_new_string(request.sound_name->c_str()));
-  if (request.sound_file) g_variant_builder_add(&hints, "{sv}", "sound-file", g_variant_new_string(request.sound_file->c_str()));
+  if (request.sound_name)
+    g_variant_builder_add(&hints, "{sv}", "sound-name", g_variant_new_string(request.sound_name->c_str()));
+  if (request.sound_file)
+    g_variant_builder_add(&hints, "{sv}", "sound-file", g_variant_new_string(request.sound_file->c_str()));
 
   const std::string body = body_for_service(request.body, service_reads_markup);
   return g_variant_new("(susssasa{sv}i)", app_name.c_str(), replaces_id, request.icon.c_str(), request.title.c_str(),

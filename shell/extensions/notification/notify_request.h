@@ -3,8 +3,8 @@
 #pragma once
 
 #include <glib.h>
-#include <nlohmann/json.hpp>
 
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <vector>

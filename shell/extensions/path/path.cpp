@@ -1,17 +1,17 @@
 // Directories of the application and of the user, and path text helpers.
+#include <glib.h>
+
 #include "shell/application.h"
 #include "shell/args.h"
 #include "shell/extensions/core/core.h"
 #include "shell/extensions/fs/base_directory.h"
 #include "shell/extensions/path/path_ops.h"
 
-#include <glib.h>
-
 namespace shell {
 namespace {
 
-std::optional<std::vector<std::string>> string_list(const json& args, const std::string& key, const std::string& command,
-                                                    std::string& error) {
+std::optional<std::vector<std::string>> string_list(const json& args, const std::string& key,
+                                                    const std::string& command, std::string& error) {
   auto it = args.find(key);
   if (it == args.end()) {
     error = args::missing(command, key);

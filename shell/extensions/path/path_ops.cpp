@@ -83,7 +83,8 @@ std::string basename(const std::string& path, const std::optional<std::string>& 
   if (trimmed == "/") return "";
   const auto slash = trimmed.rfind('/');
   std::string base = slash == std::string::npos ? trimmed : trimmed.substr(slash + 1);
-  if (ext && !ext->empty() && base.size() > ext->size() && base.compare(base.size() - ext->size(), ext->size(), *ext) == 0)
+  if (ext && !ext->empty() && base.size() > ext->size() &&
+      base.compare(base.size() - ext->size(), ext->size(), *ext) == 0)
     base.resize(base.size() - ext->size());
   return base;
 }

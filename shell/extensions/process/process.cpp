@@ -1,9 +1,9 @@
 #include "shell/extensions/process/process.h"
 
+#include <limits>
+
 #include "shell/application.h"
 #include "shell/main_thread.h"
-
-#include <limits>
 
 namespace shell {
 

@@ -1,11 +1,11 @@
 #include "shell/extensions/single_instance/single_instance.h"
 
-#include "shell/application.h"
-
 #include <glib.h>
 
 #include <cstdio>
 #include <cstdlib>
+
+#include "shell/application.h"
 
 namespace shell {
 namespace {
@@ -30,7 +30,8 @@ bool hand_over(GDBusConnection* bus, const std::string& name, const std::string&
   GVariantPtr reply(g_dbus_connection_call_sync(bus, name.c_str(), path.c_str(), kInterface, "ExecuteCallback",
                                                 g_variant_new("(ass)", &list, cwd ? cwd.get() : ""), nullptr,
                                                 G_DBUS_CALL_FLAGS_NONE, 5000, nullptr, error.out()));
-  if (!reply) std::fprintf(stderr, "single instance: the running instance did not answer: %s\n", error.message().c_str());
+  if (!reply)
+    std::fprintf(stderr, "single instance: the running instance did not answer: %s\n", error.message().c_str());
   return static_cast<bool>(reply);
 }
 
@@ -84,7 +85,8 @@ void SingleInstanceExtension::initialize(Application& app) {
          GDBusMethodInvocation* invocation, gpointer data) {
         auto* self = static_cast<SingleInstanceExtension*>(data);
         if (g_strcmp0(method, "ExecuteCallback") != 0) {
-          g_dbus_method_invocation_return_error(invocation, G_DBUS_ERROR, G_DBUS_ERROR_UNKNOWN_METHOD, "unknown method");
+          g_dbus_method_invocation_return_error(invocation, G_DBUS_ERROR, G_DBUS_ERROR_UNKNOWN_METHOD,
+                                                "unknown method");
           return;
         }
         GVariantIter* iter = nullptr;
@@ -97,12 +99,15 @@ void SingleInstanceExtension::initialize(Application& app) {
         if (self->callback_) self->callback_(*self->app_, args, cwd ? cwd : "");
         g_dbus_method_invocation_return_value(invocation, nullptr);
       },
-      nullptr, nullptr, {}};
+      nullptr,
+      nullptr,
+      {}};
   GDBusNodeInfo* node = g_dbus_node_info_new_for_xml(kIntrospection, nullptr);
   registration_ = g_dbus_connection_register_object(bus_.get(), path.c_str(), node->interfaces[0], &vtable, this,
                                                     nullptr, error.out());
   g_dbus_node_info_unref(node);
-  if (!registration_) std::fprintf(stderr, "single instance: cannot export the interface: %s\n", error.message().c_str());
+  if (!registration_)
+    std::fprintf(stderr, "single instance: cannot export the interface: %s\n", error.message().c_str());
 }
 
 }  // namespace shell

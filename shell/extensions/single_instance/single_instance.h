@@ -4,14 +4,14 @@
 // before any window exists.
 #pragma once
 
-#include "shell/extension.h"
-#include "shell/gobject_ptr.h"
-
 #include <gio/gio.h>
 
 #include <functional>
 #include <string>
 #include <vector>
+
+#include "shell/extension.h"
+#include "shell/gobject_ptr.h"
 
 namespace shell {
 

@@ -1,7 +1,5 @@
 #include "shell/extensions/sql/binding.h"
 
-#include "shell/gobject_ptr.h"
-
 #include <glib.h>
 
 #include <charconv>
@@ -9,6 +7,8 @@
 #include <limits>
 #include <string>
 #include <string_view>
+
+#include "shell/gobject_ptr.h"
 
 namespace shell::sql {
 namespace {

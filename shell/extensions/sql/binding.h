@@ -1,10 +1,11 @@
 // Moving values between the page's JSON and SQLite statements.
 #pragma once
 
-#include "shell/extensions/sql/result.h"
+#include <sqlite3.h>
 
 #include <nlohmann/json.hpp>
-#include <sqlite3.h>
+
+#include "shell/extensions/sql/result.h"
 
 namespace shell::sql {
 

@@ -1,15 +1,15 @@
 #include "shell/extensions/sql/connection.h"
 
-#include "shell/extensions/sql/binding.h"
-#include "shell/extensions/sql/statement.h"
-#include "shell/gobject_ptr.h"
-
 #include <glib.h>
 #include <glib/gstdio.h>
 
 #include <cerrno>
 #include <cstring>
 #include <functional>
+
+#include "shell/extensions/sql/binding.h"
+#include "shell/extensions/sql/statement.h"
+#include "shell/gobject_ptr.h"
 
 namespace shell::sql {
 namespace {
@@ -89,9 +89,8 @@ Result<json> Connection::execute(const std::string& query, const json& values) {
 
 Result<json> Connection::select(const std::string& query, const json& values) {
   json rows = json::array();
-  if (auto error = run_one(db_.get(), query, values, [&rows](sqlite3_stmt* statement) {
-        rows.push_back(row_object(statement));
-      }))
+  if (auto error = run_one(db_.get(), query, values,
+                           [&rows](sqlite3_stmt* statement) { rows.push_back(row_object(statement)); }))
     return Result<json>::fail(*error);
   return Result<json>::ok(std::move(rows));
 }

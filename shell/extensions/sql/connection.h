@@ -3,13 +3,13 @@
 // Not thread-safe: its owner uses it from one thread at a time.
 #pragma once
 
-#include "shell/extensions/sql/result.h"
-
-#include <nlohmann/json.hpp>
 #include <sqlite3.h>
 
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <string>
+
+#include "shell/extensions/sql/result.h"
 
 namespace shell::sql {
 

@@ -3,15 +3,15 @@
 // the caller's (the main loop's) thread.
 #pragma once
 
-#include "shell/command.h"
-#include "shell/extensions/sql/connection.h"
-#include "shell/extensions/sql/migration.h"
-#include "shell/extensions/sql/serial_worker.h"
-
 #include <functional>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "shell/command.h"
+#include "shell/extensions/sql/connection.h"
+#include "shell/extensions/sql/migration.h"
+#include "shell/extensions/sql/serial_worker.h"
 
 namespace shell::sql {
 

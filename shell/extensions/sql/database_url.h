@@ -1,9 +1,9 @@
 // Database URLs of the page ("sqlite:halvoren.db") and the files they name.
 #pragma once
 
-#include "shell/extensions/sql/result.h"
-
 #include <string>
+
+#include "shell/extensions/sql/result.h"
 
 namespace shell::sql {
 

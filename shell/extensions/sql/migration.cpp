@@ -1,11 +1,11 @@
 #include "shell/extensions/sql/migration.h"
 
-#include "shell/extensions/sql/checksum.h"
-#include "shell/extensions/sql/statement.h"
-
 #include <algorithm>
 #include <chrono>
 #include <map>
+
+#include "shell/extensions/sql/checksum.h"
+#include "shell/extensions/sql/statement.h"
 
 namespace shell::sql {
 namespace {
@@ -95,7 +95,8 @@ Status apply(Connection& connection, const Migration& migration) {
 Status run_migrations(Connection& connection, const std::vector<Migration>& migrations) {
   std::vector<const Migration*> ordered;
   for (const auto& migration : migrations) ordered.push_back(&migration);
-  std::sort(ordered.begin(), ordered.end(), [](const Migration* a, const Migration* b) { return a->version < b->version; });
+  std::sort(ordered.begin(), ordered.end(),
+            [](const Migration* a, const Migration* b) { return a->version < b->version; });
   for (size_t i = 1; i < ordered.size(); ++i)
     if (ordered[i]->version == ordered[i - 1]->version)
       return "the program lists " + name_of(ordered[i]->version) + " twice";
@@ -112,7 +113,8 @@ Status run_migrations(Connection& connection, const std::vector<Migration>& migr
   auto applied = applied_versions(connection);
   if (!applied) return applied.error();
   for (const auto& [version, _] : applied.value()) {
-    const bool known = std::any_of(ordered.begin(), ordered.end(), [v = version](const Migration* m) { return m->version == v; });
+    const bool known =
+        std::any_of(ordered.begin(), ordered.end(), [v = version](const Migration* m) { return m->version == v; });
     if (!known) return name_of(version) + " was applied but is missing from this program";
   }
 

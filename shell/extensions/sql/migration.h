@@ -1,12 +1,12 @@
 // Versioned schema migrations and the runner that applies the missing ones.
 #pragma once
 
-#include "shell/extensions/sql/connection.h"
-#include "shell/extensions/sql/result.h"
-
 #include <cstdint>
 #include <string>
 #include <vector>
+
+#include "shell/extensions/sql/connection.h"
+#include "shell/extensions/sql/result.h"
 
 namespace shell::sql {
 

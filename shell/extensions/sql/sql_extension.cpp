@@ -1,13 +1,13 @@
 #include "shell/extensions/sql/sql_extension.h"
 
+#include <cstdint>
+#include <set>
+
 #include "shell/application.h"
 #include "shell/args.h"
 #include "shell/extensions/sql/database.h"
 #include "shell/extensions/sql/database_url.h"
 #include "shell/main_thread.h"
-
-#include <cstdint>
-#include <set>
 
 namespace shell::sql {
 namespace {
@@ -158,26 +158,26 @@ void SqlExtension::register_commands(CommandRegistry& registry) {
     };
   };
   registry.add("sql", "load", with_state([](State& state, const json& args, Reply reply) {
-    std::string error;
-    auto url = args::string(args, "db", command_name("load"), error);
-    if (!url) return reply.err(error);
-    state.load(*url, std::move(reply));
-  }));
+                 std::string error;
+                 auto url = args::string(args, "db", command_name("load"), error);
+                 if (!url) return reply.err(error);
+                 state.load(*url, std::move(reply));
+               }));
   registry.add("sql", "execute", with_state([](State& state, const json& args, Reply reply) {
-    state.statement("execute", args, std::move(reply));
-  }));
+                 state.statement("execute", args, std::move(reply));
+               }));
   registry.add("sql", "select", with_state([](State& state, const json& args, Reply reply) {
-    state.statement("select", args, std::move(reply));
-  }));
+                 state.statement("select", args, std::move(reply));
+               }));
   registry.add("sql", "close", with_state([](State& state, const json& args, Reply reply) {
-    std::string error;
-    auto url = args::optional_string(args, "db", command_name("close"), error);
-    if (!error.empty()) return reply.err(error);
-    auto taken = state.take(url);
-    if (taken.empty()) return reply.ok(false);
-    auto shared_reply = std::make_shared<Reply>(std::move(reply));
-    retire(std::move(taken), [shared_reply] { shared_reply->ok(true); });
-  }));
+                 std::string error;
+                 auto url = args::optional_string(args, "db", command_name("close"), error);
+                 if (!error.empty()) return reply.err(error);
+                 auto taken = state.take(url);
+                 if (taken.empty()) return reply.ok(false);
+                 auto shared_reply = std::make_shared<Reply>(std::move(reply));
+                 retire(std::move(taken), [shared_reply] { shared_reply->ok(true); });
+               }));
 }
 
 }  // namespace shell::sql

@@ -7,13 +7,13 @@
 //   close   {db?}                 -> true when something was closed (no db: all)
 #pragma once
 
-#include "shell/extension.h"
-#include "shell/extensions/sql/migration.h"
-
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include "shell/extension.h"
+#include "shell/extensions/sql/migration.h"
 
 namespace shell::sql {
 

@@ -23,7 +23,8 @@ Status prepare_next(sqlite3* db, std::string_view& rest, StatementPtr& statement
     const int rc = sqlite3_prepare_v2(db, rest.data(), static_cast<int>(rest.size()), &raw, &tail);
     statement.reset(raw);
     if (rc != SQLITE_OK) return std::string("could not prepare statement: ") + sqlite3_errmsg(db);
-    if (!statement && tail == rest.data()) return std::string("could not prepare statement: no progress in the query text");
+    if (!statement && tail == rest.data())
+      return std::string("could not prepare statement: no progress in the query text");
     rest = skip_filler(rest.substr(static_cast<size_t>(tail - rest.data())));
     if (statement) return std::nullopt;
   }

@@ -1,12 +1,12 @@
 // Preparing exactly one statement from a query text.
 #pragma once
 
-#include "shell/extensions/sql/result.h"
-
 #include <sqlite3.h>
 
 #include <memory>
 #include <string>
+
+#include "shell/extensions/sql/result.h"
 
 namespace shell::sql {
 

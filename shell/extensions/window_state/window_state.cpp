@@ -1,15 +1,15 @@
 #include "shell/extensions/window_state/window_state.h"
 
-#include "shell/application.h"
-#include "shell/main_thread.h"
-#include "shell/window.h"
-
 #include <glib.h>
 #include <glib/gstdio.h>
 #include <gtk/gtk.h>
 
 #include <fstream>
 #include <sstream>
+
+#include "shell/application.h"
+#include "shell/main_thread.h"
+#include "shell/window.h"
 
 namespace shell {
 namespace {
@@ -23,8 +23,11 @@ bool write_atomically(const std::string& path, const std::string& text) {
 }  // namespace
 
 nlohmann::json WindowGeometry::to_json() const {
-  nlohmann::json out = {{"width", width}, {"height", height}, {"maximized", maximized},
-                        {"decorated", decorated}, {"fullscreen", fullscreen}};
+  nlohmann::json out = {{"width", width},
+                        {"height", height},
+                        {"maximized", maximized},
+                        {"decorated", decorated},
+                        {"fullscreen", fullscreen}};
   if (x && y) {
     out["x"] = *x;
     out["y"] = *y;
@@ -125,9 +128,9 @@ void WindowStateExtension::window_created(Application&, Window& window) {
   };
   const auto connect = [this, &window](const char* signal, GCallback callback) {
     auto* hook = std::make_unique<Hook>(Hook{this, &window}).release();
-    g_signal_connect_data(window.gtk_window(), signal, callback, hook,
-                          [](gpointer p, GClosure*) { std::unique_ptr<Hook>(static_cast<Hook*>(p)); },
-                          static_cast<GConnectFlags>(0));
+    g_signal_connect_data(
+        window.gtk_window(), signal, callback, hook,
+        [](gpointer p, GClosure*) { std::unique_ptr<Hook>(static_cast<Hook*>(p)); }, static_cast<GConnectFlags>(0));
   };
   const auto changed = G_CALLBACK(+[](GtkWidget*, GdkEvent*, gpointer data) -> gboolean {
     auto* hook = static_cast<Hook*>(data);

@@ -2,15 +2,14 @@
 // windows across runs. Visibility is never kept.
 #pragma once
 
-#include "shell/extension.h"
-
-#include <nlohmann/json.hpp>
-
 #include <functional>
 #include <map>
 #include <mutex>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
+
+#include "shell/extension.h"
 
 namespace shell {
 
