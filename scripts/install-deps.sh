@@ -11,7 +11,7 @@ packages="
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-bad gstreamer1.0-libav
   xvfb xauth dbus dbus-x11 gnome-keyring libsecret-tools
   webkit2gtk-driver chromium xdotool x11-utils imagemagick
-  minisign brotli sqlite3
+  minisign brotli sqlite3 clang-format
 "
 
 # Node.js: keep the one the machine already has (the front-end tools need

@@ -1,6 +1,7 @@
 #!/bin/sh
-# Builds the program, then runs every test suite: the native tests (CTest),
-# the front-end unit tests (Vitest) and, where present, the end-to-end suite.
+# Builds the program, then runs every test suite: the style checks, the
+# native tests (CTest), the front-end unit tests (Vitest), the screens, the
+# stand-ins and, where present, the end-to-end suite.
 # Runs every suite even when one fails, and exits non-zero if any failed.
 set -u
 
@@ -35,6 +36,7 @@ suite() {
   fi
 }
 
+suite style sh scripts/check-style.sh
 suite native ctest --test-dir "$build_dir" --output-on-failure -j8
 suite unit npx vitest run
 suite screens npx vitest run -c e2e/screens/vitest.config.ts
