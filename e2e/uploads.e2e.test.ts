@@ -1,9 +1,9 @@
 // Uploads from the real program's page to the object store stand-in. The
 // page's upload path tries the web view's own fetch and, when the web view
 // refuses the request (the store answers without CORS headers), sends the
-// same bytes through the shell's HTTP client. Both halves are checked here
-// in WebKitGTK itself: what its fetch does with and without CORS, and that
-// the shell path stores the bytes and hands back the ETag.
+// same bytes through the shell's HTTP client. Checked in WebKitGTK itself:
+// what its fetch does with and without CORS, the shell path on its own, and
+// the page's upload code run in the page with CORS off.
 import { createHash, randomBytes } from "node:crypto";
 
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
@@ -12,6 +12,7 @@ import { SEED, startStandins, type Standins } from "../standin/index.ts";
 import { localRunOptions } from "../standin/options.ts";
 import { accessTokenFor } from "../standin/testing/session.ts";
 import { waitForBridge } from "./harness/bridge.js";
+import { servePageModule, type ServedModule } from "./harness/pageModule.js";
 import { useTestSession } from "./harness/vitest.js";
 import type { WebDriverSession } from "./harness/webdriver.js";
 
@@ -19,8 +20,10 @@ const session = useTestSession();
 let standins: Standins;
 let driven: WebDriverSession;
 let token: string;
+let probe: ServedModule;
 
 beforeAll(async () => {
+  probe = await servePageModule("e2e/fixtures/upload-probe/probe.ts");
   const { ports, ...options } = localRunOptions(SEED.users.alice);
   standins = await startStandins({ ...options, ports });
   token = await accessTokenFor(standins, SEED.users.alice);
@@ -29,6 +32,7 @@ beforeAll(async () => {
 });
 afterAll(async () => {
   await standins?.stop();
+  await probe?.stop();
 });
 
 interface Ticket {
@@ -107,6 +111,29 @@ describe("an upload from the page", () => {
       expect(answer).toMatchObject({ ok: true, status: 200 });
       expect(answer.ok && answer.etag).toMatch(/^"[0-9a-f]+"$/);
       expect(storedSha256(ticket.file_path)).toBe(sha256(bytes));
+    } finally {
+      standins.control.setObjectCors(true);
+    }
+  });
+});
+
+describe("the page's upload code in the program", () => {
+  it("uploads through the shell's HTTP client when the object store sends no CORS headers", async () => {
+    standins.control.setObjectCors(false);
+    try {
+      const bytes = randomBytes(96 * 1024);
+      const answer = (await driven.executeAsync(
+        `const [url, base64, channel, token, done] = arguments;
+         import(url)
+           .then((probe) => probe.uploadFromPage(base64, channel, token))
+           .then((result) => done({ ok: true, ...result }), (error) => done({ ok: false, error: String(error) }));`,
+        [probe.url, bytes.toString("base64"), SEED.channels.aliceBob, token],
+      )) as { ok: true; path: string; warnings: string[] } | { ok: false; error: string };
+
+      expect(answer).toMatchObject({ ok: true });
+      if (!answer.ok) return;
+      expect(answer.warnings.some((line) => line.includes("falling back to the slower shell fetch"))).toBe(true);
+      expect(storedSha256(answer.path)).toBe(sha256(bytes));
     } finally {
       standins.control.setObjectCors(true);
     }
