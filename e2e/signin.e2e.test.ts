@@ -34,7 +34,8 @@ afterAll(async () => {
 async function screen(driven: WebDriverSession): Promise<{ login: boolean; signedIn: boolean; title: string }> {
   const state = (await driven.executeSync(`return {
       login: document.querySelector(".login-container") !== null,
-      signedIn: document.querySelector(".app .empty-chat") !== null,
+      // The title follows the render: both together mean the signed-in screen is up.
+      signedIn: document.querySelector(".app .empty-chat") !== null && document.title.startsWith("Halvoren @ "),
       title: document.title,
     };`)) as { login: boolean; signedIn: boolean; title: string };
   return state;
@@ -137,19 +138,22 @@ describe("browser sign-in", () => {
 
   it("starts signed in after a restart, and the cache keeps its rows", async () => {
     const s = session();
-    let driven = await s.openProgram();
-    await waitForBridge(driven);
-    expect(await waitForScreen(driven, "signedIn")).toMatchObject({ title: "Halvoren @ Alice" });
-    await waitFor(() => socketOpensOf(alice) > 0, { timeoutMs: 15_000, what: "a socket of alice" });
-
-    const db = await invokeOk(driven, "plugin:sql|load", { db: "sqlite:halvoren.db" });
     const row = { id: SEED.tenant, json: JSON.stringify({ id: SEED.tenant, name: "Northwind" }), sort_order: 0 };
-    await invokeOk(driven, "plugin:sql|execute", {
-      db: String(db),
-      query: "INSERT OR REPLACE INTO cached_tenants (id, json, sort_order) VALUES ($1, $2, $3)",
-      values: [row.id, row.json, row.sort_order],
-    });
-    await s.closeProgram(driven);
+    let driven = await s.openProgram();
+    try {
+      await waitForBridge(driven);
+      expect(await waitForScreen(driven, "signedIn")).toMatchObject({ title: "Halvoren @ Alice" });
+      await waitFor(() => socketOpensOf(alice) > 0, { timeoutMs: 15_000, what: "a socket of alice" });
+
+      const db = await invokeOk(driven, "plugin:sql|load", { db: "sqlite:halvoren.db" });
+      await invokeOk(driven, "plugin:sql|execute", {
+        db: String(db),
+        query: "INSERT OR REPLACE INTO cached_tenants (id, json, sort_order) VALUES ($1, $2, $3)",
+        values: [row.id, row.json, row.sort_order],
+      });
+    } finally {
+      await s.closeProgram(driven);
+    }
 
     driven = await s.openProgram();
     try {
