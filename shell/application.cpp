@@ -18,6 +18,8 @@
 namespace shell {
 namespace {
 
+using ApplicationInfoPtr = GBoxedPtr<WebKitApplicationInfo, webkit_application_info_unref>;
+
 bool has_arg(const std::vector<std::string>& args, const std::string& flag) {
   return std::find(args.begin() + (args.empty() ? 0 : 1), args.end(), flag) != args.end();
 }
@@ -72,7 +74,7 @@ Application::Application(Context context, std::vector<std::string> args)
 
 Application::~Application() {
   windows_.clear();
-  if (loop_) g_main_loop_unref(loop_);
+  loop_.reset();
 }
 
 void Application::setup_web_context() {
@@ -93,12 +95,11 @@ void Application::setup_web_context() {
     g_signal_connect(web_context_.get(), "automation-started",
                      G_CALLBACK(+[](WebKitWebContext*, WebKitAutomationSession* session, gpointer self) {
                        auto* app = static_cast<Application*>(self);
-                       WebKitApplicationInfo* info = webkit_application_info_new();
-                       webkit_application_info_set_name(info, app->config().product_name.c_str());
+                       const ApplicationInfoPtr info(webkit_application_info_new());
+                       webkit_application_info_set_name(info.get(), app->config().product_name.c_str());
                        auto version = SemanticVersion::parse(app->config().version).value_or(SemanticVersion{});
-                       webkit_application_info_set_version(info, version.major, version.minor, version.patch);
-                       webkit_automation_session_set_application_info(session, info);
-                       webkit_application_info_unref(info);
+                       webkit_application_info_set_version(info.get(), version.major, version.minor, version.patch);
+                       webkit_automation_session_set_application_info(session, info.get());  // takes a reference
                        g_signal_connect(session, "create-web-view",
                                         G_CALLBACK(+[](WebKitAutomationSession*, gpointer data) -> WebKitWebView* {
                                           auto* application = static_cast<Application*>(data);
@@ -136,19 +137,18 @@ std::vector<Window*> Application::windows() const {
 
 Window& Application::create_window(const WindowConfig& config) {
   auto manager = adopt(webkit_user_content_manager_new());
-  WebKitSettings* settings = webkit_settings_new();
-  webkit_settings_set_enable_developer_extras(settings, TRUE);
-  webkit_settings_set_javascript_can_access_clipboard(settings, TRUE);
-  webkit_settings_set_enable_media_stream(settings, TRUE);
-  webkit_settings_set_enable_webrtc(settings, TRUE);
-  webkit_settings_set_enable_javascript(settings, !config.javascript_disabled);
-  webkit_settings_set_media_playback_requires_user_gesture(settings, FALSE);
+  auto settings = adopt(webkit_settings_new());
+  webkit_settings_set_enable_developer_extras(settings.get(), TRUE);
+  webkit_settings_set_javascript_can_access_clipboard(settings.get(), TRUE);
+  webkit_settings_set_enable_media_stream(settings.get(), TRUE);
+  webkit_settings_set_enable_webrtc(settings.get(), TRUE);
+  webkit_settings_set_enable_javascript(settings.get(), !config.javascript_disabled);
+  webkit_settings_set_media_playback_requires_user_gesture(settings.get(), FALSE);
 
   const bool controlled = automation_ && config.label == "main";
   auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web_context_.get(),
-                                            "user-content-manager", manager.get(), "settings", settings,
+                                            "user-content-manager", manager.get(), "settings", settings.get(),
                                             "is-controlled-by-automation", controlled, nullptr));
-  g_object_unref(settings);
   g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), this);
   g_signal_connect(view, "web-process-terminated", G_CALLBACK(on_web_process_terminated), this);
 
@@ -211,7 +211,7 @@ void Application::dispatch(const std::string& cmd, const nlohmann::json& args, C
 }
 
 int Application::run() {
-  loop_ = g_main_loop_new(nullptr, FALSE);
+  loop_.reset(g_main_loop_new(nullptr, FALSE));
   // A session logout or `kill` ends the program the orderly way, so the
   // extensions keep what they must (window geometry, open databases).
   for (int signal : {SIGTERM, SIGINT, SIGHUP})
@@ -233,7 +233,7 @@ int Application::run() {
       }
     });
   }
-  g_main_loop_run(loop_);
+  g_main_loop_run(loop_.get());
   return exit_code_;
 }
 
@@ -243,7 +243,7 @@ void Application::exit(int code) {
   exit_code_ = code;
   for (const auto& ext : extensions_) ext->shutdown(*this);
   for (Window* window : windows()) window->destroy();
-  if (loop_) g_main_loop_quit(loop_);
+  if (loop_) g_main_loop_quit(loop_.get());
 }
 
 void Application::restart(const std::vector<std::string>& args) {

@@ -98,7 +98,7 @@ class Application {
   GObjectPtr<WebKitWebContext> web_context_;
   GObjectPtr<WebKitUserContentManager> content_manager_;
   std::vector<std::unique_ptr<Window>> windows_;
-  GMainLoop* loop_ = nullptr;
+  GMainLoopPtr loop_;
   int exit_code_ = 0;
   bool exiting_ = false;
 };

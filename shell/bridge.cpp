@@ -101,10 +101,10 @@ std::string bridge_script(const std::string& window_label) {
 
 void attach_bridge(Application& app, Window& window, WebKitUserContentManager* manager) {
   const std::string source = bridge_script(window.label());
-  auto script = webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                                       WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
-  webkit_user_content_manager_add_script(manager, script);
-  webkit_user_script_unref(script);
+  const GBoxedPtr<WebKitUserScript, webkit_user_script_unref> script(
+      webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr));
+  webkit_user_content_manager_add_script(manager, script.get());
 
   webkit_user_content_manager_register_script_message_handler_with_reply(manager, kHandlerName, nullptr);
   auto* slot = std::make_unique<BridgeSlot>(BridgeSlot{&app, &window}).release();

@@ -2,6 +2,7 @@
 // calls g_object_unref / g_free / g_error_free by hand.
 #pragma once
 
+#include <gio/gio.h>
 #include <glib-object.h>
 
 #include <memory>
@@ -81,19 +82,34 @@ class GErrorPtr {
   GError* error_ = nullptr;
 };
 
-// GBytes, GVariant and other boxed/refcounted non-GObject types.
-struct GBytesUnref {
-  void operator()(GBytes* bytes) const {
-    if (bytes) g_bytes_unref(bytes);
+// GLib values that are not GObjects (GUri, GKeyFile, GVariant, ...): each
+// has its own unref or free function, named here once so that the type
+// system rejects a mismatched one (g_object_unref on a GVariant, say).
+template <typename T, void (*Unref)(T*)>
+struct GBoxedUnref {
+  void operator()(T* value) const {
+    if (value) Unref(value);
   }
 };
-using GBytesPtr = std::unique_ptr<GBytes, GBytesUnref>;
 
-struct GVariantUnref {
-  void operator()(GVariant* value) const {
-    if (value) g_variant_unref(value);
-  }
-};
-using GVariantPtr = std::unique_ptr<GVariant, GVariantUnref>;
+// Owns one reference to, or the only copy of, such a value. Types of the
+// toolkits (GTK, WebKit) use it directly where they are needed, so that this
+// header stays free of them.
+template <typename T, void (*Unref)(T*)>
+using GBoxedPtr = std::unique_ptr<T, GBoxedUnref<T, Unref>>;
+
+using GBytesPtr = GBoxedPtr<GBytes, g_bytes_unref>;
+using GDateTimePtr = GBoxedPtr<GDateTime, g_date_time_unref>;
+using GDBusNodeInfoPtr = GBoxedPtr<GDBusNodeInfo, g_dbus_node_info_unref>;
+using GHashTablePtr = GBoxedPtr<GHashTable, g_hash_table_unref>;
+using GKeyFilePtr = GBoxedPtr<GKeyFile, g_key_file_unref>;
+using GMainLoopPtr = GBoxedPtr<GMainLoop, g_main_loop_unref>;
+using GMappedFilePtr = GBoxedPtr<GMappedFile, g_mapped_file_unref>;
+using GUriPtr = GBoxedPtr<GUri, g_uri_unref>;
+// A value from g_variant_ref_sink() or a "transfer full" return; a floating
+// value handed straight to a GLib call that sinks it needs no owner.
+using GVariantPtr = GBoxedPtr<GVariant, g_variant_unref>;
+// The heap iterator of g_variant_get(..., "a...", &iter) and g_variant_iter_new().
+using GVariantIterPtr = GBoxedPtr<GVariantIter, g_variant_iter_free>;
 
 }  // namespace shell

@@ -49,17 +49,15 @@ void respond_answer(WebKitURISchemeRequest* request, Answer answer) {
 }
 
 std::string query_message(const char* uri) {
-  GUri* parsed = g_uri_parse(uri, G_URI_FLAGS_ENCODED_QUERY, nullptr);
+  const GUriPtr parsed(g_uri_parse(uri, G_URI_FLAGS_ENCODED_QUERY, nullptr));
   if (!parsed) return {};
   std::string message;
-  if (const char* query = g_uri_get_query(parsed)) {
-    GHashTable* params = g_uri_parse_params(query, -1, "&", G_URI_PARAMS_NONE, nullptr);
+  if (const char* query = g_uri_get_query(parsed.get())) {
+    const GHashTablePtr params(g_uri_parse_params(query, -1, "&", G_URI_PARAMS_NONE, nullptr));
     if (params) {
-      if (auto* value = static_cast<const char*>(g_hash_table_lookup(params, "m"))) message = value;
-      g_hash_table_unref(params);
+      if (auto* value = static_cast<const char*>(g_hash_table_lookup(params.get(), "m"))) message = value;
     }
   }
-  g_uri_unref(parsed);
   return message;
 }
 

@@ -75,16 +75,15 @@ void register_page_protocol(WebKitWebContext* context, const AssetTable* assets,
 
 std::string origin_of(const std::string& uri) {
   GErrorPtr error;
-  GUri* parsed = g_uri_parse(uri.c_str(), G_URI_FLAGS_NONE, error.out());
+  const GUriPtr parsed(g_uri_parse(uri.c_str(), G_URI_FLAGS_NONE, error.out()));
   if (!parsed) return {};
   std::string origin;
-  const char* scheme = g_uri_get_scheme(parsed);
-  const char* host = g_uri_get_host(parsed);
+  const char* scheme = g_uri_get_scheme(parsed.get());
+  const char* host = g_uri_get_host(parsed.get());
   if (scheme && host && *host) {
     origin = std::string(scheme) + "://" + host;
-    if (g_uri_get_port(parsed) > 0) origin += ":" + std::to_string(g_uri_get_port(parsed));
+    if (g_uri_get_port(parsed.get()) > 0) origin += ":" + std::to_string(g_uri_get_port(parsed.get()));
   }
-  g_uri_unref(parsed);
   return origin;
 }
 

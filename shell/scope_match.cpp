@@ -209,21 +209,14 @@ std::optional<UrlPattern> parse_pattern(std::string_view text) {
   return pattern;
 }
 
-struct UriUnref {
-  void operator()(GUri* uri) const {
-    if (uri) g_uri_unref(uri);
-  }
-};
-using UriPtr = std::unique_ptr<GUri, UriUnref>;
-
 // Paths, queries and fragments stay percent-encoded, so "%2F" can never pose
 // as a "/" to the path glob. GUri removes "." and ".." segments and turns
 // international host names into their ASCII form.
-UriPtr parse_url(std::string_view url) {
+GUriPtr parse_url(std::string_view url) {
   if (url.find('\0') != std::string_view::npos) return nullptr;
   const std::string text(url);
   GErrorPtr error;
-  return UriPtr(g_uri_parse(
+  return GUriPtr(g_uri_parse(
       text.c_str(),
       static_cast<GUriFlags>(G_URI_FLAGS_ENCODED_PATH | G_URI_FLAGS_ENCODED_QUERY | G_URI_FLAGS_ENCODED_FRAGMENT),
       error.out()));
@@ -310,12 +303,12 @@ bool path_allowed(const ScopeSet& scope, std::string_view canonical_path, const 
 bool url_pattern_match(std::string_view pattern, std::string_view url) {
   const auto parsed = parse_pattern(pattern);
   if (!parsed) return false;
-  const UriPtr uri = parse_url(url);
+  const GUriPtr uri = parse_url(url);
   return uri && pattern_matches_uri(*parsed, uri.get());
 }
 
 bool url_allowed(const ScopeSet& scope, std::string_view url) {
-  const UriPtr uri = parse_url(url);
+  const GUriPtr uri = parse_url(url);
   if (!uri) return false;
   const auto hit = [&](const std::string& text) {
     const auto pattern = parse_pattern(text);

@@ -82,13 +82,13 @@ void Window::hide() {
 void Window::close() {
   if (destroyed_) return;
   // Same path as the window manager's close button, so the close filter applies.
-  GdkEvent* event = gdk_event_new(GDK_DELETE);
+  const GBoxedPtr<GdkEvent, gdk_event_free> event(gdk_event_new(GDK_DELETE));
   GdkWindow* gdk_window = gtk_widget_get_window(GTK_WIDGET(window_));
+  // The event owns this reference: gdk_event_free() drops it.
   event->any.window = gdk_window ? GDK_WINDOW(g_object_ref(gdk_window)) : nullptr;
   event->any.send_event = TRUE;
   gboolean handled = FALSE;
-  g_signal_emit_by_name(window_, "delete-event", event, &handled);
-  gdk_event_free(event);
+  g_signal_emit_by_name(window_, "delete-event", event.get(), &handled);
   if (!handled) destroy();
 }
 

@@ -215,14 +215,14 @@ void DBusMenu::call(const std::string& method, GVariant* parameters, GDBusMethod
     g_variant_get(parameters, "(i&s)", &id, &name);
     if (!known(id)) return unknown_item(invocation, id);
     shell::GVariantPtr props(g_variant_ref_sink(properties(id, nullptr)));
-    GVariant* value = g_variant_lookup_value(props.get(), name, nullptr);
+    const shell::GVariantPtr value(g_variant_lookup_value(props.get(), name, nullptr));
     if (!value) {
       g_dbus_method_invocation_return_error(invocation, G_DBUS_ERROR, G_DBUS_ERROR_INVALID_ARGS,
                                             "the tray menu item %d has no property %s", id, name);
       return;
     }
-    g_dbus_method_invocation_return_value(invocation, g_variant_new("(v)", value));
-    g_variant_unref(value);
+    // "v" takes a reference of its own: `value` is not floating.
+    g_dbus_method_invocation_return_value(invocation, g_variant_new("(v)", value.get()));
     return;
   }
   if (method == "Event") {
@@ -239,6 +239,7 @@ void DBusMenu::call(const std::string& method, GVariant* parameters, GDBusMethod
   if (method == "EventGroup") {
     GVariantIter* events = nullptr;
     g_variant_get(parameters, "(a(isvu))", &events);
+    const shell::GVariantIterPtr owned_events(events);
     std::vector<std::string> clicked;
     GVariantBuilder errors;
     g_variant_builder_init(&errors, G_VARIANT_TYPE("ai"));
@@ -247,13 +248,12 @@ void DBusMenu::call(const std::string& method, GVariant* parameters, GDBusMethod
     GVariant* data = nullptr;
     guint32 timestamp = 0;
     while (g_variant_iter_next(events, "(i&svu)", &id, &event, &data, &timestamp)) {
-      g_variant_unref(data);
+      const shell::GVariantPtr owned_data(data);  // not looked at
       if (!known(id))
         g_variant_builder_add(&errors, "i", id);
       else if (id > 0 && g_strcmp0(event, "clicked") == 0)
         clicked.push_back(menu_[id - 1]->id());
     }
-    g_variant_iter_free(events);
     g_dbus_method_invocation_return_value(invocation, g_variant_new("(ai)", &errors));
     for (const auto& item : clicked)
       if (clicked_) clicked_(item);

@@ -29,13 +29,6 @@ struct SecretStore::Schema {
 
 namespace {
 
-struct HashTableUnref {
-  void operator()(GHashTable* table) const {
-    if (table) g_hash_table_unref(table);
-  }
-};
-using HashTablePtr = std::unique_ptr<GHashTable, HashTableUnref>;
-
 struct SecretValueUnref {
   void operator()(SecretValue* value) const {
     if (value) secret_value_unref(value);
@@ -75,10 +68,10 @@ std::optional<std::string> key_problem(const std::string& key) {
   return std::nullopt;
 }
 
-HashTablePtr attributes(const SecretStore::Schema& schema, const std::string& key) {
+shell::GHashTablePtr attributes(const SecretStore::Schema& schema, const std::string& key) {
   // libsecret may keep a reference to the table until the call completes,
   // so it owns copies of its strings.
-  HashTablePtr table(g_hash_table_new_full(g_str_hash, g_str_equal, g_free, g_free));
+  shell::GHashTablePtr table(g_hash_table_new_full(g_str_hash, g_str_equal, g_free, g_free));
   g_hash_table_insert(table.get(), g_strdup("service"), g_strdup(schema.service.c_str()));
   g_hash_table_insert(table.get(), g_strdup("account"), g_strdup(key.c_str()));
   return table;

@@ -45,18 +45,17 @@ std::optional<std::string> AutostartExtension::enable() const {
   if (!exe) return "cannot find the program's own path";
   GCharPtr dir(g_path_get_dirname(entry_path_.c_str()));
   if (g_mkdir_with_parents(dir.get(), 0700) != 0) return std::string("cannot create ") + dir.get();
-  GKeyFile* entry = g_key_file_new();
-  g_key_file_set_string(entry, "Desktop Entry", "Type", "Application");
-  g_key_file_set_string(entry, "Desktop Entry", "Version", "1.0");
-  g_key_file_set_string(entry, "Desktop Entry", "Name", product_name_.c_str());
-  g_key_file_set_string(entry, "Desktop Entry", "Comment", (product_name_ + " start-up").c_str());
-  g_key_file_set_string(entry, "Desktop Entry", "Exec", exec_line(exe.get()).c_str());
-  g_key_file_set_boolean(entry, "Desktop Entry", "Terminal", FALSE);
-  g_key_file_set_boolean(entry, "Desktop Entry", "X-GNOME-Autostart-enabled", TRUE);
+  const GKeyFilePtr entry(g_key_file_new());
+  g_key_file_set_string(entry.get(), "Desktop Entry", "Type", "Application");
+  g_key_file_set_string(entry.get(), "Desktop Entry", "Version", "1.0");
+  g_key_file_set_string(entry.get(), "Desktop Entry", "Name", product_name_.c_str());
+  g_key_file_set_string(entry.get(), "Desktop Entry", "Comment", (product_name_ + " start-up").c_str());
+  g_key_file_set_string(entry.get(), "Desktop Entry", "Exec", exec_line(exe.get()).c_str());
+  g_key_file_set_boolean(entry.get(), "Desktop Entry", "Terminal", FALSE);
+  g_key_file_set_boolean(entry.get(), "Desktop Entry", "X-GNOME-Autostart-enabled", TRUE);
   GErrorPtr error;
-  const bool saved = g_key_file_save_to_file(entry, entry_path_.c_str(), error.out());
-  g_key_file_unref(entry);
-  if (!saved) return "cannot write " + entry_path_ + ": " + error.message();
+  if (!g_key_file_save_to_file(entry.get(), entry_path_.c_str(), error.out()))
+    return "cannot write " + entry_path_ + ": " + error.message();
   return std::nullopt;
 }
 
@@ -68,15 +67,14 @@ std::optional<std::string> AutostartExtension::disable() const {
 
 std::optional<bool> AutostartExtension::is_enabled(std::string& error) const {
   if (!g_file_test(entry_path_.c_str(), G_FILE_TEST_EXISTS)) return false;
-  GKeyFile* entry = g_key_file_new();
+  const GKeyFilePtr entry(g_key_file_new());
   GErrorPtr failure;
-  const bool loaded = g_key_file_load_from_file(entry, entry_path_.c_str(), G_KEY_FILE_NONE, failure.out());
+  const bool loaded = g_key_file_load_from_file(entry.get(), entry_path_.c_str(), G_KEY_FILE_NONE, failure.out());
   bool enabled = loaded;
-  if (loaded && g_key_file_has_key(entry, "Desktop Entry", "Hidden", nullptr))
-    enabled = !g_key_file_get_boolean(entry, "Desktop Entry", "Hidden", nullptr);
-  if (loaded && enabled && g_key_file_has_key(entry, "Desktop Entry", "X-GNOME-Autostart-enabled", nullptr))
-    enabled = g_key_file_get_boolean(entry, "Desktop Entry", "X-GNOME-Autostart-enabled", nullptr);
-  g_key_file_unref(entry);
+  if (loaded && g_key_file_has_key(entry.get(), "Desktop Entry", "Hidden", nullptr))
+    enabled = !g_key_file_get_boolean(entry.get(), "Desktop Entry", "Hidden", nullptr);
+  if (loaded && enabled && g_key_file_has_key(entry.get(), "Desktop Entry", "X-GNOME-Autostart-enabled", nullptr))
+    enabled = g_key_file_get_boolean(entry.get(), "Desktop Entry", "X-GNOME-Autostart-enabled", nullptr);
   if (!loaded) {
     error = "cannot read " + entry_path_ + ": " + failure.message();
     return std::nullopt;

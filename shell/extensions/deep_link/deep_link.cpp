@@ -81,17 +81,16 @@ std::optional<std::string> DeepLinkExtension::register_schemes(const Application
 
   std::string mime;
   for (const auto& scheme : schemes_) mime += "x-scheme-handler/" + scheme + ";";
-  GKeyFile* entry = g_key_file_new();
-  g_key_file_set_string(entry, "Desktop Entry", "Type", "Application");
-  g_key_file_set_string(entry, "Desktop Entry", "Name", app.config().product_name.c_str());
-  g_key_file_set_string(entry, "Desktop Entry", "Exec", (desktop_quote(exe.get()) + " %u").c_str());
-  g_key_file_set_string(entry, "Desktop Entry", "MimeType", mime.c_str());
-  g_key_file_set_boolean(entry, "Desktop Entry", "NoDisplay", TRUE);
-  g_key_file_set_boolean(entry, "Desktop Entry", "Terminal", FALSE);
+  const GKeyFilePtr entry(g_key_file_new());
+  g_key_file_set_string(entry.get(), "Desktop Entry", "Type", "Application");
+  g_key_file_set_string(entry.get(), "Desktop Entry", "Name", app.config().product_name.c_str());
+  g_key_file_set_string(entry.get(), "Desktop Entry", "Exec", (desktop_quote(exe.get()) + " %u").c_str());
+  g_key_file_set_string(entry.get(), "Desktop Entry", "MimeType", mime.c_str());
+  g_key_file_set_boolean(entry.get(), "Desktop Entry", "NoDisplay", TRUE);
+  g_key_file_set_boolean(entry.get(), "Desktop Entry", "Terminal", FALSE);
   GErrorPtr error;
-  const bool saved = g_key_file_save_to_file(entry, file.c_str(), error.out());
-  g_key_file_unref(entry);
-  if (!saved) return "cannot write " + file + ": " + error.message();
+  if (!g_key_file_save_to_file(entry.get(), file.c_str(), error.out()))
+    return "cannot write " + file + ": " + error.message();
 
   auto info = adopt(g_desktop_app_info_new_from_filename(file.c_str()));
   if (!info) return "cannot read back " + file;

@@ -5,10 +5,6 @@ namespace {
 
 constexpr guint kUriTarget = 1;
 
-struct TargetListUnref {
-  void operator()(GtkTargetList* list) const { gtk_target_list_unref(list); }
-};
-
 }  // namespace
 
 DragOut::DragOut(GtkWidget* view, std::vector<std::string> uris, Finished finished)
@@ -24,7 +20,7 @@ std::unique_ptr<DragOut> DragOut::begin(GtkWidget* view, std::vector<std::string
   g_signal_connect(view, "drag-end", G_CALLBACK(on_end), drag.get());
   g_signal_connect(view, "destroy", G_CALLBACK(on_destroy), drag.get());
 
-  std::unique_ptr<GtkTargetList, TargetListUnref> targets(gtk_target_list_new(nullptr, 0));
+  GBoxedPtr<GtkTargetList, gtk_target_list_unref> targets(gtk_target_list_new(nullptr, 0));
   gtk_target_list_add_uri_targets(targets.get(), kUriTarget);
   // No triggering event: the page asks while its pointer button is held,
   // and GTK then takes the pointer from the current position.

@@ -41,8 +41,8 @@ std::optional<RedirectStep> redirect_step(int status, std::string_view method, s
 
   const std::string from(from_url);
   GErrorPtr failure;
-  UriPtr base(g_uri_parse(from.c_str(), kHttpUriFlags, failure.out()));
-  UriPtr next(base ? g_uri_parse_relative(base.get(), location, kHttpUriFlags, failure.out()) : nullptr);
+  GUriPtr base(g_uri_parse(from.c_str(), kHttpUriFlags, failure.out()));
+  GUriPtr next(base ? g_uri_parse_relative(base.get(), location, kHttpUriFlags, failure.out()) : nullptr);
   if (!next) {
     error = std::string("the redirect to `") + location + "` does not lead to a URL: " + failure.message();
     return std::nullopt;

@@ -4,7 +4,6 @@
 
 #include <libsoup/soup.h>
 
-#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -15,13 +14,6 @@ namespace shell::http {
 
 // How libsoup itself parses HTTP URLs.
 inline constexpr GUriFlags kHttpUriFlags = static_cast<GUriFlags>(SOUP_HTTP_URI_FLAGS);
-
-struct UriUnref {
-  void operator()(GUri* uri) const {
-    if (uri) g_uri_unref(uri);
-  }
-};
-using UriPtr = std::unique_ptr<GUri, UriUnref>;
 
 struct RedirectStep {
   std::string url;  // absolute, resolved against the URL that answered

@@ -28,9 +28,9 @@ void close_in_background(GObjectPtr<GInputStream> stream) {
   g_input_stream_close_async(
       raw, G_PRIORITY_DEFAULT, nullptr,
       [](GObject* source, GAsyncResult* result, gpointer) {
+        const auto owned = adopt(G_INPUT_STREAM(source));
         // Closing before the end only gives up the connection; nothing to report.
-        g_input_stream_close_finish(G_INPUT_STREAM(source), result, nullptr);
-        g_object_unref(source);
+        g_input_stream_close_finish(owned.get(), result, nullptr);
       },
       nullptr);
 }
@@ -71,7 +71,7 @@ Transfer::~Transfer() {
 
 void Transfer::send_hop() {
   GErrorPtr error;
-  const UriPtr uri(g_uri_parse(request_.url.c_str(), kHttpUriFlags, error.out()));
+  const GUriPtr uri(g_uri_parse(request_.url.c_str(), kHttpUriFlags, error.out()));
   if (!uri) {
     fail("invalid URL " + request_.url + ": " + error.message());
     return;

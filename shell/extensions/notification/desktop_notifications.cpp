@@ -25,19 +25,16 @@ gpointer new_weak(const Weak& weak) { return std::make_unique<Weak>(weak).releas
 bool list_has(GVariant* result, const char* wanted) {
   GVariantIter* iter = nullptr;
   g_variant_get(result, "(as)", &iter);
+  const GVariantIterPtr owned(iter);
   bool found = false;
   const gchar* item = nullptr;
   while (g_variant_iter_next(iter, "&s", &item))
     if (g_strcmp0(item, wanted) == 0) found = true;
-  g_variant_iter_free(iter);
   return found;
 }
 
 // A reference to the bus that callbacks (copyable functions) can share.
-std::shared_ptr<GDBusConnection> share(GDBusConnection* bus) {
-  return std::shared_ptr<GDBusConnection>(G_DBUS_CONNECTION(g_object_ref(bus)),
-                                          [](GDBusConnection* b) { g_object_unref(b); });
-}
+std::shared_ptr<GDBusConnection> share(GDBusConnection* bus) { return retain(bus); }
 
 }  // namespace
 

@@ -92,20 +92,20 @@ void SingleInstanceExtension::initialize(Application& app) {
         GVariantIter* iter = nullptr;
         const gchar* cwd = nullptr;
         g_variant_get(parameters, "(as&s)", &iter, &cwd);
+        const GVariantIterPtr owned(iter);
         std::vector<std::string> args;
         const gchar* arg = nullptr;
         while (g_variant_iter_next(iter, "&s", &arg)) args.emplace_back(arg);
-        g_variant_iter_free(iter);
         if (self->callback_) self->callback_(*self->app_, args, cwd ? cwd : "");
         g_dbus_method_invocation_return_value(invocation, nullptr);
       },
       nullptr,
       nullptr,
       {}};
-  GDBusNodeInfo* node = g_dbus_node_info_new_for_xml(kIntrospection, nullptr);
+  // The connection keeps its own reference to the interface description.
+  const GDBusNodeInfoPtr node(g_dbus_node_info_new_for_xml(kIntrospection, nullptr));
   registration_ = g_dbus_connection_register_object(bus_.get(), path.c_str(), node->interfaces[0], &vtable, this,
                                                     nullptr, error.out());
-  g_dbus_node_info_unref(node);
   if (!registration_)
     std::fprintf(stderr, "single instance: cannot export the interface: %s\n", error.message().c_str());
 }

@@ -4,17 +4,12 @@
 
 #include <memory>
 
+#include "shell/gobject_ptr.h"
+
 namespace shell::sql {
-namespace {
-
-struct ChecksumFree {
-  void operator()(GChecksum* checksum) const { g_checksum_free(checksum); }
-};
-
-}  // namespace
 
 std::vector<unsigned char> sha384(std::string_view text) {
-  std::unique_ptr<GChecksum, ChecksumFree> checksum(g_checksum_new(G_CHECKSUM_SHA384));
+  const GBoxedPtr<GChecksum, g_checksum_free> checksum(g_checksum_new(G_CHECKSUM_SHA384));
   g_checksum_update(checksum.get(), reinterpret_cast<const guchar*>(text.data()), static_cast<gssize>(text.size()));
   std::vector<unsigned char> digest(static_cast<size_t>(g_checksum_type_get_length(G_CHECKSUM_SHA384)));
   gsize length = digest.size();

@@ -22,8 +22,8 @@ void close_in_background(GObjectPtr<GInputStream> stream) {
   g_input_stream_close_async(
       stream.release(), G_PRIORITY_DEFAULT, nullptr,
       [](GObject* source, GAsyncResult* result, gpointer) {
-        g_input_stream_close_finish(G_INPUT_STREAM(source), result, nullptr);
-        g_object_unref(source);
+        const auto owned = adopt(G_INPUT_STREAM(source));  // the reference released above
+        g_input_stream_close_finish(owned.get(), result, nullptr);
       },
       nullptr);
 }
@@ -33,8 +33,8 @@ void close_in_background(GObjectPtr<GFileOutputStream> stream) {
   g_output_stream_close_async(
       G_OUTPUT_STREAM(stream.release()), G_PRIORITY_DEFAULT, nullptr,
       [](GObject* source, GAsyncResult* result, gpointer) {
-        g_output_stream_close_finish(G_OUTPUT_STREAM(source), result, nullptr);
-        g_object_unref(source);
+        const auto owned = adopt(G_OUTPUT_STREAM(source));  // the reference released above
+        g_output_stream_close_finish(owned.get(), result, nullptr);
       },
       nullptr);
 }

@@ -10,12 +10,6 @@
 namespace shell::updater {
 namespace {
 
-struct UriUnref {
-  void operator()(GUri* uri) const {
-    if (uri) g_uri_unref(uri);
-  }
-};
-
 void replace_all(std::string& text, const std::string& placeholder, const std::string& value) {
   for (size_t at = text.find(placeholder); at != std::string::npos; at = text.find(placeholder, at + value.size())) {
     text.replace(at, placeholder.size(), value);
@@ -47,7 +41,7 @@ std::string build_arch() {
 }
 
 bool is_web_url(const std::string& url) {
-  std::unique_ptr<GUri, UriUnref> uri(g_uri_parse(url.c_str(), static_cast<GUriFlags>(SOUP_HTTP_URI_FLAGS), nullptr));
+  const GUriPtr uri(g_uri_parse(url.c_str(), static_cast<GUriFlags>(SOUP_HTTP_URI_FLAGS), nullptr));
   if (!uri) return false;
   const char* scheme = g_uri_get_scheme(uri.get());
   const char* host = g_uri_get_host(uri.get());

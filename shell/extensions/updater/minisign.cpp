@@ -53,12 +53,6 @@ void copy_into(std::array<unsigned char, N>& to, const std::vector<unsigned char
 
 bool starts_with(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
 
-struct MappedFileUnref {
-  void operator()(GMappedFile* file) const {
-    if (file) g_mapped_file_unref(file);
-  }
-};
-
 }  // namespace
 
 std::string key_id_text(const std::array<unsigned char, 8>& key_id) {
@@ -180,7 +174,7 @@ std::optional<std::string> verify(const MinisignKey& key, const MinisignSignatur
 std::optional<std::string> verify_file(const MinisignKey& key, const MinisignSignature& signature,
                                        const std::string& path) {
   GErrorPtr error;
-  std::unique_ptr<GMappedFile, MappedFileUnref> file(g_mapped_file_new(path.c_str(), FALSE, error.out()));
+  GMappedFilePtr file(g_mapped_file_new(path.c_str(), FALSE, error.out()));
   if (!file) return "cannot read " + path + ": " + error.message();
   const char* contents = g_mapped_file_get_contents(file.get());
   const size_t length = g_mapped_file_get_length(file.get());

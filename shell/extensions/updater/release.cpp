@@ -3,6 +3,7 @@
 #include <glib.h>
 
 #include "shell/extensions/updater/endpoint.h"
+#include "shell/gobject_ptr.h"
 
 namespace shell::updater {
 namespace {
@@ -33,10 +34,8 @@ bool required_text(const json& object, const std::string& where, const char* key
 }
 
 bool is_rfc3339(const std::string& text) {
-  GDateTime* parsed = g_date_time_new_from_iso8601(text.c_str(), nullptr);
-  if (!parsed) return false;
-  g_date_time_unref(parsed);
-  return true;
+  const GDateTimePtr parsed(g_date_time_new_from_iso8601(text.c_str(), nullptr));
+  return parsed != nullptr;
 }
 
 }  // namespace
