@@ -160,14 +160,14 @@ describe("fs", () => {
   });
 
   it("reads the file as text, bytes and lines, and lists its folder", async () => {
-    // Bytes that are not UTF-8 come back as they are, and as U+FFFD in text.
-    const bytes = Buffer.concat([Buffer.from(TEXT), Buffer.from([0xff, 0x21])]);
+    // Bytes that are not UTF-8 come back as they are, and as U+FFFD in text; NUL is kept.
+    const bytes = Buffer.concat([Buffer.from(TEXT), Buffer.from([0xff, 0x00, 0x21])]);
     writeFileSync(onDisk(), bytes);
     writeFileSync(join(onDisk(), "..", "other.bin"), "x");
     expect(await call("readNote", onDisk())).toEqual({
-      text: `${TEXT}\ufffd!`,
+      text: `${TEXT}\ufffd\0!`,
       bytes: Array.from(bytes),
-      lines: ["첫 줄", "second line", "third ✓\ufffd!"],
+      lines: ["첫 줄", "second line", "third ✓\ufffd\0!"],
       listing: [
         { name: NAME, isFile: true },
         { name: "other.bin", isFile: true },

@@ -265,11 +265,22 @@ TEST_F(FsTest, WriteFileThroughALinkInsideTheScopeWritesItsTarget) {
   EXPECT_TRUE(stdfs::is_symlink(in("link-in")));
 }
 
-TEST_F(FsTest, ReadTextFileAnswersTextWithInvalidBytesReplaced) {
-  put(in("text.txt"), "caf\xc3\xa9 \xff end");
-  const Answer text = call("read_text_file", {{"path", in("text.txt")}});
-  ASSERT_TRUE(text.ok) << text.error;
-  EXPECT_EQ(text.value, "caf\xc3\xa9 \xef\xbf\xbd end");
+TEST_F(FsTest, ReadTextFileAnswersTextWithInvalidBytesReplacedAndNulKept) {
+  using namespace std::string_literals;
+  const struct {
+    std::string bytes, text;
+  } cases[] = {
+      {"caf\xc3\xa9 \xff end"s, "caf\xc3\xa9 \xef\xbf\xbd end"s},
+      {"a\0b\0"s, "a\0b\0"s},
+      {"\0\xff\0caf\xc3\xa9"s, "\0\xef\xbf\xbd\0caf\xc3\xa9"s},
+      {""s, ""s},
+  };
+  for (const auto& c : cases) {
+    put(in("text.txt"), c.bytes);
+    const Answer text = call("read_text_file", {{"path", in("text.txt")}});
+    ASSERT_TRUE(text.ok) << text.error;
+    EXPECT_EQ(text.value, c.text) << testing::PrintToString(c.bytes);
+  }
 }
 
 TEST_F(FsTest, ModeAppliesToCreatedFiles) {

@@ -231,8 +231,23 @@ std::optional<json> list_directory(const std::string& path, std::string& error) 
 }
 
 std::string valid_utf8(std::string_view text) {
-  if (g_utf8_validate(text.data(), static_cast<gssize>(text.size()), nullptr)) return std::string(text);
-  return take_string(g_utf8_make_valid(text.data(), static_cast<gssize>(text.size())));
+  // GLib's checks count NUL as invalid and its repair stops at one, but NUL
+  // is valid UTF-8 and text files may hold it: each run between NULs is
+  // checked on its own and the NULs are kept.
+  std::string valid;
+  valid.reserve(text.size());
+  for (;;) {
+    const auto nul = text.find('\0');
+    const std::string_view run = text.substr(0, nul);
+    if (g_utf8_validate(run.data(), static_cast<gssize>(run.size()), nullptr)) {
+      valid.append(run);
+    } else {
+      valid.append(take_string(g_utf8_make_valid(run.data(), static_cast<gssize>(run.size()))));
+    }
+    if (nul == std::string_view::npos) return valid;
+    valid.push_back('\0');
+    text.remove_prefix(nul + 1);
+  }
 }
 
 }  // namespace shell::fs

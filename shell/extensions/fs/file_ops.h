@@ -77,7 +77,8 @@ std::optional<json> stat_entry(const Location& location, std::string& error);
 // link, isDirectory and isFile describe its target.
 std::optional<json> list_directory(const std::string& path, std::string& error);
 
-// Text for a JSON answer: invalid UTF-8 sequences become U+FFFD.
+// Text for a JSON answer: invalid UTF-8 sequences become U+FFFD; NUL bytes
+// are kept.
 std::string valid_utf8(std::string_view text);
 
 }  // namespace shell::fs
