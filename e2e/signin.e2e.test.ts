@@ -32,13 +32,12 @@ afterAll(async () => {
 });
 
 async function screen(driven: WebDriverSession): Promise<{ login: boolean; signedIn: boolean; title: string }> {
-  const state = (await driven.executeSync(`return {
+  return (await driven.executeSync(`return {
       login: document.querySelector(".login-container") !== null,
       // The title follows the render: both together mean the signed-in screen is up.
       signedIn: document.querySelector(".app .empty-chat") !== null && document.title.startsWith("Halvoren @ "),
       title: document.title,
     };`)) as { login: boolean; signedIn: boolean; title: string };
-  return state;
 }
 
 async function waitForScreen(driven: WebDriverSession, which: "login" | "signedIn", timeoutMs = 20_000) {

@@ -1,7 +1,6 @@
 #include "shell/ipc_protocol.h"
 
 #include <gio/gio.h>
-#include <libsoup/soup.h>
 
 #include <memory>
 
@@ -21,21 +20,8 @@ struct PendingRequest {
 };
 
 void respond(WebKitURISchemeRequest* request, const std::string& content_type, std::string body) {
-  auto* owned = std::make_unique<std::string>(std::move(body)).release();
-  const gsize length = owned->size();
-  auto bytes = GBytesPtr(g_bytes_new_with_free_func(
-      owned->data(), length, [](gpointer p) { std::unique_ptr<std::string>(static_cast<std::string*>(p)); }, owned));
-  auto stream = adopt(g_memory_input_stream_new_from_bytes(bytes.get()));
-  auto response = adopt(webkit_uri_scheme_response_new(stream.get(), static_cast<gint64>(length)));
-  webkit_uri_scheme_response_set_status(response.get(), 200, "OK");
-  webkit_uri_scheme_response_set_content_type(response.get(), content_type.c_str());
-  // The headers given here replace the response's, so they carry the type too.
-  SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
-  soup_message_headers_replace(headers, "Content-Type", content_type.c_str());
-  soup_message_headers_append(headers, "Access-Control-Allow-Origin", kOrigin);
-  soup_message_headers_append(headers, "Cache-Control", "no-store");
-  webkit_uri_scheme_response_set_http_headers(response.get(), headers);
-  webkit_uri_scheme_request_finish_with_response(request, response.get());
+  finish_with_body(request, content_type, std::move(body),
+                   {{"Access-Control-Allow-Origin", kOrigin}, {"Cache-Control", "no-store"}});
 }
 
 void respond_answer(WebKitURISchemeRequest* request, Answer answer) {

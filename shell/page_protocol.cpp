@@ -43,21 +43,9 @@ void handle_request(WebKitURISchemeRequest* request, gpointer data) {
     return;
   }
 
-  // The GBytes owns the decoded file; the stream reads from it without a copy.
-  auto* owned = std::make_unique<std::string>(std::move(served->body)).release();
-  const gsize length = owned->size();
-  auto bytes = GBytesPtr(g_bytes_new_with_free_func(
-      owned->data(), length, [](gpointer p) { std::unique_ptr<std::string>(static_cast<std::string*>(p)); }, owned));
-  auto stream = adopt(g_memory_input_stream_new_from_bytes(bytes.get()));
-  auto response = adopt(webkit_uri_scheme_response_new(stream.get(), static_cast<gint64>(length)));
-  webkit_uri_scheme_response_set_status(response.get(), 200, "OK");
-  webkit_uri_scheme_response_set_content_type(response.get(), served->content_type.c_str());
-  // The headers given here replace the response's, so they carry the type too.
-  SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
-  soup_message_headers_replace(headers, "Content-Type", served->content_type.c_str());
-  if (state->csp) soup_message_headers_append(headers, "Content-Security-Policy", state->csp->c_str());
-  webkit_uri_scheme_response_set_http_headers(response.get(), headers);  // takes ownership
-  webkit_uri_scheme_request_finish_with_response(request, response.get());
+  std::vector<std::pair<std::string, std::string>> headers;
+  if (state->csp) headers.emplace_back("Content-Security-Policy", *state->csp);
+  finish_with_body(request, served->content_type, std::move(served->body), headers);
 }
 
 }  // namespace
@@ -88,5 +76,24 @@ std::string origin_of(const std::string& uri) {
 }
 
 bool is_app_uri(const std::string& uri) { return origin_of(uri) == kOrigin; }
+
+void finish_with_body(WebKitURISchemeRequest* request, const std::string& content_type, std::string body,
+                      const std::vector<std::pair<std::string, std::string>>& headers) {
+  // The GBytes owns the body; the stream reads from it without a copy.
+  auto* owned = std::make_unique<std::string>(std::move(body)).release();
+  const gsize length = owned->size();
+  auto bytes = GBytesPtr(g_bytes_new_with_free_func(
+      owned->data(), length, [](gpointer p) { std::unique_ptr<std::string>(static_cast<std::string*>(p)); }, owned));
+  auto stream = adopt(g_memory_input_stream_new_from_bytes(bytes.get()));
+  auto response = adopt(webkit_uri_scheme_response_new(stream.get(), static_cast<gint64>(length)));
+  webkit_uri_scheme_response_set_status(response.get(), 200, "OK");
+  webkit_uri_scheme_response_set_content_type(response.get(), content_type.c_str());
+  // The headers given here replace the response's, so they carry the type too.
+  SoupMessageHeaders* soup_headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+  soup_message_headers_replace(soup_headers, "Content-Type", content_type.c_str());
+  for (const auto& [name, value] : headers) soup_message_headers_append(soup_headers, name.c_str(), value.c_str());
+  webkit_uri_scheme_response_set_http_headers(response.get(), soup_headers);  // takes ownership
+  webkit_uri_scheme_request_finish_with_response(request, response.get());
+}
 
 }  // namespace shell

@@ -5,6 +5,8 @@
 
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "shell/assets.h"
 
@@ -23,5 +25,10 @@ std::string origin_of(const std::string& uri);
 
 // True for URIs the shell windows may navigate to.
 bool is_app_uri(const std::string& uri);
+
+// Answers a scheme request with 200, `body` (handed to the response without
+// a copy) of `content_type`, and the extra `headers`.
+void finish_with_body(WebKitURISchemeRequest* request, const std::string& content_type, std::string body,
+                      const std::vector<std::pair<std::string, std::string>>& headers = {});
 
 }  // namespace shell

@@ -34,7 +34,9 @@ class Version : public ::testing::TestWithParam<VersionCase> {};
 TEST_P(Version, Parses) {
   auto parsed = shell::SemanticVersion::parse(GetParam().text);
   EXPECT_EQ(parsed.has_value(), GetParam().valid) << GetParam().text;
-  if (parsed) EXPECT_EQ(parsed->to_string(), GetParam().text);
+  if (parsed) {
+    EXPECT_EQ(parsed->to_string(), GetParam().text);
+  }
 }
 INSTANTIATE_TEST_SUITE_P(Texts, Version,
                          ::testing::Values(VersionCase{"1.0.60", true}, VersionCase{"1.2.3-beta.1+abc", true},
