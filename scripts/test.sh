@@ -24,11 +24,17 @@ failed=0
 skipped=0
 failures=""
 
+# Each suite's output is also kept, so that a failed suite's report can be
+# repeated at the end: CI shows only the last part of a long run.
+logs=$(mktemp -d)
+trap 'rm -rf "$logs"' EXIT
+
 suite() {
   name=$1
   shift
   echo "== $name"
-  if "$@"; then
+  { "$@"; echo $? >"$logs/$name.rc"; } 2>&1 | tee "$logs/$name.log"
+  if [ "$(cat "$logs/$name.rc")" -eq 0 ]; then
     passed=$((passed + 1))
   else
     failed=$((failed + 1))
@@ -47,6 +53,10 @@ else
   skipped=$((skipped + 1))
 fi
 
+for name in $failures; do
+  echo "== $name failed; the end of its report:"
+  tail -n 60 "$logs/$name.log"
+done
 [ -z "$failures" ] || echo "Failed suites:$failures"
 echo "suites: $passed passed, $failed failed, $skipped skipped"
 [ "$failed" -eq 0 ]

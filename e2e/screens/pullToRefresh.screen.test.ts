@@ -37,6 +37,15 @@ async function listState(page: Page) {
   }));
 }
 
+/** The icon gone and the box's closing transition over. */
+async function waitUntilClosed(page: Page): Promise<void> {
+  await page.waitForFunction(
+    () =>
+      document.querySelector(".ptr-icon") === null &&
+      document.querySelector<HTMLElement>(".ptr-indicator")?.getBoundingClientRect().height === 0,
+  );
+}
+
 describe("pull-to-refresh", () => {
   it("refreshes once per wheel pull, however long the swipe's momentum lasts", async () => {
     const screen = await openScreen(browser(), "pullToRefresh");
@@ -44,7 +53,7 @@ describe("pull-to-refresh", () => {
     try {
       await swipe(screen, FLICK);
       // The spinner showed, then the indicator closed; the momentum started nothing more.
-      await page.waitForFunction(() => document.querySelector(".ptr-icon") === null);
+      await waitUntilClosed(page);
       expect(await listState(page)).toEqual({
         refreshes: 1,
         scrollTop: 0,
@@ -57,7 +66,7 @@ describe("pull-to-refresh", () => {
       // A second pull after a pause is a second refresh.
       await page.waitForTimeout(300);
       await swipe(screen, FLICK);
-      await page.waitForFunction(() => document.querySelector(".ptr-icon") === null);
+      await waitUntilClosed(page);
       expect(await listState(page)).toMatchObject({ refreshes: 2, scrollTop: 0 });
       expect(screen.errors).toEqual([]);
     } finally {
