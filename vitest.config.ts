@@ -13,6 +13,9 @@ export default mergeConfig(
       include: ["web/**/*.test.{ts,tsx}"],
       exclude: ["**/node_modules/**", "e2e/**", "standin/**", "dist/**"],
       passWithNoTests: true,
+      // The files run side by side; on a CI machine with fewer cores a test
+      // that loads modules afresh can pass Vitest's 5 s default.
+      testTimeout: 20_000,
     },
   }),
 );
