@@ -7,6 +7,7 @@ import { join } from "node:path";
 
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 
+import { DEVICE_GRANT_TYPE } from "../standin/auth/server.ts";
 import { SEED, startStandins, type Standins } from "../standin/index.ts";
 import { localRunOptions } from "../standin/options.ts";
 import { invoke, invokeOk, waitForBridge } from "./harness/bridge.js";
@@ -171,7 +172,7 @@ describe("browser sign-in", () => {
 });
 
 describe("QR sign-in", () => {
-  it("signs in within the polling interval plus a second once the phone approves", async () => {
+  it("signs in at the first poll after the phone approves", async () => {
     const s = session();
     const driven = await s.openProgram();
     try {
@@ -188,11 +189,19 @@ describe("QR sign-in", () => {
       });
 
       await standins.control.approveDevice(userCode, bob);
-      const approved = Date.now();
+      const approvedAt = standins.control.readLog().at(-1)?.seq ?? 0;
       const state = await waitForScreen(driven, "signedIn", 10_000);
-      // The page polls every 2 s here; an approval is seen by the next poll.
-      expect(Date.now() - approved).toBeLessThan(2000 + 1000);
       expect(state.title).toBe("Halvoren @ Bob");
+      // The page keeps the 2 s interval (no poll was told to slow down) and
+      // the first poll after the approval signs in, so the sign-in follows
+      // the approval within one interval plus the exchange. Counted rather
+      // than timed: a busy machine delays the screen, not the polls.
+      const devicePolls = (afterSeq?: number) =>
+        standins.control
+          .readLog(afterSeq)
+          .filter((entry) => entry.server === "auth" && entry.detail?.grant_type === DEVICE_GRANT_TYPE);
+      expect(devicePolls().filter((entry) => entry.detail?.error === "slow_down")).toEqual([]);
+      expect(devicePolls(approvedAt).map((entry) => entry.status)).toEqual([200]);
       expect(await secret(driven, "halvoren_access_token")).not.toBeNull();
       // The previous account's cache is gone before Bob's session reads it.
       const rows = await invoke(driven, "plugin:sql|select", {
