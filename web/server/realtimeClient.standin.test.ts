@@ -276,7 +276,8 @@ describe("back-off", () => {
     const since = lastSeq();
     standins.control.refuseSockets(503);
     const h = await startClient();
-    await vi.waitFor(() => expect(h.sockets).toHaveLength(5), { timeout: 17_000, interval: 50 });
+    // 1 + 2 + 4 + 8 s of waiting, plus each refusal's round trip.
+    await vi.waitFor(() => expect(h.sockets).toHaveLength(5), { timeout: 25_000, interval: 50 });
 
     const expected = [1000, 2000, 4000, 8000];
     const gaps = expected.map((_, i) => (h.sockets[i + 1]?.startedAt ?? NaN) - (h.sockets[i]?.startedAt ?? NaN));
@@ -285,10 +286,13 @@ describe("back-off", () => {
     expect(gaps.map((gap, i) => (Math.abs(gap - (expected[i] ?? 0)) <= TOLERANCE_MS ? expected[i] : gap))).toEqual(
       expected,
     );
-    expect(socketEvents(since).map((entry) => [entry.name, entry.status])).toEqual(
-      Array.from({ length: 5 }, () => ["refused", 503]),
+    // The fifth upgrade request may still be on its way to the server.
+    await vi.waitFor(() =>
+      expect(socketEvents(since).map((entry) => [entry.name, entry.status])).toEqual(
+        Array.from({ length: 5 }, () => ["refused", 503]),
+      ),
     );
-  }, 20_000);
+  }, 30_000);
 });
 
 describe("incoming frames", () => {
