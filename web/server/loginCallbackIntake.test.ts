@@ -1,4 +1,4 @@
-import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { FakeShell, installFakeShell } from "../shell/testing/fakeShell";
 import { MemoryStorage } from "./testing/memoryStorage";
 
@@ -12,12 +12,6 @@ const LOOPBACK = "http://127.0.0.1:4000/oauth/callback";
 let shell: FakeShell;
 let uninstall: () => void;
 let session: MemoryStorage;
-
-// Each test loads the translator afresh; the first load transforms the
-// catalogues, which on a busy machine takes longer than a test may.
-beforeAll(async () => {
-  await (await import("../appearance/i18n")).initTranslator("en");
-}, 60_000);
 
 beforeEach(() => {
   session = new MemoryStorage();
