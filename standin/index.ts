@@ -133,6 +133,8 @@ export async function startStandins(overrides: StartOptions = {}): Promise<Stand
       setObjectCors: (enabled) => {
         store.corsEnabled = enabled;
       },
+      putStorageObject: (path, contentType, bytes) => store.put(path, bytes, contentType),
+      removeStorageObject: (path) => store.objects.delete(path),
       readLog: (afterSeq) => log.since(afterSeq),
       clearLog: () => log.clear(),
     };

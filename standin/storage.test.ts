@@ -96,4 +96,30 @@ describe("storage server", () => {
   it("answers 404 for a signed path that holds nothing", async () => {
     expect((await fetch(signStorageUrl(`${standins.urls.storage}/files/none.png`, key()))).status).toBe(404);
   });
+
+  it("serves objects that the control API places, until it removes them", async () => {
+    const control = (method: string, route: string, body?: unknown) =>
+      fetch(`${standins.urls.control}${route}`, {
+        method,
+        headers: { "Content-Type": "application/json" },
+        body: body === undefined ? null : JSON.stringify(body),
+      });
+    const url = `${standins.urls.storage}/public/fonts/manifest.json`;
+    const placed = await control("POST", "/storage/object", {
+      path: "public/fonts/manifest.json",
+      content_type: "application/json",
+      base64: Buffer.from('{"fonts":[]}').toString("base64"),
+    });
+    expect(placed.status).toBe(200);
+    const served = await fetch(url);
+    expect(served.headers.get("content-type")).toBe("application/json");
+    expect(await served.text()).toBe('{"fonts":[]}');
+
+    const removed = await control("DELETE", "/storage/object?path=public%2Ffonts%2Fmanifest.json");
+    expect(await removed.json()).toEqual({ removed: true });
+    expect((await fetch(url)).status).toBe(404);
+    expect(
+      (await control("POST", "/storage/object", { path: "public/../x", content_type: "a/b", base64: "" })).status,
+    ).toBe(400);
+  });
 });

@@ -46,6 +46,13 @@ export interface StandinControl {
   clearObjectRules(): void;
   /** Switches the object store's CORS answers on or off (off: preflights refused, no CORS headers). */
   setObjectCors(enabled: boolean): void;
+  /**
+   * Places an object that the storage server serves at `path` (for example
+   * "public/fonts/manifest.json"), replacing one already there.
+   */
+  putStorageObject(path: string, contentType: string, bytes: Buffer): void;
+  /** Removes the object at `path`; answers whether there was one. */
+  removeStorageObject(path: string): boolean;
   readLog(afterSeq?: number): LogEntry[];
   clearLog(): void;
 }

@@ -86,6 +86,15 @@ function refusalStatus(value: unknown): number {
   throw new HttpError(400, "invalid_request", "status must be an HTTP error status");
 }
 
+// An object key as the storage server looks it up: no leading "/", no
+// empty, "." or ".." segment.
+function storagePath(value: string): string {
+  const segments = value.split("/");
+  if (value === "" || segments.some((segment) => segment === "" || segment === "." || segment === ".."))
+    throw new HttpError(400, "invalid_request", "path must be a storage path such as public/fonts/manifest.json");
+  return value;
+}
+
 type Route = (body: Record<string, unknown>, url: URL) => unknown;
 
 export function createControlServer(control: StandinControl): http.Server {
@@ -136,6 +145,15 @@ export function createControlServer(control: StandinControl): http.Server {
       control.setObjectCors(enabled);
       return {};
     },
+    "POST /storage/object": (body) => {
+      const path = storagePath(text(body, "path"));
+      if (typeof body.base64 !== "string") throw new HttpError(400, "invalid_request", "base64 must be a text");
+      control.putStorageObject(path, text(body, "content_type"), Buffer.from(body.base64, "base64"));
+      return {};
+    },
+    "DELETE /storage/object": (_body, url) => ({
+      removed: control.removeStorageObject(storagePath(url.searchParams.get("path") ?? "")),
+    }),
     "POST /socket/close": (body) => ({
       sockets: control.closeSockets(closeCode(body.code), optionalText(body, "reason"), optionalText(body, "user_id")),
     }),
