@@ -364,7 +364,8 @@ describe("http", () => {
             res.writeHead(200, { "Content-Type": "application/octet-stream" });
             res.write(Buffer.alloc(1000, 1));
           }
-          later(4000, () => {
+          // Long enough that an abort which does not work cannot pass for one that does.
+          later(30_000, () => {
             if (!res.headersSent) res.writeHead(200);
             res.end("late");
           });
@@ -438,7 +439,7 @@ describe("http", () => {
       // The abort's own reason: the web engine's AbortError.
       const failed = { ok: false, error: textMatching(/^AbortError: /) };
       expect(answer).toMatchObject(during === "head" ? { fetched: failed } : { firstBytes: 1000, rest: failed });
-      expect(answer.ms).toBeLessThan(2000);
+      expect(answer.ms).toBeLessThan(15_000);
       await waitFor(() => abandoned.includes(path), { timeoutMs: 3_000, what: `the server to see ${path} given up` });
     },
   );

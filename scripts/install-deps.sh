@@ -1,7 +1,17 @@
 #!/bin/sh
 # Installs every Debian 12 package that building, running and testing
-# Halvoren needs. Run as root (sudo).
+# Halvoren needs. Run it as root or as a user who may use sudo: it re-runs
+# itself through sudo only when it is not root (a fresh machine's root has
+# no sudo).
 set -eu
+
+if [ "$(id -u)" -ne 0 ]; then
+  if ! command -v sudo >/dev/null 2>&1; then
+    echo "install-deps.sh: installing packages needs root; run it as root or install sudo" >&2
+    exit 1
+  fi
+  exec sudo sh "$0" "$@"
+fi
 
 packages="
   build-essential cmake pkg-config git python3

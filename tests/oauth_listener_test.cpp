@@ -258,12 +258,14 @@ TEST_F(LoopbackListener, SilentConnectionGets404AfterTheReadTimeout) {
   ASSERT_TRUE(silent);
 
   const auto begun = Clock::now();
-  const Received got = receive(silent.get(), 9s);
+  const Received got = receive(silent.get(), 30s);
   const auto waited = Clock::now() - begun;
 
+  // The lower bound is the point; the upper one only tells a timeout that
+  // never fires from a slow machine.
   EXPECT_EQ(got.bytes, k404);
   EXPECT_GE(waited, 4500ms);
-  EXPECT_LT(waited, 7s);
+  EXPECT_LT(waited, 20s);
   expect_waiting_then_served(started);
 }
 
@@ -310,7 +312,7 @@ TEST_P(HostileClients, Get404OrNothingAndTheListenerGoesOn) {
     }
   });
   const auto begun = Clock::now();
-  const Received got = receive(fd.get(), 3s);
+  const Received got = receive(fd.get(), 30s);
   const auto waited = Clock::now() - begun;
   done.store(true);
   ::shutdown(fd.get(), SHUT_RDWR);
@@ -321,7 +323,9 @@ TEST_P(HostileClients, Get404OrNothingAndTheListenerGoesOn) {
     EXPECT_EQ(got.bytes, k404);
   }
   EXPECT_TRUE(got.closed);
-  EXPECT_LT(waited, 2s);
+  // The trickle goes on for 20 s: an answer well before its end shows that
+  // the listener did not wait for it.
+  EXPECT_LT(waited, 10s);
   EXPECT_TRUE(started.announced->now().empty());
   expect_waiting_then_served(started);
 }
@@ -329,7 +333,7 @@ TEST_P(HostileClients, Get404OrNothingAndTheListenerGoesOn) {
 INSTANTIATE_TEST_SUITE_P(
     Loopback, HostileClients,
     ::testing::Values(HostileClient{"request_line_of_100_kib", "GET /", std::string(1024, 'a'), 100, 0ms},
-                      HostileClient{"request_that_never_ends", "GET /slow HTTP/1.1\r\nX-Trickle: ", "x", 150, 20ms}),
+                      HostileClient{"request_that_never_ends", "GET /slow HTTP/1.1\r\nX-Trickle: ", "x", 1000, 20ms}),
     [](const ::testing::TestParamInfo<HostileClient>& info) { return std::string(info.param.name); });
 
 // --- starting and stopping ---------------------------------------------------
@@ -339,8 +343,9 @@ TEST_F(LoopbackListener, NewerStartEndsTheOlderWithoutAnnouncing) {
   const Started second = start(listener);
   EXPECT_NE(first.port, second.port);
 
-  // The old one checks its flag every 100 ms.
-  EXPECT_TRUE(first.ends_within(300ms));
+  // The old one checks its flag every 100 ms; the bound only catches one
+  // that never stops.
+  EXPECT_TRUE(first.ends_within(5s));
   EXPECT_TRUE(refuses(first.port));
   expect_waiting_then_served(second);
   EXPECT_TRUE(first.announced->now().empty());
@@ -353,7 +358,7 @@ TEST_F(LoopbackListener, StopEndsTheListenerAndIsHarmlessWithNothingRunning) {
 
   const Started started = start(fresh);
   fresh.stop();
-  EXPECT_TRUE(started.ends_within(300ms));
+  EXPECT_TRUE(started.ends_within(5s));
   EXPECT_TRUE(refuses(started.port));
   EXPECT_TRUE(started.announced->now().empty());
   fresh.stop();

@@ -51,12 +51,14 @@ describe("TRANSFORM_SEGMENT", () => {
     expect(TRANSFORM_SEGMENT(segment)).toBe(expected);
   });
 
-  it("answers a crafted name of 200 000 characters at once", () => {
+  // A backtracking check needs minutes for these; a linear one a millisecond.
+  // The bound only tells the two apart, on however busy a machine.
+  it("answers a crafted name of 200 000 characters without backtracking", () => {
     const started = performance.now();
     expect(TRANSFORM_SEGMENT("w_1,".repeat(50_000))).toBe(true);
     expect(TRANSFORM_SEGMENT(`${"w_1,".repeat(50_000)},x`)).toBe(false);
     expect(TRANSFORM_SEGMENT(`${"w_w_".repeat(50_000)}/`)).toBe(false);
-    expect(performance.now() - started).toBeLessThan(200);
+    expect(performance.now() - started).toBeLessThan(5000);
   });
 });
 
