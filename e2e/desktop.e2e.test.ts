@@ -1,9 +1,13 @@
 // How the program lives on the desktop beyond its tray: one instance per
 // session, links of its URL schemes, and window geometry kept across runs.
+import { readFileSync } from "node:fs";
+import { join } from "node:path";
+
 import { describe, expect, it } from "vitest";
 
 import { invokeOk, waitForBridge } from "./harness/bridge.js";
 import { runChecked } from "./harness/command.js";
+import { APP_IDENTIFIER } from "./harness/program.js";
 import { sleep, waitFor } from "./harness/wait.js";
 import { useTestSession } from "./harness/vitest.js";
 import { mappedWindows } from "./harness/x11.js";
@@ -20,6 +24,15 @@ async function mainWindow() {
     },
     { timeoutMs: 15_000, what: "the mapped main window" },
   );
+}
+
+function readSavedWidth(file: string): number | undefined {
+  try {
+    const saved = JSON.parse(readFileSync(file, "utf8")) as { main?: { width?: number } };
+    return saved.main?.width;
+  } catch {
+    return undefined;
+  }
 }
 
 async function geometry(id: number): Promise<{ x: number; y: number; width: number; height: number }> {
@@ -101,6 +114,14 @@ describe("window geometry", () => {
         },
         { timeoutMs: 5_000, what: "the window to take its new size and place" },
       );
+      // The X server has the new geometry before the program has read its
+      // configure event; stopping it in between would save the old one.
+      // The program writes its file about a second after the event.
+      const stateFile = join(s.home.configHome, APP_IDENTIFIER, ".window-state.json");
+      await waitFor(() => (readSavedWidth(stateFile) === 820 ? true : null), {
+        timeoutMs: 15_000,
+        what: "the program to save the new size",
+      });
     } finally {
       // SIGTERM is an orderly exit: the geometry is written on the way out.
       await first.stop();
