@@ -28,74 +28,13 @@ first_call_timeout=60
 halvoren=${HALVOREN_BINARY:-$build/src/halvoren}
 minimal=${MINIMAL_BINARY:-$build/bench/minimal_window}
 
-for tool in Xvfb dbus-daemon gnome-keyring-daemon setsid awk; do
-  command -v "$tool" >/dev/null || { echo "startup.sh: $tool is not installed" >&2; exit 2; }
-done
 for binary in "$halvoren" "$minimal"; do
   [ -x "$binary" ] || { echo "startup.sh: no executable at $binary (build it first)" >&2; exit 2; }
 done
 
-# A private desktop: throw-away home, X server, session bus, keyring.
-root=$(mktemp -d "${TMPDIR:-/tmp}/halvoren-bench.XXXXXX")
-service_pids=()
-cleanup() {
-  local pid
-  for pid in "${service_pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  for pid in "${service_pids[@]}"; do wait "$pid" 2>/dev/null || true; done
-  rm -rf "$root"
-}
-trap cleanup EXIT
-
-export HOME=$root/home XDG_CONFIG_HOME=$root/home/.config XDG_DATA_HOME=$root/home/.local/share
-export XDG_CACHE_HOME=$root/home/.cache XDG_RUNTIME_DIR=$root/run
-export GSETTINGS_BACKEND=memory NO_AT_BRIDGE=1 LANG=C.UTF-8
-mkdir -p "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_CACHE_HOME" "$XDG_RUNTIME_DIR"
-chmod 700 "$XDG_RUNTIME_DIR"
-
-wait_for_file() {
-  local file=$1 what=$2 tries=0
-  until [ -s "$file" ]; do
-    tries=$((tries + 1))
-    [ "$tries" -lt 150 ] || { echo "startup.sh: $what did not start" >&2; cat "$root"/*.log >&2; exit 2; }
-    sleep 0.1
-  done
-}
-
-# Xvfb picks a free display and writes its number once it accepts clients.
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$root/display" 2>"$root/xvfb.log" &
-service_pids+=("$!")
-wait_for_file "$root/display" Xvfb
-DISPLAY=:$(head -n1 "$root/display")
-export DISPLAY
-
-cat >"$root/bus.conf" <<EOF
-<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
- "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
-<busconfig>
-  <type>session</type>
-  <listen>unix:path=$root/bus</listen>
-  <auth>EXTERNAL</auth>
-  <policy context="default">
-    <allow send_destination="*" eavesdrop="true"/>
-    <allow eavesdrop="true"/>
-    <allow own="*"/>
-  </policy>
-</busconfig>
-EOF
-dbus-daemon --config-file="$root/bus.conf" --nofork --nopidfile --print-address=1 >"$root/bus.address" 2>"$root/bus.log" &
-service_pids+=("$!")
-wait_for_file "$root/bus.address" dbus-daemon
-DBUS_SESSION_BUS_ADDRESS=$(head -n1 "$root/bus.address")
-export DBUS_SESSION_BUS_ADDRESS
-
-printf '\n' | gnome-keyring-daemon --foreground --unlock --components=secrets >"$root/keyring.log" 2>&1 &
-service_pids+=("$!")
-
-# Sets now_us to the microseconds since the epoch, without a fork.
-take_time() {
-  local t=$EPOCHREALTIME
-  now_us=$((${t%.*} * 1000000 + 10#${t#*.}))
-}
+bench_name=startup.sh
+# shellcheck source=bench/private_desktop.sh
+. "$repo/bench/private_desktop.sh"
 
 descendants() {
   local pid=$1 child
@@ -163,10 +102,6 @@ measure() {
   kill -KILL -- -"$pid" $members 2>/dev/null || true
   wait "$pid" 2>/dev/null || true
   wait "$drain" 2>/dev/null || true
-}
-
-median() {
-  sort -n | awk '{v[NR] = $1} END {if (NR == 0) print "-"; else if (NR % 2) print v[(NR + 1) / 2]; else print (v[NR / 2] + v[NR / 2 + 1]) / 2}'
 }
 
 webkit_version=$(pkg-config --modversion webkit2gtk-4.1 2>/dev/null || echo "?")
