@@ -16,6 +16,7 @@ import { createObjectServer } from "./objects/server.ts";
 import { ObjectStore } from "./objects/store.ts";
 import { defaultOptions } from "./options.ts";
 import type { ReleaseInfo, StandinOptions } from "./options.ts";
+import { publishFontFixtures } from "./storage/fontFixtures.ts";
 import { createStorageServer } from "./storage/server.ts";
 import { SEED, seedWorld } from "./world/seed.ts";
 import type { World } from "./world/world.ts";
@@ -61,6 +62,7 @@ export async function startStandins(overrides: StartOptions = {}): Promise<Stand
 
   try {
     const store = new ObjectStore();
+    await publishFontFixtures(store);
     const objectServer = createObjectServer(store, log);
     servers.push(objectServer);
     store.baseUrl = `http://${LOOPBACK}:${await listen(objectServer, options.ports.objects)}`;

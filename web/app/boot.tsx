@@ -1,9 +1,10 @@
-// The page's start: the storage client, then (main window only) the local
-// cache and the stored session, and only then the root component, so the
-// first render already knows whether someone is signed in. Neither a cache
-// nor a token failure keeps the window from rendering.
+// The page's start: the stored font scale and UI font, the storage client,
+// then (main window only) the local cache and the stored session, and only
+// then the root component, so the first render already knows whether someone
+// is signed in. Neither a cache nor a token failure keeps the window from rendering.
 import { StrictMode } from "react";
 import { createRoot } from "react-dom/client";
+import { startFonts } from "../appearance/fonts";
 import { initTranslator } from "../appearance/i18n";
 import { openLocalCache } from "../server/localCache";
 import { initStorageClient } from "../server/storage";
@@ -12,6 +13,7 @@ import { App } from "./App";
 import { startupLanguage } from "./startupLanguage";
 
 export async function bootMainWindow(root: HTMLElement): Promise<void> {
+  startFonts();
   initStorageClient();
   await openLocalCache();
   try {
