@@ -1,6 +1,8 @@
 #include "context/grant_table.h"
 
+#include <iterator>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -122,6 +124,15 @@ const std::pair<const char*, int> kHttpScopes[] = {
 
 constexpr int kOpenPathScope = 1;
 
+// Granted, but this program brings no handler for them: its tray icon and
+// menu are native (the page only sets the badge and the labels through the
+// program's own commands), it builds no menus or images from the page, and
+// it has no app listeners or window activity and scene names. A call answers
+// that the command is not available in this program.
+constexpr const char* kUnavailableFamilies[] = {"image", "menu", "tray"};
+constexpr const char* kUnavailableCommands[] = {"plugin:app|register_listener", "plugin:app|remove_listener",
+                                                "plugin:window|activity_name", "plugin:window|scene_identifier"};
+
 shell::GrantEntry entry(std::optional<int> scope) {
   shell::GrantEntry grant;
   grant.local = true;
@@ -161,6 +172,12 @@ shell::GrantTable halvoren_grant_table() {
   for (const Family& family : granted_families())
     for (const char* command : family.commands)
       table.commands["plugin:" + std::string(family.extension) + "|" + command].push_back(entry(std::nullopt));
+  for (const Family& family : granted_families())
+    for (const char* unavailable : kUnavailableFamilies)
+      if (std::string_view(family.extension) == unavailable)
+        for (const char* command : family.commands)
+          table.unavailable.insert("plugin:" + std::string(family.extension) + "|" + command);
+  table.unavailable.insert(std::begin(kUnavailableCommands), std::end(kUnavailableCommands));
 
   for (const auto& [key, scope] : kHttpScopes) table.commands.at(key).front().scope = scope;
   table.commands.at("plugin:opener|open_path").front().scope = kOpenPathScope;

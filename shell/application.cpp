@@ -9,6 +9,7 @@
 #include <cstdio>
 
 #include "shell/bridge.h"
+#include "shell/dispatch.h"
 #include "shell/extensions/core/core.h"
 #include "shell/ipc_protocol.h"
 #include "shell/main_thread.h"
@@ -183,31 +184,8 @@ void Application::emit(const std::string& event, const nlohmann::json& payload,
 
 void Application::dispatch(const std::string& cmd, const nlohmann::json& args, CallContext ctx, Reply reply) {
   ctx.app = this;
-  if (ctx.origin != kOrigin) {
-    reply.err("Command " + cmd + " not allowed by ACL");
-    return;
-  }
-  if (cmd.rfind("plugin:", 0) == 0) {
-    auto scope = check_access(context_.grants, cmd, ctx.window_label, true);
-    if (!scope) {
-      reply.err(acl_refusal(cmd));
-      return;
-    }
-    const CommandHandler* handler = registry_.find(cmd);
-    if (!handler) {
-      reply.err("Command " + cmd + " is not implemented by this shell");
-      return;
-    }
-    if (!args.is_object()) {
-      reply.err("invalid args for command " + cmd + ": expected a JSON object");
-      return;
-    }
-    ctx.scope = std::move(*scope);
-    (*handler)(ctx, args, std::move(reply));
-    return;
-  }
-  if (app_commands_ && app_commands_(cmd, ctx, args, reply)) return;
-  reply.err("Command " + cmd + " not found");
+  dispatch_command(CommandTables{context_.grants, registry_, app_commands_}, cmd, args, std::move(ctx),
+                   std::move(reply));
 }
 
 int Application::run() {
@@ -269,15 +247,32 @@ std::unique_ptr<Application> Builder::build(Context context, std::string& error)
     return nullptr;
   }
   std::unique_ptr<Application> app(new Application(std::move(context), std::move(args_)));  // private constructor
-  // The shell's own families first, then the program's extensions in order.
-  app->extensions_ = core_extensions();
-  for (auto& ext : extensions_) app->extensions_.push_back(std::move(ext));
+  if (auto failure = register_commands(app->registry_)) {
+    error = *failure;
+    return nullptr;
+  }
+  app->extensions_ = std::move(extensions_);
   app->app_commands_ = std::move(app_commands_);
   app->setup_ = std::move(setup_);
-  for (const auto& ext : app->extensions_) ext->register_commands(app->registry_);
   app->setup_web_context();
   for (const auto& ext : app->extensions_) ext->initialize(*app);
   return app;
+}
+
+std::optional<std::string> Builder::register_commands(CommandRegistry& registry) {
+  // The shell's own families first, then the program's extensions in order.
+  if (!core_added_) {
+    auto all = core_extensions();
+    for (auto& ext : extensions_) all.push_back(std::move(ext));
+    extensions_ = std::move(all);
+    core_added_ = true;
+  }
+  for (const auto& ext : extensions_) ext->register_commands(registry);
+  const auto twice = registry.duplicates();
+  if (twice.empty()) return std::nullopt;
+  std::string names;
+  for (const auto& key : twice) names += (names.empty() ? "" : ", ") + key;
+  return "a command is registered twice: " + names;
 }
 
 }  // namespace shell

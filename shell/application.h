@@ -118,16 +118,24 @@ class Builder {
     setup_ = std::move(setup);
     return *this;
   }
-  // Builds the application: initialises the extensions in order (a second
-  // instance may end the process here) and prepares the web context.
-  // Returns nullptr with `error` set on failure.
+  // Builds the application: registers every command, initialises the
+  // extensions in order (a second instance may end the process here) and
+  // prepares the web context. Returns nullptr with `error` set on failure;
+  // a command registered twice is one.
   std::unique_ptr<Application> build(Context context, std::string& error);
+
+  // Registers the commands of the shell's own families, then those of the
+  // extensions given so far, into `registry`, as build() does. Answers an
+  // error naming every command registered more than once.
+  std::optional<std::string> register_commands(CommandRegistry& registry);
+  const AppCommandHandler& app_commands() const { return app_commands_; }
 
  private:
   std::vector<std::string> args_;
   std::vector<std::unique_ptr<Extension>> extensions_;
   AppCommandHandler app_commands_;
   std::function<std::optional<std::string>(Application&)> setup_;
+  bool core_added_ = false;
 };
 
 }  // namespace shell

@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "shell/application.h"
+#include "shell/bridge_message.h"
 #include "shell/gobject_ptr.h"
 #include "shell/page_protocol.h"
 #include "shell/window.h"
@@ -78,14 +79,13 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMe
     return TRUE;
   }
   const std::string raw = take_string(jsc_value_to_string(text));
-  const auto parsed = nlohmann::json::parse(raw, nullptr, false);
-  if (parsed.is_discarded() || !parsed.is_object() || !parsed.contains("cmd") || !parsed["cmd"].is_string()) {
-    responder.err("malformed bridge message");
+  std::string error;
+  auto parsed = parse_bridge_message(raw, error);
+  if (!parsed) {
+    responder.err(error);
     return TRUE;
   }
-  const std::string cmd = parsed["cmd"].get<std::string>();
-  const nlohmann::json args = parsed.contains("args") ? parsed["args"] : nlohmann::json::object();
-  slot->app->dispatch(cmd, args, std::move(ctx), std::move(responder));
+  slot->app->dispatch(parsed->cmd, parsed->args, std::move(ctx), std::move(responder));
   return TRUE;
 }
 

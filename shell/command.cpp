@@ -31,7 +31,8 @@ std::string command_key(const std::string& family, const std::string& command) {
 }
 
 void CommandRegistry::add(const std::string& family, const std::string& command, CommandHandler handler) {
-  handlers_[command_key(family, command)] = std::move(handler);
+  const std::string key = command_key(family, command);
+  if (!handlers_.emplace(key, std::move(handler)).second) duplicates_.push_back(key);
 }
 
 const CommandHandler* CommandRegistry::find(const std::string& key) const {

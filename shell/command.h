@@ -82,12 +82,16 @@ using CommandHandler = std::function<void(const CallContext&, const json& args, 
 // Commands by full key ("plugin:sql|select").
 class CommandRegistry {
  public:
+  // A key added a second time keeps its first handler and is listed in
+  // duplicates(): the application refuses to start with any.
   void add(const std::string& family, const std::string& command, CommandHandler handler);
   const CommandHandler* find(const std::string& key) const;
   std::vector<std::string> keys() const;
+  const std::vector<std::string>& duplicates() const { return duplicates_; }
 
  private:
   std::map<std::string, CommandHandler> handlers_;
+  std::vector<std::string> duplicates_;
 };
 
 std::string command_key(const std::string& family, const std::string& command);

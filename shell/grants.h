@@ -3,6 +3,7 @@
 
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,6 +25,9 @@ struct GrantTable {
   std::map<int, ScopeSet> scopes;                           // CommandScope by number
   std::map<std::string, ScopeSet> global_scopes;            // GlobalScope by extension name
   std::vector<std::string> denied;                          // commands refused outright
+  // Granted commands that this program brings no handler for: a call
+  // answers that the command is not available in this program.
+  std::set<std::string> unavailable;
 };
 
 // "*" matches any run of characters; the whole label must match.

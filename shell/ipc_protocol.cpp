@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "shell/application.h"
+#include "shell/bridge_message.h"
 #include "shell/gobject_ptr.h"
 #include "shell/page_protocol.h"
 #include "shell/window.h"
@@ -56,9 +57,10 @@ void dispatch_request(std::unique_ptr<PendingRequest> pending, std::string body)
     respond_answer(request, Answer::failure("the bridge is not available to this page"));
     return;
   }
-  const auto parsed = nlohmann::json::parse(pending->message, nullptr, false);
-  if (parsed.is_discarded() || !parsed.is_object() || !parsed.contains("cmd") || !parsed["cmd"].is_string()) {
-    respond_answer(request, Answer::failure("malformed bridge message"));
+  std::string error;
+  auto parsed = parse_bridge_message(pending->message, error);
+  if (!parsed) {
+    respond_answer(request, Answer::failure(error));
     return;
   }
   CallContext ctx;
@@ -70,9 +72,7 @@ void dispatch_request(std::unique_ptr<PendingRequest> pending, std::string body)
   Reply reply([held = std::shared_ptr<WebKitURISchemeRequest>(held.release(), GObjectUnref())](Answer answer) {
     respond_answer(held.get(), std::move(answer));
   });
-  pending->app->dispatch(parsed["cmd"].get<std::string>(),
-                         parsed.contains("args") ? parsed["args"] : nlohmann::json::object(), std::move(ctx),
-                         std::move(reply));
+  pending->app->dispatch(parsed->cmd, parsed->args, std::move(ctx), std::move(reply));
 }
 
 void body_read(GObject* source, GAsyncResult* result, gpointer data) {

@@ -1,11 +1,14 @@
 #include <glib.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <limits>
 #include <memory>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "shell/command.h"
 #include "shell/extensions/sql/connection.h"
@@ -456,5 +459,148 @@ INSTANTIATE_TEST_SUITE_P(
                     {{"db", 3}},
                     "invalid args `db` for command `plugin:sql|close`: expected a string"}),
     [](const auto& info) { return info.param.label; });
+
+// ---------------------------------------------------------------------------
+// What the page's SQL may not do: reach other files or load native code
+
+struct RefusedSqlCase {
+  std::string label;
+  std::string command;
+  std::string query;                   // "{dir}" stands for a folder outside the configuration folder
+  std::optional<std::string> created;  // a file the statement would write, relative to {dir}
+};
+
+std::ostream& operator<<(std::ostream& out, const RefusedSqlCase& c) { return out << c.label; }
+
+class SqlRefusedTest : public SqlExtensionTest, public ::testing::WithParamInterface<RefusedSqlCase> {};
+
+TEST_P(SqlRefusedTest, IsRefusedWithItsReason) {
+  ASSERT_EQ(ok("load", {{"db", "sqlite:app.db"}}), "sqlite:app.db");
+  const RefusedSqlCase& c = GetParam();
+  sql_test::TempDir outside;
+  std::string query = c.query;
+  if (auto at = query.find("{dir}"); at != std::string::npos) query.replace(at, 5, outside.path());
+  const std::string text = error(c.command, {{"db", "sqlite:app.db"}, {"query", query}});
+  EXPECT_NE(text.find("(a statement may not attach or detach databases, VACUUM INTO a file or load extensions)"),
+            std::string::npos)
+      << text;
+  if (c.created) {
+    EXPECT_FALSE(std::filesystem::exists(outside.file(*c.created))) << *c.created;
+  }
+  // The connection stays usable.
+  EXPECT_EQ(ok("select", {{"db", "sqlite:app.db"}, {"query", "SELECT count(*) AS n FROM notes"}}),
+            json::parse(R"([{"n":0}])"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Statements, SqlRefusedTest,
+    ::testing::Values(
+        RefusedSqlCase{"attach", "execute", "ATTACH DATABASE '{dir}/stolen.db' AS stolen", "stolen.db"},
+        RefusedSqlCase{"attach_lower_case", "execute", "attach '{dir}/stolen.db' as s", "stolen.db"},
+        RefusedSqlCase{"attach_memory", "execute", "ATTACH ':memory:' AS scratch", std::nullopt},
+        RefusedSqlCase{"attach_computed_name", "execute", "ATTACH '{dir}/' || 'stolen.db' AS s", "stolen.db"},
+        RefusedSqlCase{"detach", "execute", "DETACH DATABASE temp", std::nullopt},
+        RefusedSqlCase{"vacuum_into", "execute", "VACUUM INTO '{dir}/copy.db'", "copy.db"},
+        RefusedSqlCase{"vacuum_schema_into", "execute", "VACUUM main INTO '{dir}/copy.db'", "copy.db"},
+        RefusedSqlCase{"load_extension", "select", "SELECT load_extension('{dir}/evil.so') AS x", std::nullopt},
+        RefusedSqlCase{"load_extension_upper", "select", "SELECT LOAD_EXTENSION('{dir}/evil.so', 'init') AS x",
+                       std::nullopt}),
+    [](const auto& info) { return info.param.label; });
+
+TEST_F(SqlExtensionTest, PlainVacuumAndOrdinaryFunctionsStillRun) {
+  ASSERT_EQ(ok("load", {{"db", "sqlite:app.db"}}), "sqlite:app.db");
+  ok("execute", {{"db", "sqlite:app.db"}, {"query", "VACUUM"}});
+  EXPECT_EQ(ok("select", {{"db", "sqlite:app.db"}, {"query", "SELECT lower('AB') AS a, length('abc') AS n"}}),
+            json::parse(R"([{"a":"ab","n":3}])"));
+}
+
+// ---------------------------------------------------------------------------
+// Database files: no symbolic links, and a file that is no database is rebuilt
+
+std::string file_text(const std::string& path) {
+  gchar* raw = nullptr;
+  gsize size = 0;
+  if (!g_file_get_contents(path.c_str(), &raw, &size, nullptr)) return {};
+  std::string text(raw, size);
+  g_free(raw);
+  return text;
+}
+
+std::vector<std::string> names_in(const std::string& dir) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) names.push_back(entry.path().filename());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+TEST_F(SqlExtensionTest, ADatabaseFileThatIsASymbolicLinkIsRefused) {
+  sql_test::TempDir outside;
+  const std::string target = outside.file("elsewhere.db");
+  ASSERT_TRUE(g_file_set_contents(target.c_str(), "", 0, nullptr));
+  std::filesystem::create_directories(config_.path() + "/config");
+  std::filesystem::create_symlink(target, config_.path() + "/config/app.db");
+
+  const std::string text = error("load", {{"db", "sqlite:app.db"}});
+  EXPECT_NE(text.find("symbolic link"), std::string::npos) << text;
+  EXPECT_EQ(file_text(target), "");
+  EXPECT_EQ(names_in(outside.path()), std::vector<std::string>{"elsewhere.db"});
+}
+
+TEST_F(SqlExtensionTest, AFolderThatIsASymbolicLinkIsRefused) {
+  sql_test::TempDir outside;
+  std::filesystem::create_directories(config_.path() + "/config");
+  std::filesystem::create_directory_symlink(outside.path(), config_.path() + "/config/sub");
+
+  for (const char* url : {"sqlite:sub/x.db", "sqlite:sub/deeper/x.db"}) {
+    const std::string text = error("load", {{"db", url}});
+    EXPECT_EQ(text, "the database folder " + std::filesystem::canonical(config_.path()).string() +
+                        "/config/sub is a symbolic link")
+        << url;
+  }
+  EXPECT_TRUE(names_in(outside.path()).empty());
+}
+
+TEST_F(SqlExtensionTest, AConfigurationFolderReachedThroughALinkStillWorks) {
+  // Many users keep ~/.config as a link into a folder of their own.
+  std::filesystem::create_directories(config_.path() + "/real");
+  std::filesystem::create_directory_symlink(config_.path() + "/real", config_.path() + "/linked");
+  extension_->set_base_dir(config_.path() + "/linked/app");
+  EXPECT_EQ(ok("load", {{"db", "sqlite:app.db"}}), "sqlite:app.db");
+  EXPECT_TRUE(std::filesystem::exists(config_.path() + "/real/app/app.db"));
+}
+
+TEST_F(SqlExtensionTest, AFileThatIsNoDatabaseIsMovedAsideAndRebuilt) {
+  const std::string dir = config_.path() + "/config";
+  std::filesystem::create_directories(dir);
+  std::string garbage(8192, '\0');
+  for (size_t i = 0; i < garbage.size(); ++i) garbage[i] = static_cast<char>((i * 7919 + 13) % 251);
+  ASSERT_TRUE(g_file_set_contents((dir + "/app.db").c_str(), garbage.data(), garbage.size(), nullptr));
+
+  ::testing::internal::CaptureStderr();
+  const Answer loaded = call("load", {{"db", "sqlite:app.db"}});
+  const std::string log = ::testing::internal::GetCapturedStderr();
+  ASSERT_TRUE(loaded.ok) << loaded.error;
+
+  // Migrated afresh and usable.
+  EXPECT_EQ(ok("execute", {{"db", "sqlite:app.db"}, {"query", "INSERT INTO notes (body) VALUES ('x')"}}),
+            json::array({1, 1}));
+  // The old file is kept beside it, byte for byte.
+  std::vector<std::string> aside;
+  for (const auto& name : names_in(dir))
+    if (name.rfind("app.db.corrupt-", 0) == 0) aside.push_back(name);
+  ASSERT_EQ(aside.size(), 1u) << ::testing::PrintToString(names_in(dir));
+  EXPECT_EQ(file_text(dir + "/" + aside[0]), garbage);
+  EXPECT_NE(log.find("is not a database; moved it to " + std::filesystem::canonical(dir).string() + "/" + aside[0]),
+            std::string::npos)
+      << log;
+}
+
+TEST_F(SqlExtensionTest, AFileThatCannotBeOpenedIsLeftAlone) {
+  const std::string dir = config_.path() + "/config";
+  std::filesystem::create_directories(dir + "/app.db");  // a folder where the file should be
+  const std::string text = error("load", {{"db", "sqlite:app.db"}});
+  EXPECT_NE(text.find("could not open the database"), std::string::npos) << text;
+  EXPECT_EQ(names_in(dir), std::vector<std::string>{"app.db"});
+}
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <glib/gstdio.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 
@@ -20,8 +21,6 @@ struct SqliteFree {
   void operator()(char* text) const { sqlite3_free(text); }
 };
 
-std::string db_error(sqlite3* db, const std::string& what) { return what + ": " + sqlite3_errmsg(db); }
-
 // Prepares, binds and steps one statement, handing every row to `on_row`.
 Status run_one(sqlite3* db, const std::string& query, const json& values,
                const std::function<void(sqlite3_stmt*)>& on_row) {
@@ -36,7 +35,7 @@ Status run_one(sqlite3* db, const std::string& query, const json& values,
       continue;
     }
     if (rc == SQLITE_DONE) return std::nullopt;
-    return db_error(db, "statement failed");
+    return sqlite_failure(db, "statement failed");
   }
 }
 
@@ -50,6 +49,82 @@ Result<std::string> pragma_text(sqlite3* db, const char* pragma) {
   return Result<std::string>::ok(text);
 }
 
+// The page runs its own SQL on these connections. It may use the database
+// it loaded, but never reach another file (ATTACH, and VACUUM INTO, which
+// attaches its target) nor load native code.
+int authorize(void*, int action, const char* subject, const char* detail, const char*, const char*) {
+  switch (action) {
+    case SQLITE_ATTACH:
+      // A plain VACUUM attaches a private temporary file, named "" (as does
+      // "ATTACH ''"): that one reaches no file of anyone's choosing.
+      return subject && *subject == '\0' ? SQLITE_OK : SQLITE_DENY;
+    case SQLITE_DETACH:
+      return SQLITE_DENY;
+    case SQLITE_FUNCTION:
+      return detail && g_ascii_strcasecmp(detail, "load_extension") == 0 ? SQLITE_DENY : SQLITE_OK;
+    default:
+      return SQLITE_OK;
+  }
+}
+
+// "<path>.corrupt-<UTC time>", with a counter when that name is taken.
+Result<std::string> move_aside(const std::string& path) {
+  const GDateTimePtr now(g_date_time_new_now_utc());
+  const std::string stamp = take_string(g_date_time_format(now.get(), "%Y%m%dT%H%M%SZ"));
+  std::string aside = path + ".corrupt-" + stamp;
+  for (int n = 1; g_file_test(aside.c_str(), G_FILE_TEST_EXISTS); ++n)
+    aside = path + ".corrupt-" + stamp + "-" + std::to_string(n);
+  if (g_rename(path.c_str(), aside.c_str()) != 0)
+    return Result<std::string>::fail("could not move it aside: " + std::string(std::strerror(errno)));
+  // The log and the shared-memory index belong to the old file; a log left
+  // beside the new one would be replayed into it.
+  const std::string wal = path + "-wal";
+  if (g_file_test(wal.c_str(), G_FILE_TEST_EXISTS)) g_rename(wal.c_str(), (aside + "-wal").c_str());
+  g_unlink((path + "-shm").c_str());
+  return Result<std::string>::ok(aside);
+}
+
+using DbPtr = std::unique_ptr<sqlite3, ConnectionClose>;
+
+// Opens and sets up one connection. `code` receives SQLite's result code
+// of a failure, to tell a file that is no database from other failures.
+Result<DbPtr> open_file(const std::string& path, int& code) {
+  sqlite3* raw = nullptr;
+  // No symbolic link anywhere on the path: the file must be the one inside
+  // the folder it is named in.
+  code =
+      sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOFOLLOW, nullptr);
+  DbPtr db(raw);
+  if (code != SQLITE_OK) {
+    const int extended = db ? sqlite3_extended_errcode(db.get()) : code;
+    std::string message = extended == SQLITE_CANTOPEN_SYMLINK ? std::string("it is reached through a symbolic link")
+                          : db                                ? std::string(sqlite3_errmsg(db.get()))
+                                                              : std::string(sqlite3_errstr(code));
+    return Result<DbPtr>::fail("could not open the database " + path + ": " + message);
+  }
+  sqlite3_extended_result_codes(db.get(), 1);
+  sqlite3_busy_timeout(db.get(), kBusyTimeoutMs);
+  sqlite3_db_config(db.get(), SQLITE_DBCONFIG_ENABLE_LOAD_EXTENSION, 0, nullptr);
+  sqlite3_set_authorizer(db.get(), authorize, nullptr);
+
+  // The first statement reads the file's header: a file that is no
+  // database fails here.
+  auto mode = pragma_text(db.get(), "PRAGMA journal_mode=WAL");
+  if (!mode) {
+    code = sqlite3_errcode(db.get());
+    return Result<DbPtr>::fail(mode.error());
+  }
+  if (g_ascii_strcasecmp(mode.value().c_str(), "wal") != 0)
+    return Result<DbPtr>::fail("could not switch " + path + " to write-ahead logging (journal mode is " + mode.value() +
+                               ")");
+  if (auto error = run_one(db.get(), "PRAGMA foreign_keys=ON", json::array(), [](sqlite3_stmt*) {})) {
+    code = sqlite3_errcode(db.get());
+    return Result<DbPtr>::fail(*error);
+  }
+  code = SQLITE_OK;
+  return Result<DbPtr>::ok(std::move(db));
+}
+
 }  // namespace
 
 Result<Connection> Connection::open(const std::string& path) {
@@ -57,24 +132,20 @@ Result<Connection> Connection::open(const std::string& path) {
   if (g_mkdir_with_parents(directory.c_str(), 0700) != 0)
     return Result<Connection>::fail("could not create the directory " + directory + ": " + std::strerror(errno));
 
-  sqlite3* raw = nullptr;
-  const int rc = sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-  std::unique_ptr<sqlite3, ConnectionClose> db(raw);
-  if (rc != SQLITE_OK) {
-    std::string message = db ? sqlite3_errmsg(db.get()) : sqlite3_errstr(rc);
-    return Result<Connection>::fail("could not open the database " + path + ": " + message);
+  int code = SQLITE_OK;
+  auto opened = open_file(path, code);
+  if (!opened && code == SQLITE_NOTADB) {
+    // Only a file that is not a database at all: a locked or unreadable one
+    // stays as it is. Kept aside, not deleted, so nothing is lost.
+    auto aside = move_aside(path);
+    if (!aside) return Result<Connection>::fail(opened.error() + "; " + aside.error());
+    std::fprintf(stderr, "sql: %s is not a database; moved it to %s and created a new one\n", path.c_str(),
+                 aside.value().c_str());
+    std::fflush(stderr);
+    opened = open_file(path, code);
   }
-  sqlite3_extended_result_codes(db.get(), 1);
-  sqlite3_busy_timeout(db.get(), kBusyTimeoutMs);
-
-  auto mode = pragma_text(db.get(), "PRAGMA journal_mode=WAL");
-  if (!mode) return Result<Connection>::fail(mode.error());
-  if (g_ascii_strcasecmp(mode.value().c_str(), "wal") != 0)
-    return Result<Connection>::fail("could not switch " + path + " to write-ahead logging (journal mode is " +
-                                    mode.value() + ")");
-  if (auto error = run_one(db.get(), "PRAGMA foreign_keys=ON", json::array(), [](sqlite3_stmt*) {}))
-    return Result<Connection>::fail(*error);
-  return Result<Connection>::ok(Connection(std::move(db)));
+  if (!opened) return Result<Connection>::fail(opened.error());
+  return Result<Connection>::ok(Connection(std::move(opened.value())));
 }
 
 Result<json> Connection::execute(const std::string& query, const json& values) {

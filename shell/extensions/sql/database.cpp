@@ -2,6 +2,8 @@
 
 #include <memory>
 
+#include "shell/extensions/sql/database_url.h"
+
 namespace shell::sql {
 
 Database::~Database() {
@@ -10,9 +12,13 @@ Database::~Database() {
   worker_.post([this] { connection_.reset(); });
 }
 
-void Database::open(std::string path, std::vector<Migration> migrations, std::function<void(Status)> done) {
-  worker_.post([this, path = std::move(path), migrations = std::move(migrations), done = std::move(done)] {
-    auto opened = Connection::open(path);
+void Database::open(std::string base_dir, std::string name, std::vector<Migration> migrations,
+                    std::function<void(Status)> done) {
+  worker_.post([this, base_dir = std::move(base_dir), name = std::move(name), migrations = std::move(migrations),
+                done = std::move(done)] {
+    auto path = database_file_path(base_dir, name);
+    if (!path) return done(path.error());
+    auto opened = Connection::open(path.value());
     if (!opened) return done(opened.error());
     // A database without migrations gets no bookkeeping table either.
     Status migrated = migrations.empty() ? std::nullopt : run_migrations(opened.value(), migrations);

@@ -12,4 +12,11 @@ namespace shell::sql {
 // empty name is refused, so the page cannot reach files outside `base_dir`.
 Result<std::string> resolve_database_url(const std::string& url, const std::string& base_dir);
 
+// Touches files, so it runs on the database thread. Creates `base_dir` when
+// missing and the folders of `name` (a name resolve_database_url accepted)
+// inside it, refusing any of them that is a symbolic link or no folder, and
+// answers the file's path below the canonical path of `base_dir`. The file
+// is then opened without following links, so it stays inside `base_dir`.
+Result<std::string> database_file_path(const std::string& base_dir, const std::string& name);
+
 }  // namespace shell::sql

@@ -78,11 +78,14 @@ void SqlExtension::State::load(const std::string& url, Reply reply) {
   loaded.id = next_id++;
   loaded.waiting.push_back(std::move(reply));
   std::weak_ptr<State> weak = weak_from_this();
-  loaded.db->open(path.value(), std::move(pending), [weak, url, id = loaded.id, ran_migrations](Status error) {
-    post_to_main([weak, url, id, ran_migrations, error = std::move(error)]() mutable {
-      if (auto state = weak.lock()) state->finish_load(url, id, std::move(error), ran_migrations);
-    });
-  });
+  // The name past "sqlite:", which resolve_database_url has checked.
+  std::string name = url.substr(url.find(':') + 1);
+  loaded.db->open(base_dir, std::move(name), std::move(pending),
+                  [weak, url, id = loaded.id, ran_migrations](Status error) {
+                    post_to_main([weak, url, id, ran_migrations, error = std::move(error)]() mutable {
+                      if (auto state = weak.lock()) state->finish_load(url, id, std::move(error), ran_migrations);
+                    });
+                  });
 }
 
 void SqlExtension::State::finish_load(const std::string& url, uint64_t id, Status error, bool ran_migrations) {

@@ -22,7 +22,7 @@ Status prepare_next(sqlite3* db, std::string_view& rest, StatementPtr& statement
     const char* tail = nullptr;
     const int rc = sqlite3_prepare_v2(db, rest.data(), static_cast<int>(rest.size()), &raw, &tail);
     statement.reset(raw);
-    if (rc != SQLITE_OK) return std::string("could not prepare statement: ") + sqlite3_errmsg(db);
+    if (rc != SQLITE_OK) return sqlite_failure(db, "could not prepare statement");
     if (!statement && tail == rest.data())
       return std::string("could not prepare statement: no progress in the query text");
     rest = skip_filler(rest.substr(static_cast<size_t>(tail - rest.data())));
@@ -57,6 +57,16 @@ Result<StatementPtr> prepare_single(sqlite3* db, const std::string& query) {
     return Result<StatementPtr>::fail("only one SQL statement may be run per call; refused the text after it: " +
                                       excerpt(extra_text, 80));
   return Result<StatementPtr>::ok(std::move(statement));
+}
+
+std::string sqlite_failure(sqlite3* db, const std::string& what) {
+  const std::string message = sqlite3_errmsg(db);
+  std::string text = what + ": " + message;
+  // A refused statement fails with SQLITE_AUTH, a refused function with a
+  // plain error; both messages begin alike.
+  if ((sqlite3_extended_errcode(db) & 0xff) == SQLITE_AUTH || message.rfind("not authorized", 0) == 0)
+    text += " (a statement may not attach or detach databases, VACUUM INTO a file or load extensions)";
+  return text;
 }
 
 }  // namespace shell::sql

@@ -20,4 +20,8 @@ using StatementPtr = std::unique_ptr<sqlite3_stmt, StatementFinalize>;
 // never smuggle a second, unbound statement past the binding.
 Result<StatementPtr> prepare_single(sqlite3* db, const std::string& query);
 
+// `what` + ": " + SQLite's message of the last failure on `db`; a statement
+// the connection's authorizer refused also says what is refused.
+std::string sqlite_failure(sqlite3* db, const std::string& what);
+
 }  // namespace shell::sql
