@@ -4,12 +4,16 @@
 // nor a token failure keeps the window from rendering.
 import { StrictMode } from "react";
 import { createRoot } from "react-dom/client";
+import { watchBubbleColors } from "../appearance/bubbleColors";
 import { initTranslator } from "../appearance/i18n";
+import { applyStoredTheme } from "../appearance/theme";
 import { openLocalCache } from "../server/localCache";
 import { initStorageClient } from "../server/storage";
 import { loadStoredTokens } from "../server/tokens";
 import { App } from "./App";
 import { startupLanguage } from "./startupLanguage";
+
+applyStoredTheme();
 
 export async function bootMainWindow(root: HTMLElement): Promise<void> {
   initStorageClient();
@@ -20,6 +24,8 @@ export async function bootMainWindow(root: HTMLElement): Promise<void> {
     console.error("[Boot] stored session unreadable:", error);
   }
   await initTranslator(startupLanguage());
+  // Before the first render, so the first paint has the bubble colours of the theme it shows.
+  watchBubbleColors();
   createRoot(root).render(
     <StrictMode>
       <App />
