@@ -1,8 +1,10 @@
 // @vitest-environment happy-dom
 import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
 
+import { BACKGROUND_FILES } from "../../standin/storage/backgrounds.ts";
 import { StorageClient } from "../server/storage";
 import {
+  BUILTIN_BACKGROUND_FILES,
   BUILTIN_THEME_MANIFEST,
   currentThemeManifest,
   findBackground,
@@ -66,6 +68,10 @@ describe("the built-in manifest", () => {
     ]);
     expect(manifest.bubbles.others.at(-1)?.key).toBe("latte");
     expect(readThemeManifest(manifest)).toEqual(manifest);
+  });
+
+  it("names exactly the images the storage stand-in publishes", () => {
+    expect(BUILTIN_BACKGROUND_FILES).toEqual(BACKGROUND_FILES);
   });
 
   it.each([
