@@ -79,8 +79,16 @@ async function requireStylesheet(driven: WebDriverSession, context: TestContext)
   throw new Error("the program's page has no design tokens: the stylesheet did not load");
 }
 
+// The page replaces the stylesheet's bubble tokens with the user's bubble
+// colours (blue and gray until the server says otherwise), in the variant of
+// the theme that shows.
+const RUN_TIME_BUBBLES: Record<string, [string, string]> = {
+  "--bg-message-mine": ["#007AFF", "#0A84FF"],
+  "--bg-message-other": ["#F2F2F7", "#38383D"],
+};
+
 function expectTheme(reading: TokenReading, theme: Theme): void {
-  for (const [name, [light, dark]] of Object.entries(COLOUR_TOKENS)) {
+  for (const [name, [light, dark]] of Object.entries({ ...COLOUR_TOKENS, ...RUN_TIME_BUBBLES })) {
     const value = theme === "light" ? light : dark;
     if (value === null) expect(reading.raw[name], name).toBe("");
     else expect(reading.resolved[name], name).toBe(rgb(value));

@@ -17,6 +17,7 @@ import { ObjectStore } from "./objects/store.ts";
 import { defaultOptions } from "./options.ts";
 import type { ReleaseInfo, StandinOptions } from "./options.ts";
 import { publishFontFixtures } from "./storage/fontFixtures.ts";
+import { publishBackgrounds } from "./storage/backgrounds.ts";
 import { createStorageServer } from "./storage/server.ts";
 import { SEED, seedWorld } from "./world/seed.ts";
 import type { World } from "./world/world.ts";
@@ -67,6 +68,7 @@ export async function startStandins(overrides: StartOptions = {}): Promise<Stand
     servers.push(objectServer);
     store.baseUrl = `http://${LOOPBACK}:${await listen(objectServer, options.ports.objects)}`;
 
+    publishBackgrounds(store);
     const storageServer = createStorageServer(store, options.storageSigningKey, log);
     servers.push(storageServer);
     const storageUrl = `http://${LOOPBACK}:${await listen(storageServer, options.ports.storage)}`;

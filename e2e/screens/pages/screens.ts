@@ -1,5 +1,6 @@
 import type { ComponentType } from "react";
 
+import { ChatBackgroundScreen } from "./screens/ChatBackgroundScreen";
 import { CropScreen } from "./screens/CropScreen";
 import { DialogsScreen } from "./screens/DialogsScreen";
 import { EmptyScreen } from "./screens/EmptyScreen";
@@ -11,4 +12,5 @@ export const SCREENS: Record<string, ComponentType> = {
   dialogs: DialogsScreen,
   pullToRefresh: PullToRefreshScreen,
   crop: CropScreen,
+  chatBackground: ChatBackgroundScreen,
 };
