@@ -4,14 +4,15 @@
 // nor a token failure keeps the window from rendering.
 import { StrictMode } from "react";
 import { createRoot } from "react-dom/client";
-import { initTranslator } from "../appearance/i18n";
+import { startLanguage } from "../appearance/languageStartup";
 import { openLocalCache } from "../server/localCache";
 import { initStorageClient } from "../server/storage";
 import { loadStoredTokens } from "../server/tokens";
 import { App } from "./App";
-import { startupLanguage } from "./startupLanguage";
 
 export async function bootMainWindow(root: HTMLElement): Promise<void> {
+  // The texts load while the cache and the session are read.
+  const language = startLanguage();
   initStorageClient();
   await openLocalCache();
   try {
@@ -19,7 +20,7 @@ export async function bootMainWindow(root: HTMLElement): Promise<void> {
   } catch (error) {
     console.error("[Boot] stored session unreadable:", error);
   }
-  await initTranslator(startupLanguage());
+  await language;
   createRoot(root).render(
     <StrictMode>
       <App />

@@ -1,7 +1,7 @@
 // The languages the program speaks by itself, and the checks a language
 // from outside (a stored choice, a pack manifest) must pass before the
 // translator or a date formatter sees it.
-import { BUNDLED_LANGUAGES, type BundledLanguage } from "./i18n";
+import { isBundledLanguage, type BundledLanguage } from "./i18n";
 
 export interface LanguageInfo {
   code: string;
@@ -35,12 +35,7 @@ export const LANGUAGES: readonly (LanguageInfo & { code: BundledLanguage })[] = 
 /** The locale dates fall back to when a language has none the engine accepts. */
 export const DEFAULT_DATE_LOCALE = "en-US";
 
-const BUNDLED: ReadonlySet<string> = new Set(BUNDLED_LANGUAGES);
-
-/** The code is one of the translator's built-in catalogues. */
-export function isBundledLanguage(code: string): code is BundledLanguage {
-  return BUNDLED.has(code);
-}
+export { isBundledLanguage };
 
 /**
  * A code the translator may be given: letters and digits in pieces joined
