@@ -5,19 +5,20 @@
 // failure keeps the window from rendering.
 import { StrictMode } from "react";
 import { createRoot } from "react-dom/client";
-import { startFonts } from "../appearance/fonts";
 import { watchBubbleColors } from "../appearance/bubbleColors";
-import { initTranslator } from "../appearance/i18n";
+import { startFonts } from "../appearance/fonts";
+import { startLanguage } from "../appearance/languageStartup";
 import { applyStoredTheme } from "../appearance/theme";
 import { openLocalCache } from "../server/localCache";
 import { initStorageClient } from "../server/storage";
 import { loadStoredTokens } from "../server/tokens";
 import { App } from "./App";
-import { startupLanguage } from "./startupLanguage";
 
 applyStoredTheme();
 
 export async function bootMainWindow(root: HTMLElement): Promise<void> {
+  // The texts load while the cache and the session are read.
+  const language = startLanguage();
   startFonts();
   initStorageClient();
   await openLocalCache();
@@ -26,7 +27,7 @@ export async function bootMainWindow(root: HTMLElement): Promise<void> {
   } catch (error) {
     console.error("[Boot] stored session unreadable:", error);
   }
-  await initTranslator(startupLanguage());
+  await language;
   // Before the first render, so the first paint has the bubble colours of the theme it shows.
   watchBubbleColors();
   createRoot(root).render(

@@ -1,43 +1,33 @@
-// Every built-in catalogue, keyed by language code. Loaded as a chunk of
-// its own by the translator.
-import type { Resource, ResourceKey } from "i18next";
-import de from "../locales/de.json";
-import en from "../locales/en.json";
-import es from "../locales/es.json";
-import fr from "../locales/fr.json";
-import id from "../locales/id.json";
-import ja from "../locales/ja.json";
-import ko from "../locales/ko.json";
-import ms from "../locales/ms.json";
-import ptBR from "../locales/pt-BR.json";
-import ru from "../locales/ru.json";
-import th from "../locales/th.json";
-import tr from "../locales/tr.json";
-import vi from "../locales/vi.json";
-import zhHans from "../locales/zh-Hans.json";
-import zhHant from "../locales/zh-Hant.json";
+// The built-in catalogues, each a chunk of its own: a page loads only the
+// languages it speaks (the chosen one and English, the fallback), and a
+// change of language loads the new one then. Holding all fifteen parsed in
+// every page cost the web process several megabytes for texts never shown.
+import type { ResourceKey } from "i18next";
 import type { BundledLanguage } from "./i18n";
 
-const CATALOGUES: Record<BundledLanguage, ResourceKey> = {
-  ko,
-  en,
-  vi,
-  th,
-  id,
-  ms,
-  es,
-  "pt-BR": ptBR,
-  "zh-Hans": zhHans,
-  "zh-Hant": zhHant,
-  ja,
-  fr,
-  de,
-  tr,
-  ru,
+interface CatalogueModule {
+  default: ResourceKey;
+}
+
+const LOADERS: Record<BundledLanguage, () => Promise<CatalogueModule>> = {
+  ko: () => import("../locales/ko.json"),
+  en: () => import("../locales/en.json"),
+  vi: () => import("../locales/vi.json"),
+  th: () => import("../locales/th.json"),
+  id: () => import("../locales/id.json"),
+  ms: () => import("../locales/ms.json"),
+  es: () => import("../locales/es.json"),
+  "pt-BR": () => import("../locales/pt-BR.json"),
+  "zh-Hans": () => import("../locales/zh-Hans.json"),
+  "zh-Hant": () => import("../locales/zh-Hant.json"),
+  ja: () => import("../locales/ja.json"),
+  fr: () => import("../locales/fr.json"),
+  de: () => import("../locales/de.json"),
+  tr: () => import("../locales/tr.json"),
+  ru: () => import("../locales/ru.json"),
 };
 
-export function bundledResources(): Resource {
-  const resources: Resource = {};
-  for (const [language, texts] of Object.entries(CATALOGUES)) resources[language] = { translation: texts };
-  return resources;
+/** The texts of one built-in language. */
+export async function loadCatalogue(language: BundledLanguage): Promise<ResourceKey> {
+  return (await LOADERS[language]()).default;
 }

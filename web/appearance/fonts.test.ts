@@ -1,5 +1,5 @@
 // @vitest-environment happy-dom
-import { afterEach, describe, expect, it } from "vitest";
+import { afterEach, describe, expect, it, vi } from "vitest";
 
 import { findFont, BUILTIN_FONT_MANIFEST } from "./fontManifest";
 import { applyFontCss, defaultFontFamily, fontPreviewStyle, SYSTEM_FONT_STACK } from "./fonts";
@@ -24,22 +24,24 @@ describe("defaultFontFamily", () => {
     ["ko", "Pretendard", '"Pretendard"'],
     ["en", "Pretendard", '"Pretendard"'],
     ["zh", "Pretendard", '"Pretendard"'],
-  ])("for the document language %s is %s", (lang, _name, family) => {
-    document.documentElement.lang = lang;
+  ])("for the chosen language %s is %s", (lang, _name, family) => {
+    localStorage.setItem("halvoren_language", lang);
     expect(defaultFontFamily()).toBe(family);
   });
 
-  it("follows a stored language choice before the document says it", () => {
-    localStorage.setItem("halvoren_language", "th");
-    expect(defaultFontFamily()).toBe(SYSTEM_FONT_STACK);
+  it('follows the system\'s language when the choice is "system"', () => {
     localStorage.setItem("halvoren_language", "system");
+    const language = vi.spyOn(navigator, "language", "get").mockReturnValue("th-TH");
+    expect(defaultFontFamily()).toBe(SYSTEM_FONT_STACK);
+    language.mockReturnValue("en-GB");
     expect(defaultFontFamily()).toBe('"Pretendard"');
+    language.mockRestore();
   });
 });
 
 describe("applyFontCss", () => {
   it("in Japanese draws the default font in the platform's fonts, and a loaded downloaded font as itself", () => {
-    document.documentElement.lang = "ja";
+    localStorage.setItem("halvoren_language", "ja");
     applyFontCss(builtIn, true);
     expect(root().getPropertyValue("--app-font")).toBe(SYSTEM_FONT_STACK);
     applyFontCss(gaegu, true);

@@ -5,12 +5,12 @@
 import { indexedDbFontCache } from "./fontCache";
 import { notifyFontsChanged } from "./fontChanges";
 import { fontFetch } from "./fontFetch";
-import { fontLanguage } from "./fontLanguage";
 import { addDocumentFace, createFontLoader } from "./fontLoader";
 import { currentFontManifest, refreshFontManifest } from "./fontManifestCache";
 import { DEFAULT_FONT_METRICS, findFont, type FontEntry } from "./fontManifest";
 import { applyStoredFontScale } from "./fontScale";
 import { verifyFontFile } from "./fontVerify";
+import { getLanguageSetting, onDocumentLanguage, resolveLanguage } from "./language";
 
 export const FONT_FAMILY_KEY = "halvoren_font_family";
 
@@ -42,7 +42,9 @@ export function currentFont(): FontEntry {
 }
 
 export function defaultFontFamily(): string {
-  return SYSTEM_FONT_LANGUAGES.has(fontLanguage()) ? SYSTEM_FONT_STACK : '"Pretendard"';
+  // The stored choice rather than the translator's language: the font is
+  // right from the first paint, before the texts have loaded.
+  return SYSTEM_FONT_LANGUAGES.has(resolveLanguage(getLanguageSetting())) ? SYSTEM_FONT_STACK : '"Pretendard"';
 }
 
 export function applyFontCss(font: FontEntry, ready: boolean): void {
@@ -83,7 +85,8 @@ export async function initFonts(): Promise<void> {
   await refreshFontManifest();
   const font = currentFont();
   notifyFontsChanged();
-  if (!isFontReady(font) && (await loadFont(font))) applyFontCss(font, true);
+  // A font chosen while this one loaded wins.
+  if (!isFontReady(font) && (await loadFont(font)) && currentFont().key === font.key) applyFontCss(font, true);
 }
 
 /** The style of a font's sample line in the font list. */
@@ -99,6 +102,7 @@ export function fontPreviewStyle(font: FontEntry): { fontFamily: string; fontSiz
 export function startFonts(): void {
   applyStoredFontScale();
   applyCurrentFont();
+  onDocumentLanguage(() => applyCurrentFont());
   void initFonts().catch((error: unknown) => {
     console.warn("[Font] font start-up failed:", error);
   });
