@@ -3,6 +3,7 @@ import type { ComponentType } from "react";
 import { CropScreen } from "./screens/CropScreen";
 import { DialogsScreen } from "./screens/DialogsScreen";
 import { EmptyScreen } from "./screens/EmptyScreen";
+import { IdentityScreen } from "./screens/IdentityScreen";
 import { PullToRefreshScreen } from "./screens/PullToRefreshScreen";
 
 /** The screens a test can open, by the name it passes in ?screen=. */
@@ -11,4 +12,5 @@ export const SCREENS: Record<string, ComponentType> = {
   dialogs: DialogsScreen,
   pullToRefresh: PullToRefreshScreen,
   crop: CropScreen,
+  identity: IdentityScreen,
 };
