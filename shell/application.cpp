@@ -145,11 +145,15 @@ Window& Application::create_window(const WindowConfig& config) {
   webkit_settings_set_enable_webrtc(settings.get(), TRUE);
   webkit_settings_set_enable_javascript(settings.get(), !config.javascript_disabled);
   webkit_settings_set_media_playback_requires_user_gesture(settings.get(), FALSE);
+  // The engine's default lets only silent media start by itself: the
+  // program's own sounds (a message arriving, a call ringing) start without
+  // a click.
+  auto policies = adopt(webkit_website_policies_new_with_policies("autoplay", WEBKIT_AUTOPLAY_ALLOW, nullptr));
 
   const bool controlled = automation_ && config.label == "main";
-  auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web_context_.get(),
-                                            "user-content-manager", manager.get(), "settings", settings.get(),
-                                            "is-controlled-by-automation", controlled, nullptr));
+  auto* view = WEBKIT_WEB_VIEW(g_object_new(
+      WEBKIT_TYPE_WEB_VIEW, "web-context", web_context_.get(), "user-content-manager", manager.get(), "settings",
+      settings.get(), "website-policies", policies.get(), "is-controlled-by-automation", controlled, nullptr));
   g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), this);
   g_signal_connect(view, "web-process-terminated", G_CALLBACK(on_web_process_terminated), this);
 

@@ -4,6 +4,7 @@ import { ChatBackgroundScreen } from "./screens/ChatBackgroundScreen";
 import { CropScreen } from "./screens/CropScreen";
 import { DialogsScreen } from "./screens/DialogsScreen";
 import { EmptyScreen } from "./screens/EmptyScreen";
+import { IdentityScreen } from "./screens/IdentityScreen";
 import { PullToRefreshScreen } from "./screens/PullToRefreshScreen";
 
 /** The screens a test can open, by the name it passes in ?screen=. */
@@ -13,4 +14,5 @@ export const SCREENS: Record<string, ComponentType> = {
   pullToRefresh: PullToRefreshScreen,
   crop: CropScreen,
   chatBackground: ChatBackgroundScreen,
+  identity: IdentityScreen,
 };
