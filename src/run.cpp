@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "context/app_context.h"
+#include "context/server_origins.h"
 #include "shell/application.h"
 #include "shell/extensions/autostart/autostart.h"
 #include "shell/extensions/deep_link/deep_link.h"
@@ -102,7 +103,7 @@ void run(int argc, char** argv) {
   builder.extension(std::make_unique<shell::DialogExtension>());
   builder.extension(std::make_unique<shell::opener::OpenerExtension>());
   builder.extension(std::make_unique<shell::DragExtension>());
-  builder.extension(std::make_unique<shell::http::HttpExtension>());
+  builder.extension(std::make_unique<shell::http::HttpExtension>(server_origin_patterns()));
   builder.extension(std::make_unique<shell::sql::SqlExtension>(
       std::map<std::string, std::vector<shell::sql::Migration>>{{"sqlite:halvoren.db", std::move(migrations)}}));
 
