@@ -1,9 +1,9 @@
 // What the page can reach through the shell in the real program, with the
 // stand-ins on the local profile's ports: the configured servers yes, other
 // services on this machine's loopback network (the stand-ins' control API,
-// the WebDriver port) no; files in the program's own folders and files the
-// user dropped on the window yes, any other file no.
-import { mkdirSync, writeFileSync } from "node:fs";
+// the WebDriver port) no; files the user dropped on the window or chose in
+// a file dialog yes, any other file outside the program's folders no.
+import { mkdirSync, readFileSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
@@ -51,6 +51,7 @@ function call<T>(name: string, ...args: Json[]): Promise<T> {
 
 const fetchFromPage = (url: string) => call<Outcome<FetchAnswer>>("fetchThroughShell", { url });
 const readFromPage = (path: string) => call<Outcome<string>>("readText", path);
+const writeFromPage = (path: string, text: string) => call<Outcome<null>>("writeText", path, text);
 
 const localRefusal = (url: string, what: string) =>
   `url not allowed: ${url} leads to ${what}, a loopback or link-local address that only the program's own servers may use`;
@@ -143,5 +144,52 @@ describe("files from the page", () => {
     const neighbour = join(s.home.home, "Desktop", "neighbour.txt");
     writeFileSync(neighbour, "not dropped");
     expect(await readFromPage(neighbour)).toEqual({ ok: false, error: pathRefusal(neighbour) });
+  });
+
+  // The chooser runs in the program itself (no desktop portal here): the
+  // path is typed into its location field as a user would.
+  async function chooseInDialog(command: "open" | "save", title: string, path: string): Promise<unknown> {
+    const s = session();
+    await driven.executeSync(
+      `window.__chosen = undefined;
+       window.__SHELL_INTERNALS__.invoke(arguments[0], { title: arguments[1] }).then(
+         (value) => { window.__chosen = { ok: true, value }; },
+         (error) => { window.__chosen = { ok: false, error: String(error) }; });
+       return null;`,
+      [`plugin:dialog|${command}`, title],
+    );
+    const [dialog] = await waitFor(
+      async () => {
+        const found = await mappedWindows(s.env, `^${title}$`);
+        return found.length === 1 ? found : null;
+      },
+      { timeoutMs: 15_000, what: `the ${command} dialog` },
+    );
+    await runChecked("xdotool", ["windowfocus", "--sync", String(dialog?.id)], s.env);
+    if (command === "open") await runChecked("xdotool", ["key", "ctrl+l"], s.env);
+    else await runChecked("xdotool", ["key", "ctrl+a"], s.env);
+    await runChecked("xdotool", ["type", "--delay", "20", path], s.env);
+    await sleep(300);
+    await runChecked("xdotool", ["key", "Return"], s.env);
+    return waitFor(async () => driven.executeSync("return window.__chosen ?? null;"), {
+      timeoutMs: 10_000,
+      what: `the ${command} dialog's answer`,
+    });
+  }
+
+  it("reads a file the user chose in the open dialog, and writes where the user chose to save", async () => {
+    const s = session();
+    const picked = join(s.home.home, "Pictures", "picked.txt");
+    mkdirSync(join(picked, ".."), { recursive: true });
+    writeFileSync(picked, "picked in the dialog\n");
+    expect(await readFromPage(picked)).toEqual({ ok: false, error: pathRefusal(picked) });
+    expect(await chooseInDialog("open", "Probe open", picked)).toEqual({ ok: true, value: picked });
+    expect(await readFromPage(picked)).toEqual({ ok: true, value: "picked in the dialog\n" });
+
+    const target = join(s.home.home, "Pictures", "saved.txt");
+    expect(await writeFromPage(target, "saved by the page")).toEqual({ ok: false, error: pathRefusal(target) });
+    expect(await chooseInDialog("save", "Probe save", target)).toEqual({ ok: true, value: target });
+    expect(await writeFromPage(target, "saved by the page")).toEqual({ ok: true, value: null });
+    expect(readFileSync(target, "utf8")).toBe("saved by the page");
   });
 });
