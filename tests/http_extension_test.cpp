@@ -864,6 +864,29 @@ INSTANTIATE_TEST_SUITE_P(
                       LocalRefusalCase{"name_to_link_local", "http://metadata.test/", "169.254.169.254", true}),
     [](const auto& info) { return std::string(info.param.label); });
 
+TEST_F(HttpExtensionTest, ANameThatResolvesToLoopbackNeverOpensAConnection) {
+  auto service = shell::adopt(g_socket_service_new());
+  shell::GErrorPtr error;
+  const guint16 port = g_socket_listener_add_any_inet_port(G_SOCKET_LISTENER(service.get()), nullptr, error.out());
+  ASSERT_NE(port, 0) << error.message();
+  int accepted = 0;
+  g_signal_connect(service.get(), "incoming",
+                   G_CALLBACK(+[](GSocketService*, GSocketConnection*, GObject*, gpointer count) -> gboolean {
+                     ++*static_cast<int*>(count);
+                     return FALSE;
+                   }),
+                   &accepted);
+  g_socket_service_start(service.get());
+  const MadeUpNames names;
+  const std::string url = "http://loopback.test:" + std::to_string(port) + "/";
+  EXPECT_EQ(call("fetch_send", {{"rid", start(config("GET", url))}}).error,
+            shell::http::local_refusal(url, "127.0.0.1"));
+  halvoren::testing::drive_main_context([] { return false; }, 100ms);
+  EXPECT_EQ(accepted, 0);
+  g_socket_service_stop(service.get());
+  g_signal_handlers_disconnect_by_data(service.get(), &accepted);
+}
+
 TEST_F(HttpExtensionTest, AConfiguredServerIsReachedOnLoopbackByTheNameItIsConfiguredWith) {
   const MadeUpNames names;
   const std::string named = "http://loopback.test:" + std::to_string(server_.port());

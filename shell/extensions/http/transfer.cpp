@@ -120,7 +120,11 @@ void Transfer::on_network_event(GSocketClientEvent event, GIOStream* connection)
   if (!remote || G_IS_PROXY_ADDRESS(remote.get()) || !G_IS_INET_SOCKET_ADDRESS(remote.get())) return;
   GInetAddress* address = g_inet_socket_address_get_address(G_INET_SOCKET_ADDRESS(remote.get()));
   refused_ = address_check_(request_.url, address);
-  if (refused_) g_cancellable_cancel(cancellable_.get());
+  if (!refused_) return;
+  // The socket is closed before GIO calls connect() on it, so not even a
+  // TCP handshake reaches the refused address.
+  g_socket_close(g_socket_connection_get_socket(G_SOCKET_CONNECTION(connection)), nullptr);
+  g_cancellable_cancel(cancellable_.get());
 }
 
 void Transfer::arm_connect_timer() {
