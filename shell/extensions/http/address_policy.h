@@ -8,8 +8,10 @@
 // 169.254.0.0/16, ::1, ::, fe80::/10 and the IPv4-mapped IPv6 forms of the
 // IPv4 ones; the names "localhost" and "*.localhost", which GIO resolves to
 // loopback without asking DNS. The literal host is judged before anything is
-// sent, and every address a connection is about to use is judged again when
-// the connection starts, so a name that resolves to loopback is refused too.
+// sent, and every address a new connection is about to use is judged again
+// before its socket connects, so a name that resolves to loopback is refused
+// too, at every redirect hop. A connection through the user's proxy is
+// judged by the literal host alone: the proxy resolves the name.
 #pragma once
 
 #include <gio/gio.h>
