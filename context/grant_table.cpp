@@ -165,6 +165,18 @@ shell::ScopeSet http_scope() {
   return scope;
 }
 
+// The program's own folders, each itself and everything below it. Files of
+// the user's elsewhere reach the page only when the user picks them in a
+// file dialog or drops them on a window (the shell's chosen paths).
+std::vector<json> app_folders() {
+  std::vector<json> allow;
+  for (const char* folder : {"$APPCONFIG", "$APPDATA", "$APPLOCALDATA", "$APPCACHE", "$APPLOG"}) {
+    allow.push_back(path(folder));
+    allow.push_back(path(every_path(folder)));
+  }
+  return allow;
+}
+
 }  // namespace
 
 shell::GrantTable halvoren_grant_table() {
@@ -186,7 +198,7 @@ shell::GrantTable halvoren_grant_table() {
   table.scopes[kOpenPathScope].allow = {path("$APPCACHE/**")};
   for (const auto& [key, scope] : kHttpScopes) table.scopes[scope] = http_scope();
 
-  table.global_scopes["fs"].allow = {path("**")};
+  table.global_scopes["fs"].allow = app_folders();
   table.global_scopes["opener"].allow = {url("mailto:*"), url("tel:*"), url("http://*"), url("https://*")};
   return table;
 }

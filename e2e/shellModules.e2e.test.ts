@@ -4,10 +4,10 @@
 // made (its temporary XDG directories, its notification service, its X
 // server). The unit tests feed these modules a fake bridge; here the shell
 // itself answers.
-import { existsSync, lstatSync, readFileSync, rmSync, symlinkSync, writeFileSync } from "node:fs";
+import { existsSync, lstatSync, mkdirSync, readFileSync, rmSync, symlinkSync, writeFileSync } from "node:fs";
 import http from "node:http";
 import type { AddressInfo } from "node:net";
-import { join, posix } from "node:path";
+import { dirname, join, posix } from "node:path";
 
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 
@@ -258,10 +258,17 @@ describe("fs", () => {
     expect(await call("readText", ...args)).toEqual({ ok: false, error });
   });
 
-  it("reads a file outside the home too: the program's file scope admits every path", async () => {
+  it("reads a file in the program's cache folder, and the same file outside the program's folders not", async () => {
+    const cached = join(session().home.cacheHome, APP_IDENTIFIER, "halvoren-open", "a1", "outside.txt");
+    mkdirSync(dirname(cached), { recursive: true });
+    writeFileSync(cached, "in the open cache");
+    expect(await call("readText", cached)).toEqual({ ok: true, value: "in the open cache" });
     const outside = join(session().home.work, "outside.txt");
     writeFileSync(outside, "outside the home");
-    expect(await call("readText", outside)).toEqual({ ok: true, value: "outside the home" });
+    expect(await call("readText", outside)).toEqual({
+      ok: false,
+      error: `path not allowed on the configured scope: ${outside}`,
+    });
   });
 });
 
@@ -316,9 +323,14 @@ describe("http", () => {
     body: string;
   }
   const BIG = Buffer.from(Array.from({ length: 700 * 1024 }, (_, i) => (i * 7 + (i >> 10)) % 256));
+  // Ports of the local profile's web site and update server.
+  const WEB_SITE_PORT = 8083;
+  const CLOSED_SERVER_PORT = 8084;
   let server: http.Server;
   let base: string;
-  let closedPort: number;
+  let other: http.Server;
+  let otherPort: number;
+  let otherHits = 0;
   const seen: Seen[] = [];
   // Paths whose response the client gave up before it was finished.
   const abandoned: string[] = [];
@@ -378,18 +390,25 @@ describe("http", () => {
         }
       });
     });
-    await new Promise<void>((resolve) => server.listen(0, "127.0.0.1", resolve));
+    // The shell reaches this machine's loopback network only at the
+    // configured servers' origins: the server stands in for the public web
+    // site, and the update server's port stays closed in this file.
+    await new Promise<void>((resolve) => server.listen(WEB_SITE_PORT, "127.0.0.1", resolve));
     base = `http://127.0.0.1:${(server.address() as AddressInfo).port}`;
-    // A port nobody listens on: one that was just let go.
-    const spare = http.createServer();
-    await new Promise<void>((resolve) => spare.listen(0, "127.0.0.1", resolve));
-    closedPort = (spare.address() as AddressInfo).port;
-    await new Promise<void>((resolve) => spare.close(() => resolve()));
+    // A port of no configured server, with something listening on it.
+    other = http.createServer((_req, res) => {
+      otherHits++;
+      res.end("never asked");
+    });
+    await new Promise<void>((resolve) => other.listen(0, "127.0.0.1", resolve));
+    otherPort = (other.address() as AddressInfo).port;
   });
   afterAll(async () => {
     for (const timer of timers) clearTimeout(timer);
-    server?.closeAllConnections();
-    await new Promise<void>((resolve) => (server ? server.close(() => resolve()) : resolve()));
+    for (const each of [server, other]) {
+      each?.closeAllConnections();
+      await new Promise<void>((resolve) => (each ? each.close(() => resolve()) : resolve()));
+    }
   });
 
   const fetchCase = (request: FetchCase) => call<Outcome<FetchAnswer>>("fetchThroughShell", request as unknown as Json);
@@ -473,8 +492,23 @@ describe("http", () => {
   });
 
   it("rejects when nothing listens", async () => {
-    const answer = await fetchCase({ url: `http://127.0.0.1:${closedPort}/x` });
+    const answer = await fetchCase({ url: `http://127.0.0.1:${CLOSED_SERVER_PORT}/x` });
     expect(answer).toMatchObject({ ok: false, error: textMatching(/refused/i) });
+  });
+
+  it.each([
+    { name: "another loopback port", host: "127.0.0.1", what: "127.0.0.1" },
+    { name: "the configured server's port under the name localhost", host: "localhost", what: "localhost" },
+  ])("refuses $name and sends nothing", async ({ host, what }) => {
+    const port = host === "localhost" ? WEB_SITE_PORT : otherPort;
+    const url = `http://${host}:${port}/x`;
+    const before = seen.length;
+    expect(await fetchCase({ url })).toEqual({
+      ok: false,
+      error: `url not allowed: ${url} leads to ${what}, a loopback or link-local address that only the program's own servers may use`,
+    });
+    expect(otherHits).toBe(0);
+    expect(seen.length).toBe(before);
   });
 });
 

@@ -12,6 +12,7 @@
 
 #include "shell/app_paths.h"
 #include "shell/assets.h"
+#include "shell/chosen_paths.h"
 #include "shell/command.h"
 #include "shell/config.h"
 #include "shell/extension.h"
@@ -46,6 +47,8 @@ class Application {
   // The process arguments, program path first.
   const std::vector<std::string>& args() const { return args_; }
   bool automation() const { return automation_; }
+  // Paths the user chose in a dialog or dropped on a window during this run.
+  const std::shared_ptr<ChosenPaths>& chosen_paths() const { return chosen_paths_; }
 
   Window* window(const std::string& label) const;
   Window* window_for(WebKitWebView* view) const;
@@ -91,6 +94,7 @@ class Application {
   AppPaths paths_;
   std::vector<std::string> args_;
   bool automation_ = false;
+  std::shared_ptr<ChosenPaths> chosen_paths_ = std::make_shared<ChosenPaths>();
   std::vector<std::unique_ptr<Extension>> extensions_;
   CommandRegistry registry_;
   AppCommandHandler app_commands_;

@@ -300,6 +300,12 @@ bool path_allowed(const ScopeSet& scope, std::string_view canonical_path, const 
   return any_value(scope.allow, "path", hit) && !any_value(scope.deny, "path", hit);
 }
 
+bool path_denied(const ScopeSet& scope, std::string_view canonical_path, const PathVariables& vars) {
+  if (!is_canonical_absolute(canonical_path)) return true;
+  return any_value(scope.deny, "path",
+                   [&](const std::string& pattern) { return path_pattern_match(pattern, canonical_path, vars); });
+}
+
 bool url_pattern_match(std::string_view pattern, std::string_view url) {
   const auto parsed = parse_pattern(pattern);
   if (!parsed) return false;

@@ -68,6 +68,10 @@ bool path_pattern_match(std::string_view pattern, std::string_view canonical_pat
 // outright.
 bool path_allowed(const ScopeSet& scope, std::string_view canonical_path, const PathVariables& vars);
 
+// Whether some deny value of the scope matches the canonical path (or the
+// path is not canonical and absolute).
+bool path_denied(const ScopeSet& scope, std::string_view canonical_path, const PathVariables& vars);
+
 // Whether one URL pattern matches a URL.
 bool url_pattern_match(std::string_view pattern, std::string_view url);
 

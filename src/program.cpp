@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "context/app_context.h"
+#include "context/server_origins.h"
 #include "shell/extensions/autostart/autostart.h"
 #include "shell/extensions/deep_link/deep_link.h"
 #include "shell/extensions/dialog/dialog.h"
@@ -56,7 +57,7 @@ void wire_program(shell::Builder& builder) {
   builder.extension(std::make_unique<shell::DialogExtension>());
   builder.extension(std::make_unique<shell::opener::OpenerExtension>());
   builder.extension(std::make_unique<shell::DragExtension>());
-  builder.extension(std::make_unique<shell::http::HttpExtension>());
+  builder.extension(std::make_unique<shell::http::HttpExtension>(server_origin_patterns()));
   builder.extension(std::make_unique<shell::sql::SqlExtension>(
       std::map<std::string, std::vector<shell::sql::Migration>>{{"sqlite:halvoren.db", std::move(migrations)}}));
 

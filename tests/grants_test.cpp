@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "context/grant_table.h"
+#include "context/server_origins.h"
 #include "shell/scope_match.h"
 
 namespace {
@@ -130,13 +131,19 @@ TEST(GrantTable, Shape) {
   EXPECT_EQ(families.size(), 21u);
 }
 
+// Each of the program's own folders, itself and everything below it.
+const std::vector<json> kAppFolders = {
+    {{"path", "$APPCONFIG"}},    {{"path", "$APPCONFIG/**"}},    {{"path", "$APPDATA"}},  {{"path", "$APPDATA/**"}},
+    {{"path", "$APPLOCALDATA"}}, {{"path", "$APPLOCALDATA/**"}}, {{"path", "$APPCACHE"}}, {{"path", "$APPCACHE/**"}},
+    {{"path", "$APPLOG"}},       {{"path", "$APPLOG/**"}}};
+
 const std::vector<json> kOpenerGlobals = {
     {{"url", "mailto:*"}}, {{"url", "tel:*"}}, {{"url", "http://*"}}, {{"url", "https://*"}}};
 
 // The allow list every command of the key's family runs with.
 std::vector<json> expected_allow(const std::string& key) {
   const std::string family = shell::extension_of(key);
-  if (family == "fs") return {{{"path", "**"}}};
+  if (family == "fs") return kAppFolders;
   if (family == "opener") {
     std::vector<json> allow;
     if (key == "plugin:opener|open_path") allow.push_back({{"path", "$APPCACHE/**"}});
@@ -221,5 +228,47 @@ TEST(GrantTable, MergedScopesAdmitWhatTheyShould) {
   EXPECT_FALSE(shell::path_allowed(*open_path, "/home/u/Documents/a.pdf", vars));
   EXPECT_FALSE(shell::path_allowed(*open_path, "/home/u/.cache/app-other/a.pdf", vars));
 }
+
+TEST(GrantTable, FileScopeHoldsTheProgramsFoldersOnly) {
+  const auto read = shell::check_access(table(), "plugin:fs|read_file", "main", true);
+  ASSERT_TRUE(read);
+  const shell::PathVariables vars = {{"$APPCACHE", "/home/u/.cache/app"},
+                                     {"$APPCONFIG", "/home/u/.config/app"},
+                                     {"$APPDATA", "/home/u/.local/share/app"},
+                                     {"$APPLOCALDATA", "/home/u/.local/share/app"},
+                                     {"$APPLOG", "/home/u/.local/state/app/logs"},
+                                     {"$HOME", "/home/u"},
+                                     {"$DOWNLOAD", "/home/u/Downloads"}};
+  for (const char* path : {"/home/u/.cache/app", "/home/u/.cache/app/halvoren-open/a1/report.pdf",
+                           "/home/u/.cache/app/video_out/1700000000000_abc123.mp4", "/home/u/.config/app/halvoren.db",
+                           "/home/u/.local/share/app/probe/note.txt", "/home/u/.local/state/app/logs/app.log"})
+    EXPECT_TRUE(shell::path_allowed(*read, path, vars)) << path;
+  for (const char* path :
+       {"/etc/passwd", "/home/u/.local/share/keyrings/login.keyring", "/home/u/.bashrc", "/home/u/Downloads/a.pdf",
+        "/home/u/.cache/app-other/x", "/home/u/.config/other/x", "/", "/tmp/x"})
+    EXPECT_FALSE(shell::path_allowed(*read, path, vars)) << path;
+}
+
+struct OriginCase {
+  const char* url;
+  const char* pattern;
+};
+
+void PrintTo(const OriginCase& c, std::ostream* os) { *os << c.url; }
+
+class ServerOrigin : public testing::TestWithParam<OriginCase> {};
+
+TEST_P(ServerOrigin, CoversEveryPathOfTheOrigin) {
+  EXPECT_EQ(halvoren::origin_pattern(GetParam().url), GetParam().pattern);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ServerOrigin,
+    testing::Values(OriginCase{"http://127.0.0.1:8080", "http://127.0.0.1:8080/**"},
+                    OriginCase{"http://127.0.0.1:9100/", "http://127.0.0.1:9100/**"},
+                    OriginCase{"http://127.0.0.1:8084/api/desktop-update/{{target}}/{{arch}}/{{current_version}}",
+                               "http://127.0.0.1:8084/**"},
+                    OriginCase{"https://*.objects.halvoren.net/**", "https://*.objects.halvoren.net/**"},
+                    OriginCase{"https://a.example:8443?q#f", "https://a.example:8443/**"}));
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "context/grant_table.h"
+#include "shell/extensions/http/address_policy.h"
 #include "shell/extensions/http/cookie_store.h"
 #include "shell/extensions/http/redirect.h"
 #include "shell/extensions/http/transfer.h"
@@ -92,6 +93,9 @@ class TestServer {
   }
 
   std::string url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port_) + path; }
+  // The server as one of the program's configured servers names it.
+  std::string origin_pattern() const { return url("/**"); }
+  int port() const { return port_; }
   int hits(const std::string& path) const { return routes_.count(path) ? routes_.at(path).hits : 0; }
   const Seen& last(const std::string& path) { return routes_[path].last; }
   int total_hits() const {
@@ -137,6 +141,87 @@ void respond(SoupServerMessage* msg, int status, const std::string& body, const 
   soup_server_message_set_status(msg, status, nullptr);
   soup_server_message_set_response(msg, type, SOUP_MEMORY_COPY, body.data(), body.size());
 }
+
+// ---- a resolver that knows a few made-up names -------------------------
+
+// Names of the ".test" domain that resolve without DNS: GIO asks the default
+// resolver, so libsoup sees them as any name a DNS server might answer.
+const std::map<std::string, std::string>& made_up_names() {
+  static const std::map<std::string, std::string> names = {
+      {"loopback.test", "127.0.0.1"}, {"mapped.test", "::ffff:127.0.0.1"}, {"metadata.test", "169.254.169.254"}};
+  return names;
+}
+
+GList* made_up_lookup(const char* host, GResolverNameLookupFlags flags, GError** error) {
+  const auto it = made_up_names().find(host);
+  GInetAddress* address = it == made_up_names().end() ? nullptr : g_inet_address_new_from_string(it->second.c_str());
+  const bool wrong_family = address && (((flags & G_RESOLVER_NAME_LOOKUP_FLAGS_IPV4_ONLY) &&
+                                         g_inet_address_get_family(address) != G_SOCKET_FAMILY_IPV4) ||
+                                        ((flags & G_RESOLVER_NAME_LOOKUP_FLAGS_IPV6_ONLY) &&
+                                         g_inet_address_get_family(address) != G_SOCKET_FAMILY_IPV6));
+  if (!address || wrong_family) {
+    if (address) g_object_unref(address);
+    g_set_error(error, G_RESOLVER_ERROR, G_RESOLVER_ERROR_NOT_FOUND, "no address for %s", host);
+    return nullptr;
+  }
+  return g_list_append(nullptr, address);
+}
+
+struct MadeUpResolver {
+  GResolver parent;
+};
+struct MadeUpResolverClass {
+  GResolverClass parent_class;
+};
+
+G_DEFINE_TYPE(MadeUpResolver, made_up_resolver, G_TYPE_RESOLVER)
+
+void made_up_resolver_init(MadeUpResolver*) {}
+
+void answer_task(GResolver* resolver, const char* host, GResolverNameLookupFlags flags, GCancellable* cancellable,
+                 GAsyncReadyCallback callback, gpointer data) {
+  GTask* task = g_task_new(resolver, cancellable, callback, data);
+  GError* error = nullptr;
+  if (GList* found = made_up_lookup(host, flags, &error))
+    g_task_return_pointer(task, found, reinterpret_cast<GDestroyNotify>(g_resolver_free_addresses));
+  else
+    g_task_return_error(task, error);
+  g_object_unref(task);
+}
+
+void made_up_resolver_class_init(MadeUpResolverClass* klass) {
+  GResolverClass* resolver = G_RESOLVER_CLASS(klass);
+  resolver->lookup_by_name = [](GResolver*, const gchar* host, GCancellable*, GError** error) {
+    return made_up_lookup(host, G_RESOLVER_NAME_LOOKUP_FLAGS_DEFAULT, error);
+  };
+  resolver->lookup_by_name_with_flags = [](GResolver*, const gchar* host, GResolverNameLookupFlags flags, GCancellable*,
+                                           GError** error) { return made_up_lookup(host, flags, error); };
+  resolver->lookup_by_name_async = [](GResolver* self, const gchar* host, GCancellable* cancellable,
+                                      GAsyncReadyCallback callback, gpointer data) {
+    answer_task(self, host, G_RESOLVER_NAME_LOOKUP_FLAGS_DEFAULT, cancellable, callback, data);
+  };
+  resolver->lookup_by_name_with_flags_async = answer_task;
+  const auto finish = [](GResolver*, GAsyncResult* result, GError** error) {
+    return static_cast<GList*>(g_task_propagate_pointer(G_TASK(result), error));
+  };
+  resolver->lookup_by_name_finish = finish;
+  resolver->lookup_by_name_with_flags_finish = finish;
+}
+
+// Makes the made-up names resolvable while it lives.
+class MadeUpNames {
+ public:
+  MadeUpNames() : previous_(g_resolver_get_default()) {
+    const auto made = shell::adopt(G_RESOLVER(g_object_new(made_up_resolver_get_type(), nullptr)));
+    g_resolver_set_default(made.get());
+  }
+  ~MadeUpNames() { g_resolver_set_default(previous_.get()); }
+  MadeUpNames(const MadeUpNames&) = delete;
+  MadeUpNames& operator=(const MadeUpNames&) = delete;
+
+ private:
+  shell::GObjectPtr<GResolver> previous_;
+};
 
 const char* query_value(GHashTable* query, const char* key) {
   return query ? static_cast<const char*>(g_hash_table_lookup(query, key)) : nullptr;
@@ -196,10 +281,13 @@ class HttpExtensionTest : public ::testing::Test {
     halvoren::testing::drive_main_context([] { return false; }, 50ms);
   }
 
-  void make_extension() {
+  // The test server stands in for one of the program's servers, so the
+  // client may reach it on the loopback network; `more` adds others.
+  void make_extension(std::vector<std::string> more = {}) {
     extension_.reset();
     registry_ = shell::CommandRegistry();
-    extension_ = std::make_unique<shell::http::HttpExtension>();
+    more.push_back(server_.origin_pattern());
+    extension_ = std::make_unique<shell::http::HttpExtension>(std::move(more));
     extension_->register_commands(registry_);
     ASSERT_EQ(extension_->set_config_dir(config_.path()), std::nullopt);
   }
@@ -495,6 +583,7 @@ TEST_F(HttpExtensionTest, RedirectMethodAndBodyFollowTheStatus) {
 TEST_F(HttpExtensionTest, AuthorizationStaysWithItsOrigin) {
   TestServer other;
   other.handle("/echo", [](SoupServerMessage* msg, GHashTable*) { respond(msg, 200, "other"); });
+  make_extension({other.origin_pattern()});
   const std::string to = other.url("/echo");
   GCharPtr escaped(g_uri_escape_string(to.c_str(), nullptr, FALSE));
   const uint64_t rid = start(config("GET", server_.url("/redirect?to=" + std::string(escaped.get())),
@@ -688,6 +777,139 @@ INSTANTIATE_TEST_SUITE_P(
         BadInputCase{"rid_unknown", "fetch_send", {{"rid", 99}}, "", "unknown request id 99"}),
     [](const auto& info) { return std::string(info.param.label); });
 
+// ---- this machine's own network ------------------------------------------
+
+struct AddressCase {
+  const char* address;
+  bool local;
+};
+
+void PrintTo(const AddressCase& c, std::ostream* os) { *os << c.address; }
+
+class LocalAddress : public ::testing::TestWithParam<AddressCase> {};
+
+TEST_P(LocalAddress, IsLoopbackLinkLocalOrUnspecified) {
+  const auto address = shell::adopt(g_inet_address_new_from_string(GetParam().address));
+  ASSERT_TRUE(address);
+  EXPECT_EQ(shell::http::is_local_address(address.get()), GetParam().local);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, LocalAddress,
+    ::testing::Values(AddressCase{"127.0.0.1", true}, AddressCase{"127.255.3.4", true}, AddressCase{"0.0.0.0", true},
+                      AddressCase{"169.254.169.254", true}, AddressCase{"::1", true}, AddressCase{"::", true},
+                      AddressCase{"::ffff:127.0.0.1", true}, AddressCase{"::ffff:169.254.0.9", true},
+                      AddressCase{"fe80::1", true}, AddressCase{"febf:ffff::1", true},
+                      // Private and public networks are other machines.
+                      AddressCase{"10.8.0.1", false}, AddressCase{"192.168.1.1", false},
+                      AddressCase{"128.0.0.1", false}, AddressCase{"169.253.1.1", false},
+                      AddressCase{"::ffff:10.0.0.1", false}, AddressCase{"::2", false}, AddressCase{"fec0::1", false},
+                      AddressCase{"fd00::2", false}, AddressCase{"2001:db8::1", false}),
+    [](const auto& info) {
+      std::string name = info.param.address;
+      for (char& c : name)
+        if (!g_ascii_isalnum(c)) c = '_';
+      return name;
+    });
+
+struct LocalRefusalCase {
+  const char* label;
+  std::string url;   // "%" stands for the test server's port
+  std::string what;  // what the refusal names
+  bool at_connect;   // refused when the connection starts, not at once
+};
+
+void PrintTo(const LocalRefusalCase& c, std::ostream* os) { *os << c.label; }
+
+class LocalRefusalTest : public HttpExtensionTest, public ::testing::WithParamInterface<LocalRefusalCase> {
+ protected:
+  std::string expand(std::string text) const {
+    const std::string port = std::to_string(server_.port());
+    for (auto at = text.find('%'); at != std::string::npos; at = text.find('%', at + port.size()))
+      text.replace(at, 1, port);
+    return text;
+  }
+};
+
+// The test server listens on 127.0.0.1; only its configured origin may be
+// used to reach it, never another name or form of the same place.
+TEST_P(LocalRefusalTest, NothingIsSentAndThePageReadsWhy) {
+  const LocalRefusalCase& c = GetParam();
+  const std::string url = expand(c.url);
+  std::optional<MadeUpNames> names;
+  if (url.find(".test") != std::string::npos) names.emplace();
+  const Answer fetched = call("fetch", config("GET", url));
+  const Answer answer = fetched.ok ? call("fetch_send", {{"rid", fetched.value}}) : fetched;
+  EXPECT_EQ(fetched.ok, c.at_connect) << fetched.error;
+  EXPECT_EQ(answer.error, shell::http::local_refusal(url, c.what));
+  EXPECT_EQ(server_.total_hits(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, LocalRefusalTest,
+    ::testing::Values(LocalRefusalCase{"other_loopback_port", "http://127.0.0.1:1/", "127.0.0.1", false},
+                      LocalRefusalCase{"other_loopback_address", "http://127.0.0.2:%/echo", "127.0.0.2", false},
+                      LocalRefusalCase{"unspecified", "http://0.0.0.0:%/echo", "0.0.0.0", false},
+                      LocalRefusalCase{"ipv6_loopback", "http://[::1]:%/echo", "::1", false},
+                      LocalRefusalCase{"ipv4_mapped", "http://[::ffff:127.0.0.1]:%/echo", "::ffff:127.0.0.1", false},
+                      LocalRefusalCase{"link_local", "http://169.254.169.254/latest/meta-data/", "169.254.169.254",
+                                       false},
+                      LocalRefusalCase{"ipv6_link_local", "http://[fe80::1]:%/echo", "fe80::1", false},
+                      LocalRefusalCase{"localhost", "http://localhost:%/echo", "localhost", false},
+                      LocalRefusalCase{"localhost_any_case", "https://LocalHost./", "LocalHost.", false},
+                      LocalRefusalCase{"under_localhost", "http://api.localhost:%/echo", "api.localhost", false},
+                      // Names that the resolver turns into such an address.
+                      LocalRefusalCase{"name_to_loopback", "http://loopback.test:%/echo", "127.0.0.1", true},
+                      LocalRefusalCase{"name_to_mapped", "http://mapped.test:%/echo", "::ffff:127.0.0.1", true},
+                      LocalRefusalCase{"name_to_link_local", "http://metadata.test/", "169.254.169.254", true}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+TEST_F(HttpExtensionTest, ANameThatResolvesToLoopbackNeverOpensAConnection) {
+  auto service = shell::adopt(g_socket_service_new());
+  shell::GErrorPtr error;
+  const guint16 port = g_socket_listener_add_any_inet_port(G_SOCKET_LISTENER(service.get()), nullptr, error.out());
+  ASSERT_NE(port, 0) << error.message();
+  int accepted = 0;
+  g_signal_connect(service.get(), "incoming",
+                   G_CALLBACK(+[](GSocketService*, GSocketConnection*, GObject*, gpointer count) -> gboolean {
+                     ++*static_cast<int*>(count);
+                     return FALSE;
+                   }),
+                   &accepted);
+  g_socket_service_start(service.get());
+  const MadeUpNames names;
+  const std::string url = "http://loopback.test:" + std::to_string(port) + "/";
+  EXPECT_EQ(call("fetch_send", {{"rid", start(config("GET", url))}}).error,
+            shell::http::local_refusal(url, "127.0.0.1"));
+  halvoren::testing::drive_main_context([] { return false; }, 100ms);
+  EXPECT_EQ(accepted, 0);
+  g_socket_service_stop(service.get());
+  g_signal_handlers_disconnect_by_data(service.get(), &accepted);
+}
+
+TEST_F(HttpExtensionTest, AConfiguredServerIsReachedOnLoopbackByTheNameItIsConfiguredWith) {
+  const MadeUpNames names;
+  const std::string named = "http://loopback.test:" + std::to_string(server_.port());
+  make_extension({named + "/**"});
+  EXPECT_EQ(head(start(config("GET", server_.url("/missing"))))["status"], 404);
+  EXPECT_EQ(head(start(config("GET", named + "/missing")))["status"], 404);
+  EXPECT_EQ(server_.hits("/missing"), 2);
+}
+
+TEST_F(HttpExtensionTest, ARedirectToThisMachineIsRefusedAtEachHop) {
+  const MadeUpNames names;
+  const std::string port = std::to_string(server_.port());
+  for (const auto& [to, what] :
+       std::vector<std::pair<std::string, std::string>>{{"http://localhost:" + port + "/forbidden", "localhost"},
+                                                        {"http://[::1]:" + port + "/forbidden", "::1"},
+                                                        {"http://loopback.test:" + port + "/forbidden", "127.0.0.1"}}) {
+    GCharPtr escaped(g_uri_escape_string(to.c_str(), nullptr, FALSE));
+    const uint64_t rid = start(config("GET", server_.url("/redirect?status=302&to=" + std::string(escaped.get()))));
+    EXPECT_EQ(call("fetch_send", {{"rid", rid}}).error, shell::http::local_refusal(to, what)) << to;
+  }
+  EXPECT_EQ(server_.hits("/redirect"), 3);
+  EXPECT_EQ(server_.hits("/forbidden"), 0);
+}
 // ---- connections that never come up -------------------------------------
 
 TEST_F(HttpExtensionTest, ConnectTimeoutEndsARequestThatNeverGetsOnTheWire) {
@@ -706,8 +928,9 @@ TEST_F(HttpExtensionTest, ConnectTimeoutEndsARequestThatNeverGetsOnTheWire) {
       &held);
   g_socket_service_start(service.get());
 
-  const auto began = std::chrono::steady_clock::now();
   const std::string url = "https://127.0.0.1:" + std::to_string(port) + "/";
+  make_extension({url + "**"});
+  const auto began = std::chrono::steady_clock::now();
   const uint64_t rid = start(config("GET", url, {}, {{"connectTimeout", 300}}));
   const Answer answer = call("fetch_send", {{"rid", rid}});
   EXPECT_EQ(answer.error, "could not connect to " + url + " within 300 ms");
@@ -718,6 +941,7 @@ TEST_F(HttpExtensionTest, ConnectTimeoutEndsARequestThatNeverGetsOnTheWire) {
 }
 
 TEST_F(HttpExtensionTest, ANetworkFailureWaitsForThePageToAskThenIsForgotten) {
+  make_extension({"http://127.0.0.1:1/**"});
   const uint64_t rid = start(config("GET", "http://127.0.0.1:1/"));    // nothing listens there
   halvoren::testing::drive_main_context([] { return false; }, 200ms);  // it fails before anyone asks
   const Answer answer = call("fetch_send", {{"rid", rid}});

@@ -21,9 +21,10 @@ GtkWindow* parent_of(Application* app, const std::string& label) {
 void open_file_dialog(const CallContext& ctx, dialog::FileRequest request, Reply reply) {
   Application* app = ctx.app;
   const std::string label = ctx.window_label;
+  std::shared_ptr<ChosenPaths> chosen = app ? app->chosen_paths() : nullptr;
   if (!dialog::needs_directory_check(request)) {
     const auto placement = dialog::place(request, false);
-    return dialog::show_file_dialog(parent_of(app, label), request, placement, std::move(reply));
+    return dialog::show_file_dialog(parent_of(app, label), request, placement, std::move(chosen), std::move(reply));
   }
   // Whether the default path is a folder is a look at the disk: not on the
   // main loop.
@@ -31,9 +32,9 @@ void open_file_dialog(const CallContext& ctx, dialog::FileRequest request, Reply
   auto is_directory = std::make_shared<bool>(false);
   const std::string path = *request.default_path;
   run_in_background([is_directory, path] { *is_directory = g_file_test(path.c_str(), G_FILE_TEST_IS_DIR); },
-                    [app, label, request = std::move(request), shared, is_directory] {
+                    [app, label, request = std::move(request), chosen, shared, is_directory] {
                       dialog::show_file_dialog(parent_of(app, label), request, dialog::place(request, *is_directory),
-                                               std::move(*shared));
+                                               chosen, std::move(*shared));
                     });
 }
 

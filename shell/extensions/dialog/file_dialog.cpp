@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "shell/gobject_ptr.h"
+#include "shell/main_thread.h"
 
 namespace shell::dialog {
 namespace {
@@ -10,6 +11,7 @@ namespace {
 struct OpenChooser {
   GObjectPtr<GtkFileChooserNative> chooser;
   FileRequest request;
+  std::shared_ptr<ChosenPaths> chosen;
   Reply reply;
 };
 
@@ -28,7 +30,14 @@ void on_response(GtkNativeDialog* native, gint response, gpointer data) {
   // until this handler returns.
   std::unique_ptr<OpenChooser> open(static_cast<OpenChooser*>(data));
   if (response != GTK_RESPONSE_ACCEPT) return open->reply.ok(nullptr);
-  open->reply.ok(file_answer(open->request, chosen_paths(GTK_FILE_CHOOSER(native))));
+  auto paths = chosen_paths(GTK_FILE_CHOOSER(native));
+  json answer = file_answer(open->request, paths);
+  if (!open->chosen) return open->reply.ok(std::move(answer));
+  // Resolving the paths looks at the disk: off the main loop, and the page
+  // hears the answer only once they are recorded.
+  auto reply = std::make_shared<Reply>(std::move(open->reply));
+  run_in_background([chosen = std::move(open->chosen), paths = std::move(paths)] { chosen->add(paths); },
+                    [reply, answer = std::move(answer)] { reply->ok(answer); });
 }
 
 GtkFileChooserAction action_for(const FileRequest& request) {
@@ -38,7 +47,8 @@ GtkFileChooserAction action_for(const FileRequest& request) {
 
 }  // namespace
 
-void show_file_dialog(GtkWindow* parent, const FileRequest& request, const Placement& placement, Reply reply) {
+void show_file_dialog(GtkWindow* parent, const FileRequest& request, const Placement& placement,
+                      std::shared_ptr<ChosenPaths> chosen, Reply reply) {
   // The native chooser goes through the desktop portal where there is one.
   auto chooser = adopt(gtk_file_chooser_native_new(request.title ? request.title->c_str() : nullptr, parent,
                                                    action_for(request), nullptr, nullptr));
@@ -59,7 +69,9 @@ void show_file_dialog(GtkWindow* parent, const FileRequest& request, const Place
   if (placement.name) gtk_file_chooser_set_current_name(files, placement.name->c_str());
 
   GtkNativeDialog* native = GTK_NATIVE_DIALOG(chooser.get());
-  auto* open = std::make_unique<OpenChooser>(OpenChooser{std::move(chooser), request, std::move(reply)}).release();
+  auto* open =
+      std::make_unique<OpenChooser>(OpenChooser{std::move(chooser), request, std::move(chosen), std::move(reply)})
+          .release();
   g_signal_connect(native, "response", G_CALLBACK(on_response), open);  // on_response owns `open`
   gtk_native_dialog_show(native);
 }

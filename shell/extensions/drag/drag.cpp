@@ -98,9 +98,16 @@ void DragExtension::window_created(Application& app, Window& window) {
   GtkWidget* view = GTK_WIDGET(window.web_view());
   const std::string label = window.label();
   Application* application = &app;
-  watches_[view] =
-      std::make_unique<drag::DropWatch>(view, [application, label](const std::string& event, const json& payload) {
-        application->emit(event, payload, label);
+  std::weak_ptr<ChosenPaths> chosen = app.chosen_paths();
+  watches_[view] = std::make_unique<drag::DropWatch>(
+      view, [application, label, chosen](const std::string& event, const json& payload) {
+        auto list = chosen.lock();
+        if (event != drag::DropWatch::kDropEvent || !list) return application->emit(event, payload, label);
+        // The dropped files become the page's to read; they are recorded
+        // (which looks at the disk) before the page hears of them.
+        auto paths = payload.at("paths").get<std::vector<std::string>>();
+        run_in_background([list, paths] { list->add(paths); },
+                          [application, label, event, payload] { application->emit(event, payload, label); });
       });
   g_signal_connect(view, "destroy", G_CALLBACK(on_view_destroyed), this);
 }

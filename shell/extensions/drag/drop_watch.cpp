@@ -41,7 +41,7 @@ void DropWatch::motion(GdkDragContext* context, int x, int y) {
 
 void DropWatch::drop(GdkDragContext* context, int x, int y) {
   if (context != context_.get()) return;
-  if (entered_) emit_("shell://drag-drop", {{"paths", paths_}, {"position", position(x, y)}});
+  if (entered_) emit_(kDropEvent, {{"paths", paths_}, {"position", position(x, y)}});
   end(false);
 }
 

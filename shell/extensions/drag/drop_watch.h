@@ -18,6 +18,7 @@ namespace shell::drag {
 class DropWatch {
  public:
   using Emit = std::function<void(const std::string& event, const nlohmann::json& payload)>;
+  static constexpr const char* kDropEvent = "shell://drag-drop";
 
   DropWatch(GtkWidget* view, Emit emit);
   ~DropWatch();

@@ -32,6 +32,7 @@ std::string command_name(const std::string& command) { return command_key("fs", 
 struct Places {
   AppPaths paths;
   PathVariables vars;
+  std::shared_ptr<const ChosenPaths> chosen;  // may be null: no choices admitted
 };
 
 // A path as the page gave it and as an absolute path.
@@ -134,7 +135,7 @@ struct FsExtension::State : std::enable_shared_from_this<State> {
         std::string error;
         auto at = locate(request.absolute, error);
         if (!at) return failed(error);
-        if (!admitted(scope, *at, places->vars)) return failed(scope_refusal(request.path));
+        if (!admitted(scope, *at, places->vars, places->chosen.get())) return failed(scope_refusal(request.path));
         return work(*at);
       });
     };
@@ -214,11 +215,11 @@ FsExtension::FsExtension() : state_(std::make_shared<State>()) {}
 
 FsExtension::~FsExtension() = default;
 
-void FsExtension::set_paths(const AppPaths& paths) {
-  state_->places = std::make_shared<const Places>(Places{paths, path_variables(paths)});
+void FsExtension::set_paths(const AppPaths& paths, std::shared_ptr<const ChosenPaths> chosen) {
+  state_->places = std::make_shared<const Places>(Places{paths, path_variables(paths), std::move(chosen)});
 }
 
-void FsExtension::initialize(Application& app) { set_paths(app.paths()); }
+void FsExtension::initialize(Application& app) { set_paths(app.paths(), app.chosen_paths()); }
 
 void FsExtension::window_created(Application&, Window& window) {
   on_window_destroyed(window, [weak = std::weak_ptr<State>(state_)](const std::string& label) {

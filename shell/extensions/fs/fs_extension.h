@@ -8,7 +8,8 @@
 // "Download", "Audio", "Picture", "Public", "Template", "Video"). ".."
 // segments are refused. Before anything is touched the path is made
 // canonical (realpath of what exists, the missing rest appended) and the
-// scope must admit both the named entry and, for a symbolic link, where it
+// scope, or the paths the user chose in this run (shell/chosen_paths.h),
+// must admit both the named entry and, for a symbolic link, where it
 // leads; otherwise the answer is "path not allowed on the configured
 // scope: " + path and nothing happens. Errors name the path and the reason
 // ("cannot read /a/b.txt: No such file or directory").
@@ -64,6 +65,7 @@
 #include <string>
 
 #include "shell/app_paths.h"
+#include "shell/chosen_paths.h"
 #include "shell/extension.h"
 
 namespace shell::fs {
@@ -78,13 +80,13 @@ class FsExtension : public Extension {
   std::string name() const override { return "fs"; }
   void register_commands(CommandRegistry& registry) override;
   // Takes the application's directories for baseDir names and $APPCACHE
-  // and the like in scope patterns.
+  // and the like in scope patterns, and its list of chosen paths.
   void initialize(Application& app) override;
   void window_created(Application& app, Window& window) override;
   void shutdown(Application& app) override;
 
   // What initialize() does, for callers without an application.
-  void set_paths(const AppPaths& paths);
+  void set_paths(const AppPaths& paths, std::shared_ptr<const ChosenPaths> chosen = nullptr);
 
   struct State;
 

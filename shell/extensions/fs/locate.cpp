@@ -127,9 +127,11 @@ std::optional<Location> locate(const std::string& absolute, std::string& error) 
   return location;
 }
 
-bool admitted(const ScopeSet& scope, const Location& location, const PathVariables& vars) {
-  if (!path_allowed(scope, location.entry, vars)) return false;
-  return !location.target || path_allowed(scope, *location.target, vars);
+bool admitted(const ScopeSet& scope, const Location& location, const PathVariables& vars, const ChosenPaths* chosen) {
+  const auto allowed = [&](const std::string& path) {
+    return path_allowed(scope, path, vars) || (chosen && chosen->admits(path) && !path_denied(scope, path, vars));
+  };
+  return allowed(location.entry) && (!location.target || allowed(*location.target));
 }
 
 std::string scope_refusal(const std::string& path) { return "path not allowed on the configured scope: " + path; }

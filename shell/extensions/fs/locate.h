@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "shell/chosen_paths.h"
 #include "shell/command.h"
 #include "shell/scope_match.h"
 
@@ -37,9 +38,11 @@ struct Location {
 // broken link, or a file used as a directory, is an error.
 std::optional<Location> locate(const std::string& absolute, std::string& error);
 
-// The scope must admit both the entry and where it leads, so neither a path
-// nor a symbolic link can reach outside it.
-bool admitted(const ScopeSet& scope, const Location& location, const PathVariables& vars);
+// The scope, or the user's choices of this run (`chosen`, may be null), must
+// admit both the entry and where it leads, so neither a path nor a symbolic
+// link can reach outside them. A deny value of the scope wins over a choice.
+bool admitted(const ScopeSet& scope, const Location& location, const PathVariables& vars,
+              const ChosenPaths* chosen = nullptr);
 
 // "path not allowed on the configured scope: " + path
 std::string scope_refusal(const std::string& path);

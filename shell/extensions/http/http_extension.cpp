@@ -8,6 +8,7 @@
 
 #include "shell/application.h"
 #include "shell/args.h"
+#include "shell/extensions/http/address_policy.h"
 #include "shell/extensions/http/client_config.h"
 #include "shell/extensions/http/cookie_store.h"
 #include "shell/extensions/http/transfer.h"
@@ -46,12 +47,16 @@ struct HttpExtension::State : std::enable_shared_from_this<State> {
     std::shared_ptr<Transfer> transfer;
   };
 
+  std::shared_ptr<const AddressPolicy> policy;
   GObjectPtr<SoupSession> session = make_session();
   GObjectPtr<SoupCookieJar> jar;
   std::map<uint64_t, Entry> requests;  // touched on the main loop only
   uint64_t next_rid = 1;
 
-  State() { use_jar(adopt(soup_cookie_jar_new())); }
+  explicit State(std::vector<std::string> server_patterns)
+      : policy(std::make_shared<const AddressPolicy>(std::move(server_patterns))) {
+    use_jar(adopt(soup_cookie_jar_new()));
+  }
 
   void use_jar(GObjectPtr<SoupCookieJar> next) {
     if (jar) soup_session_remove_feature(session.get(), SOUP_SESSION_FEATURE(jar.get()));
@@ -63,14 +68,21 @@ struct HttpExtension::State : std::enable_shared_from_this<State> {
     std::string error;
     auto request = read_client_config(args, ctx.body, error);
     if (!request) return reply.err(error);
-    if (auto refusal = url_refusal(ctx.scope, request->url)) return reply.err(*refusal);
+    auto check = [scope = ctx.scope, policy = policy](const std::string& url) {
+      auto refusal = url_refusal(scope, url);
+      return refusal ? refusal : policy->host_refusal(url);
+    };
+    if (auto refusal = check(request->url)) return reply.err(*refusal);
 
     const uint64_t rid = next_rid++;
-    auto check = [scope = ctx.scope](const std::string& url) { return url_refusal(scope, url); };
+    auto address_check = [policy = policy](const std::string& url, GInetAddress* address) {
+      return policy->address_refusal(url, address);
+    };
     auto ended = [weak = weak_from_this(), rid] {
       if (auto state = weak.lock()) state->requests.erase(rid);
     };
-    auto transfer = Transfer::start(session.get(), rid, std::move(*request), std::move(check), std::move(ended));
+    auto transfer = Transfer::start(session.get(), rid, std::move(*request), std::move(check), std::move(address_check),
+                                    std::move(ended));
     requests[rid] = Entry{ctx.window_label, std::move(transfer)};
     reply.ok(rid);
   }
@@ -124,7 +136,8 @@ struct HttpExtension::State : std::enable_shared_from_this<State> {
   }
 };
 
-HttpExtension::HttpExtension() : state_(std::make_shared<State>()) {}
+HttpExtension::HttpExtension(std::vector<std::string> server_patterns)
+    : state_(std::make_shared<State>(std::move(server_patterns))) {}
 
 HttpExtension::~HttpExtension() { state_->cancel_all(std::nullopt); }
 

@@ -13,11 +13,16 @@
 //       "url not allowed on the configured scope: " + url; a method or
 //       header that is not a valid token or carries control characters; the
 //       headers Content-Length, Transfer-Encoding and Host (the client sets
-//       them); a body on GET or HEAD.
+//       them); a body on GET or HEAD; a host on this machine's loopback or
+//       link-local network outside the servers' origins (address_policy.h),
+//       with "url not allowed: " + url + " leads to ...". A name that
+//       resolves to such an address is refused when the connection starts:
+//       fetch_send answers the same text, and nothing is sent.
 //       Redirects (301, 302, 303, 307, 308) are followed as browsers do,
 //       at most maxRedirections times (default 20; 0 hands the redirect
-//       answer itself to the page), and only to URLs the scope admits; a
-//       refused target ends the request with the refusal text above.
+//       answer itself to the page), and only to URLs the scope and the
+//       address rule admit; a refused target ends the request with its
+//       refusal text.
 //       Authorization is not sent to another origin. connectTimeout limits
 //       the time until the request is written to a connection.
 //
@@ -49,6 +54,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "shell/extension.h"
 
@@ -56,7 +62,10 @@ namespace shell::http {
 
 class HttpExtension : public Extension {
  public:
-  HttpExtension();
+  // `server_patterns`: URL patterns of the program's servers, the only
+  // places on this machine's loopback or link-local network the page may
+  // reach ("http://127.0.0.1:8080/**").
+  explicit HttpExtension(std::vector<std::string> server_patterns = {});
   ~HttpExtension() override;
   HttpExtension(const HttpExtension&) = delete;
   HttpExtension& operator=(const HttpExtension&) = delete;

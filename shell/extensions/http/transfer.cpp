@@ -48,18 +48,20 @@ GBytesPtr share_bytes(const SharedBody& body) {
 }  // namespace
 
 std::shared_ptr<Transfer> Transfer::start(SoupSession* session, uint64_t rid, FetchRequest request, UrlCheck check,
-                                          Ended ended) {
+                                          AddressCheck address_check, Ended ended) {
   std::shared_ptr<Transfer> transfer(
-      new Transfer(session, rid, std::move(request), std::move(check), std::move(ended)));
+      new Transfer(session, rid, std::move(request), std::move(check), std::move(address_check), std::move(ended)));
   transfer->send_hop();
   return transfer;
 }
 
-Transfer::Transfer(SoupSession* session, uint64_t rid, FetchRequest request, UrlCheck check, Ended ended)
+Transfer::Transfer(SoupSession* session, uint64_t rid, FetchRequest request, UrlCheck check, AddressCheck address_check,
+                   Ended ended)
     : session_(retain(session)),
       rid_(rid),
       request_(std::move(request)),
       check_(std::move(check)),
+      address_check_(std::move(address_check)),
       ended_(std::move(ended)),
       cancellable_(adopt(g_cancellable_new())) {}
 
@@ -96,9 +98,33 @@ void Transfer::send_hop() {
   g_signal_connect(
       message_.get(), "wrote-headers",
       G_CALLBACK(+[](SoupMessage*, gpointer self) { static_cast<Transfer*>(self)->disarm_connect_timer(); }), this);
+  // Fired only while this message owns a connection that is being made, so
+  // a reused connection (checked when it was made, for the same origin)
+  // passes without it.
+  g_signal_connect(message_.get(), "network-event",
+                   G_CALLBACK(+[](SoupMessage*, GSocketClientEvent event, GIOStream* connection, gpointer self) {
+                     static_cast<Transfer*>(self)->on_network_event(event, connection);
+                   }),
+                   this);
   arm_connect_timer();
   soup_session_send_async(session_.get(), message_.get(), G_PRIORITY_DEFAULT, cancellable_.get(),
                           resume<&Transfer::on_sent>, std::make_unique<Holder>(shared_from_this()).release());
+}
+
+void Transfer::on_network_event(GSocketClientEvent event, GIOStream* connection) {
+  if (event != G_SOCKET_CLIENT_CONNECTING || refused_ || !address_check_ || !G_IS_SOCKET_CONNECTION(connection)) return;
+  // While connecting, the connection names the address it is about to use.
+  const auto remote = adopt(g_socket_connection_get_remote_address(G_SOCKET_CONNECTION(connection), nullptr));
+  // A proxy of the user's settings is reached on their behalf; the host
+  // behind it was judged by its name before sending.
+  if (!remote || G_IS_PROXY_ADDRESS(remote.get()) || !G_IS_INET_SOCKET_ADDRESS(remote.get())) return;
+  GInetAddress* address = g_inet_socket_address_get_address(G_INET_SOCKET_ADDRESS(remote.get()));
+  refused_ = address_check_(request_.url, address);
+  if (!refused_) return;
+  // The socket is closed before GIO calls connect() on it, so not even a
+  // TCP handshake reaches the refused address.
+  g_socket_close(g_socket_connection_get_socket(G_SOCKET_CONNECTION(connection)), nullptr);
+  g_cancellable_cancel(cancellable_.get());
 }
 
 void Transfer::arm_connect_timer() {
@@ -128,6 +154,11 @@ void Transfer::on_sent(GAsyncResult* result) {
   auto stream = adopt(soup_session_send_finish(session_.get(), result, error.out()));
   if (stage_ == Stage::Ended) {
     close_in_background(std::move(stream));
+    return;
+  }
+  if (refused_) {
+    close_in_background(std::move(stream));
+    fail(*refused_);
     return;
   }
   if (!stream) {

@@ -26,12 +26,15 @@ class Transfer : public std::enable_shared_from_this<Transfer> {
  public:
   // The refusal text for a URL a redirect leads to, or nothing to follow it.
   using UrlCheck = std::function<std::optional<std::string>(const std::string& url)>;
+  // The refusal text for the address a new connection for `url` is about to
+  // use, or nothing to let it connect.
+  using AddressCheck = std::function<std::optional<std::string>(const std::string& url, GInetAddress* address)>;
   // Runs once when the transfer has ended and owes no answer any more.
   using Ended = std::function<void()>;
 
   // Sends the request at once. The URL of `request` must already be checked.
   static std::shared_ptr<Transfer> start(SoupSession* session, uint64_t rid, FetchRequest request, UrlCheck check,
-                                         Ended ended);
+                                         AddressCheck address_check, Ended ended);
   ~Transfer();
   Transfer(const Transfer&) = delete;
   Transfer& operator=(const Transfer&) = delete;
@@ -47,10 +50,12 @@ class Transfer : public std::enable_shared_from_this<Transfer> {
  private:
   enum class Stage { Sending, Ready, Body, Ended };
 
-  Transfer(SoupSession* session, uint64_t rid, FetchRequest request, UrlCheck check, Ended ended);
+  Transfer(SoupSession* session, uint64_t rid, FetchRequest request, UrlCheck check, AddressCheck address_check,
+           Ended ended);
   void send_hop();
   void on_sent(GAsyncResult* result);
   void on_read(GAsyncResult* result);
+  void on_network_event(GSocketClientEvent event, GIOStream* connection);
   bool follow_redirect(GObjectPtr<GInputStream>& stream);
   void fail(std::string text);
   void end_if_settled();
@@ -63,6 +68,7 @@ class Transfer : public std::enable_shared_from_this<Transfer> {
   uint64_t rid_;
   FetchRequest request_;
   UrlCheck check_;
+  AddressCheck address_check_;
   Ended ended_;
   GObjectPtr<GCancellable> cancellable_;
   GObjectPtr<SoupMessage> message_;
@@ -70,6 +76,7 @@ class Transfer : public std::enable_shared_from_this<Transfer> {
   Stage stage_ = Stage::Sending;
   unsigned redirects_ = 0;
   std::optional<std::string> failure_;  // why the transfer ended early
+  std::optional<std::string> refused_;  // why a connection was stopped before it started
   bool failure_told_ = false;           // the page has heard about `failure_`
   bool reading_ = false;                // a body read is in flight
   bool timed_out_ = false;
