@@ -445,6 +445,19 @@ describe("saving the session to the secret store", () => {
     expect(secrets.get("halvoren_refresh_token")).toBe("ref");
   });
 
+  it("holds back a save queued behind the one that fails, until the retry", async () => {
+    vi.spyOn(console, "warn").mockImplementation(() => {});
+    const tokens = await loadTokens();
+    const { writes } = slowWrites();
+    await tokens.storeLogin(LOGIN);
+    // A refresh while the first prompt is still open.
+    void tokens.storeTokens({ access_token: "acc-2", refresh_token: "ref-2" });
+    await settleWrite(writes, 0, "Prompt was dismissed");
+    await tokens.tokenSavesSettled();
+    expect(writes).toHaveLength(1);
+    expect(secrets.size).toBe(0);
+  });
+
   it("removes the access token before the refresh token on sign-out", async () => {
     const tokens = await loadTokens();
     await tokens.storeLogin(LOGIN);

@@ -97,8 +97,11 @@ function storageRemove(key: string): void {
  */
 function syncSecrets(force: boolean): Promise<void> {
   if (!insideShell) return Promise.resolve();
-  if (!force && getTokenSaveState() === "failed") return Promise.resolve();
+  const heldBack = (): boolean => !force && getTokenSaveState() === "failed";
+  if (heldBack()) return Promise.resolve();
   return queueSecretJob(async () => {
+    // A save queued behind the one that failed waits for the retry as well.
+    if (heldBack()) return;
     const { access, refresh } = memory;
     if (access === null) {
       for (const key of [ACCESS_TOKEN_KEY, REFRESH_TOKEN_KEY]) {
