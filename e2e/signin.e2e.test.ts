@@ -58,6 +58,11 @@ async function secret(driven: WebDriverSession, key: string): Promise<string | n
   return typeof value === "string" ? value : null;
 }
 
+/** A secret the page saves right after signing in (it does not hold the sign-in for it). */
+async function savedSecret(driven: WebDriverSession, key: string): Promise<string> {
+  return waitFor(() => secret(driven, key), { timeoutMs: 10_000, intervalMs: 100, what: `${key} in the secret store` });
+}
+
 /** Every file under `dir` whose bytes contain `needle`. */
 function filesContaining(dir: string, needle: string): string[] {
   const found: string[] = [];
@@ -109,10 +114,9 @@ describe("browser sign-in", () => {
       expect(visits[0]).toMatchObject({ ok: true, status: 200 });
       expect(visits[0]?.visited?.at(-1)).toMatch(/^http:\/\/127\.0\.0\.1:\d+\/oauth\/callback$/);
 
-      const access = await secret(driven, "halvoren_access_token");
-      const refresh = await secret(driven, "halvoren_refresh_token");
+      const refresh = await savedSecret(driven, "halvoren_refresh_token");
+      const access = await savedSecret(driven, "halvoren_access_token");
       expect(access).toMatch(/^[\w-]+\.[\w-]+\.[\w-]+$/);
-      expect(refresh).not.toBeNull();
 
       // The real-time link comes up with the new session.
       await waitFor(() => socketOpensOf(alice) > 0, { timeoutMs: 15_000, what: "a socket of alice" });
@@ -124,13 +128,13 @@ describe("browser sign-in", () => {
         return all;`)) as Record<string, string>;
       expect(JSON.parse(pageStorage.halvoren_user ?? "null")).toMatchObject({ id: alice, nickname: "Alice" });
       expect(pageStorage.halvoren_cache_owner).toBe(alice);
-      for (const token of [access ?? "", refresh ?? ""]) {
+      for (const token of [access, refresh]) {
         expect(Object.values(pageStorage).some((value) => value.includes(token))).toBe(false);
       }
 
       await s.closeProgram(driven);
       // Nothing the program wrote holds a token in the clear (the keyring file is encrypted).
-      for (const token of [access ?? "", refresh ?? ""]) expect(filesContaining(s.home.root, token)).toEqual([]);
+      for (const token of [access, refresh]) expect(filesContaining(s.home.root, token)).toEqual([]);
     } finally {
       await s.closeProgram(driven).catch(() => undefined);
     }
@@ -202,7 +206,7 @@ describe("QR sign-in", () => {
           .filter((entry) => entry.server === "auth" && entry.detail?.grant_type === DEVICE_GRANT_TYPE);
       expect(devicePolls().filter((entry) => entry.detail?.error === "slow_down")).toEqual([]);
       expect(devicePolls(approvedAt).map((entry) => entry.status)).toEqual([200]);
-      expect(await secret(driven, "halvoren_access_token")).not.toBeNull();
+      await savedSecret(driven, "halvoren_access_token");
       // The previous account's cache is gone before Bob's session reads it.
       const rows = await invoke(driven, "plugin:sql|select", {
         db: "sqlite:halvoren.db",

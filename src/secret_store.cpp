@@ -2,8 +2,10 @@
 
 #include <libsecret/secret.h>
 
+#include <chrono>
 #include <memory>
 #include <optional>
+#include <string>
 #include <utility>
 
 #include "shell/gobject_ptr.h"
@@ -36,14 +38,52 @@ struct SecretValueUnref {
 };
 using SecretValuePtr = std::unique_ptr<SecretValue, SecretValueUnref>;
 
-// One call in flight: owned by libsecret's callback once started.
+// One call in flight: owned by libsecret's callback once started. The
+// timer cancels the call when the store has not answered in time (a keyring
+// prompt nobody answers, a store that hangs); libsecret then dismisses any
+// prompt it opened and completes the call with a cancellation.
 struct Pending {
+  Pending(std::shared_ptr<const SecretStore::Schema> schema_in, shell::Reply reply_in,
+          std::chrono::milliseconds limit_in)
+      : schema(std::move(schema_in)), reply(std::move(reply_in)), limit(limit_in) {}
+  Pending(const Pending&) = delete;
+  Pending& operator=(const Pending&) = delete;
+  ~Pending() {
+    if (timer != 0) g_source_remove(timer);
+  }
+
   std::shared_ptr<const SecretStore::Schema> schema;
   shell::Reply reply;
+  std::chrono::milliseconds limit;
+  shell::GObjectPtr<GCancellable> cancellable{g_cancellable_new()};
+  guint timer = 0;
+  bool timed_out = false;
+
+  // The store's error, or the time limit's when it was the timer that ended the call.
+  void fail(const GError* error, const char* fallback) {
+    if (timed_out) {
+      const auto ms = limit.count();
+      const std::string span = ms % 1000 == 0 ? std::to_string(ms / 1000) + " s" : std::to_string(ms) + " ms";
+      return reply.err("the secret store did not answer within " + span +
+                       " (a keyring prompt may be waiting for an answer)");
+    }
+    reply.err(error ? error->message : fallback);
+  }
 };
 
-gpointer start(std::shared_ptr<const SecretStore::Schema> schema, shell::Reply reply) {
-  return std::make_unique<Pending>(Pending{std::move(schema), std::move(reply)}).release();  // the callback owns it
+gboolean on_time_limit(gpointer data) {
+  auto* pending = static_cast<Pending*>(data);
+  pending->timer = 0;
+  pending->timed_out = true;
+  g_cancellable_cancel(pending->cancellable.get());
+  return G_SOURCE_REMOVE;
+}
+
+// The answered pointer is handed to libsecret as its callback's data.
+Pending* start(std::shared_ptr<const SecretStore::Schema> schema, shell::Reply reply, std::chrono::milliseconds limit) {
+  auto pending = std::make_unique<Pending>(std::move(schema), std::move(reply), limit);
+  pending->timer = g_timeout_add(static_cast<guint>(limit.count()), on_time_limit, pending.get());
+  return pending.release();  // the callback owns it
 }
 
 std::unique_ptr<Pending> finish(gpointer data) { return std::unique_ptr<Pending>(static_cast<Pending*>(data)); }
@@ -81,7 +121,7 @@ void on_lookup(GObject*, GAsyncResult* result, gpointer data) {
   auto pending = finish(data);
   shell::GErrorPtr error;
   SecretValuePtr value(secret_password_lookup_binary_finish(result, error.out()));
-  if (error) return pending->reply.err(error.message());
+  if (error) return pending->fail(error.get(), "the secret store gave no answer");
   if (!value) return pending->reply.ok(nullptr);
   gsize size = 0;
   const gchar* bytes = secret_value_get(value.get(), &size);
@@ -94,7 +134,7 @@ void on_store(GObject*, GAsyncResult* result, gpointer data) {
   auto pending = finish(data);
   shell::GErrorPtr error;
   if (!secret_password_store_finish(result, error.out()))
-    return pending->reply.err(error ? error.message() : "the secret store refused the secret");
+    return pending->fail(error.get(), "the secret store refused the secret");
   pending->reply.ok(nullptr);
 }
 
@@ -103,18 +143,20 @@ void on_clear(GObject*, GAsyncResult* result, gpointer data) {
   shell::GErrorPtr error;
   // False without an error: there was nothing to delete, which is fine.
   secret_password_clear_finish(result, error.out());
-  if (error) return pending->reply.err(error.message());
+  if (error) return pending->fail(error.get(), "the secret store gave no answer");
   pending->reply.ok(nullptr);
 }
 
 }  // namespace
 
-SecretStore::SecretStore(std::string service) : schema_(std::make_shared<const Schema>(std::move(service))) {}
+SecretStore::SecretStore(std::string service, std::chrono::milliseconds limit)
+    : schema_(std::make_shared<const Schema>(std::move(service))), limit_(limit) {}
 
 void SecretStore::get(const std::string& key, shell::Reply reply) const {
   if (auto problem = key_problem(key)) return reply.err(*problem);
   auto table = attributes(*schema_, key);
-  secret_password_lookupv(&schema_->schema, table.get(), nullptr, on_lookup, start(schema_, std::move(reply)));
+  Pending* pending = start(schema_, std::move(reply), limit_);
+  secret_password_lookupv(&schema_->schema, table.get(), pending->cancellable.get(), on_lookup, pending);
 }
 
 void SecretStore::set(const std::string& key, const std::string& value, shell::Reply reply) const {
@@ -124,14 +166,16 @@ void SecretStore::set(const std::string& key, const std::string& value, shell::R
   const std::string label = schema_->service + " " + key;
   // Stored with its length, so a U+0000 inside the text is kept too.
   SecretValuePtr secret(secret_value_new(value.data(), static_cast<gssize>(value.size()), "text/plain"));
+  Pending* pending = start(schema_, std::move(reply), limit_);
   secret_password_storev_binary(&schema_->schema, table.get(), SECRET_COLLECTION_DEFAULT, label.c_str(), secret.get(),
-                                nullptr, on_store, start(schema_, std::move(reply)));
+                                pending->cancellable.get(), on_store, pending);
 }
 
 void SecretStore::remove(const std::string& key, shell::Reply reply) const {
   if (auto problem = key_problem(key)) return reply.err(*problem);
   auto table = attributes(*schema_, key);
-  secret_password_clearv(&schema_->schema, table.get(), nullptr, on_clear, start(schema_, std::move(reply)));
+  Pending* pending = start(schema_, std::move(reply), limit_);
+  secret_password_clearv(&schema_->schema, table.get(), pending->cancellable.get(), on_clear, pending);
 }
 
 }  // namespace halvoren

@@ -8,8 +8,14 @@
 //   set    -> null (replaces any earlier value)
 //   remove -> null, also when there was no entry
 // Failures answer the store's own error message.
+//
+// A call the store has not answered within the time limit is cancelled and
+// answers an error: the first write to a keyring without a default
+// collection opens a password prompt, and a prompt nobody answers must not
+// hold the caller for good. The limit leaves a person time to answer one.
 #pragma once
 
+#include <chrono>
 #include <memory>
 #include <string>
 
@@ -19,8 +25,10 @@ namespace halvoren {
 
 class SecretStore {
  public:
+  static constexpr std::chrono::milliseconds kDefaultTimeLimit{std::chrono::minutes(2)};
+
   // `service` is the application identifier.
-  explicit SecretStore(std::string service);
+  explicit SecretStore(std::string service, std::chrono::milliseconds limit = kDefaultTimeLimit);
 
   void get(const std::string& key, shell::Reply reply) const;
   void set(const std::string& key, const std::string& value, shell::Reply reply) const;
@@ -32,6 +40,7 @@ class SecretStore {
   // Shared with every call in flight: libsecret reads the schema until the
   // call completes, which may be after this store is gone.
   std::shared_ptr<const Schema> schema_;
+  std::chrono::milliseconds limit_;
 };
 
 }  // namespace halvoren

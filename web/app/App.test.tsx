@@ -4,7 +4,8 @@ import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vite
 import { initTranslator } from "../appearance/i18n";
 import type { ConnectionStatus } from "../server/realtimeClient";
 import { normalizeUser, type User } from "../server/records";
-import { cleanup, render } from "../widgets/testing/render";
+import { setTokenSaveState, type TokenSaveState } from "../server/tokenSaving";
+import { cleanup, click, render } from "../widgets/testing/render";
 import { App } from "./App";
 
 const USER = normalizeUser({ id: "11111111-1111-4111-8111-111111111111", nickname: "Alice" });
@@ -16,12 +17,14 @@ const session = vi.hoisted(() => ({
   statusListeners: new Set<(status: ConnectionStatus) => void>(),
   authFailListeners: new Set<() => void>(),
   connect: vi.fn<(token: string) => void>(),
+  retrySave: vi.fn(() => Promise.resolve()),
 }));
 
 vi.mock("../server/tokens", () => ({
   getAccessToken: () => session.access,
   getRefreshToken: () => session.refresh,
   getStoredUser: () => session.user,
+  retryTokenSave: session.retrySave,
 }));
 vi.mock("../server/realtimeClient", () => ({
   realtimeClient: {
@@ -66,6 +69,7 @@ beforeEach(() => {
 
 afterEach(() => {
   cleanup();
+  setTokenSaveState("idle");
   vi.useRealTimers();
 });
 
@@ -128,4 +132,32 @@ it("shows the sign-in screen when the server ends the session for good", () => {
   });
   expect(container.querySelector(".login-container")).not.toBeNull();
   expect(document.title).toBe("Halvoren");
+});
+
+describe("the notice of a session that could not be saved", () => {
+  const notice = (container: HTMLElement) => container.querySelector(".session-save-notice")?.textContent ?? null;
+
+  it.each<[TokenSaveState, boolean]>([
+    ["saving", false],
+    ["saved", false],
+    ["failed", true],
+  ])("save state %s: notice shown = %s", (state, shown) => {
+    const { container } = render(<App />);
+    act(() => setTokenSaveState(state));
+    expect(notice(container) !== null).toBe(shown);
+  });
+
+  it("says the session will not be remembered, retries, and goes once a save works", () => {
+    const { container } = render(<App />);
+    act(() => setTokenSaveState("failed"));
+    expect(notice(container)).toBe(
+      "You're signed in, but this sign-in couldn't be saved, so you'll need to sign in again next time.Retry",
+    );
+    const retry = container.querySelector<HTMLButtonElement>(".session-save-notice-retry");
+    if (retry === null) throw new Error("no retry button");
+    click(retry);
+    expect(session.retrySave).toHaveBeenCalledTimes(1);
+    act(() => setTokenSaveState("saved"));
+    expect(notice(container)).toBeNull();
+  });
 });

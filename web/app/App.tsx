@@ -7,6 +7,7 @@ import { getAccessToken, getRefreshToken, getStoredUser } from "../server/tokens
 import { LoginScreen } from "../server/LoginScreen";
 import "../styles/app.css";
 import { useConnectionBanner } from "./connectionBanner";
+import { SessionSaveNotice } from "./SessionSaveNotice";
 import { useSession } from "./session";
 import { useWindowTitle } from "./windowTitle";
 
@@ -32,6 +33,7 @@ export function App() {
         <h2>Halvoren Desktop</h2>
         <p>{t("app.selectConversation")}</p>
       </div>
+      <SessionSaveNotice />
     </div>
   );
 }

@@ -31,14 +31,22 @@ function grant(extra: Record<string, unknown> = {}): Reply {
   return { status: 200, body: { device_code: "dc", user_code: "WDJB-MJHT", expires_in: 600, ...extra } };
 }
 
-/** The auth and API servers: one start answer, a queue of poll answers (then "pending"), the user. */
-function fakeServers(start: Reply, polls: Reply[] = []) {
+/**
+ * The auth and API servers: the start answer (or a queue of them, the last
+ * one repeated), a queue of poll answers (then "pending"), the user.
+ */
+function fakeServers(start: Reply | Reply[], polls: Reply[] = []) {
+  const starts = Array.isArray(start) ? start : [start];
+  const startTimes: number[] = [];
   const pollTimes: number[] = [];
   const bodies: Record<string, string[]> = {};
   const fetcher = vi.fn((url: string, init?: RequestInit) => {
     const path = url.slice(url.lastIndexOf("/") + 1);
     (bodies[path] ??= []).push(typeof init?.body === "string" ? init.body : "");
-    if (url === `${serverConfig.authUrl}device_authorization`) return respond(start);
+    if (url === `${serverConfig.authUrl}device_authorization`) {
+      startTimes.push(Date.now() - T0);
+      return respond((starts.length > 1 ? starts.shift() : starts[0]) ?? { status: 500 });
+    }
     if (url === `${serverConfig.authUrl}oauth/token`) {
       pollTimes.push(Date.now() - T0);
       return respond(polls.shift() ?? PENDING);
@@ -46,7 +54,7 @@ function fakeServers(start: Reply, polls: Reply[] = []) {
     return respond({ status: 200, body: USER });
   });
   setTokenFetcher(fetcher);
-  return { pollTimes, bodies };
+  return { startTimes, pollTimes, bodies };
 }
 
 beforeEach(() => {
@@ -188,7 +196,7 @@ describe("pollDeviceLogin", () => {
 
 describe("the QR panel's polling", () => {
   /** Runs a panel under fake timers for `ms`, answering what it reported. */
-  async function runPanel(start: Reply, polls: Reply[], ms: number) {
+  async function runPanel(start: Reply | Reply[], polls: Reply[], ms: number) {
     vi.useFakeTimers({ now: T0 });
     const servers = fakeServers(start, polls);
     const states: QrPanelState["kind"][] = [];
@@ -258,6 +266,32 @@ describe("the QR panel's polling", () => {
     expect(panel.states).toEqual(["loading", "unavailable"]);
     expect(panel.pollTimes).toEqual([]);
     expect(console.warn).toHaveBeenCalledWith("device login unavailable:", expect.any(LoginError));
+  });
+
+  it("tries again to start with a doubling wait capped at 30 s, and shows the code once a start works", async () => {
+    const down: Reply = "throw";
+    const panel = await runPanel([down, down, down, down, down, down, down, down, grant()], [], 130_000);
+    expect(panel.startTimes).toEqual([0, 1000, 3000, 7000, 15000, 31000, 61000, 91000, 121000]);
+    expect(panel.states).toEqual(["loading", "unavailable", "ready"]);
+    expect(panel.pollTimes).toEqual([126000]);
+  });
+
+  it("stops trying to start once cancelled", async () => {
+    const panel = await runPanel("throw", [], 4000);
+    panel.cancel();
+    await vi.advanceTimersByTimeAsync(120_000);
+    expect(panel.startTimes).toEqual([0, 1000, 3000]);
+    expect(panel.states).toEqual(["loading", "unavailable"]);
+  });
+
+  it("ends polling as expired when the server no longer knows the code (invalid_grant)", async () => {
+    const answer: Reply = {
+      status: 400,
+      body: { error: "invalid_grant", error_description: "grant request is invalid" },
+    };
+    const panel = await runPanel(grant(), [answer], 60_000);
+    expect(panel.pollTimes).toEqual([5000]);
+    expect(panel.states).toEqual(["loading", "ready", "expired"]);
   });
 
   it("shows unavailable when the QR code cannot be drawn", async () => {

@@ -16,6 +16,18 @@ export const DEVICE_SCOPE = "openid profile email offline_access";
 export const DEFAULT_POLL_INTERVAL_S = 5;
 /** What one "slow_down" adds to the interval, for the rest of that code. */
 export const SLOW_DOWN_STEP_S = 5;
+/**
+ * Seconds before the next try when a grant could not be started: doubling
+ * from 1 s up to a cap, so a server that comes up later (the local run
+ * starts both at once) gives a code without the screen being shown anew.
+ */
+export const START_RETRY_FIRST_S = 1;
+export const START_RETRY_CAP_S = 30;
+/**
+ * Poll errors after which this device code can never be approved any more;
+ * polling it on would only ask about a dead code until it expires.
+ */
+export const FINAL_POLL_ERRORS: ReadonlySet<string> = new Set(["expired_token", "access_denied", "invalid_grant"]);
 
 type ProfileEntry = Readonly<Record<string, unknown>>;
 
@@ -155,10 +167,16 @@ export interface QrPanelOptions {
   renderQr?: (text: string) => Promise<string>;
 }
 
+/** The wait before start attempt `attempt` + 1 (0 = after the first failure). */
+export function startRetryDelay(attempt: number): number {
+  return Math.min(START_RETRY_CAP_S, START_RETRY_FIRST_S * 2 ** Math.min(attempt, 16));
+}
+
 /**
- * One run of the QR panel: start a grant, show its code, poll until it ends.
- * The answered function cancels the run, its pending timer included; nothing
- * is reported after that.
+ * One run of the QR panel: start a grant (trying again with back-off while
+ * that fails), show its code, poll until it ends. The answered function
+ * cancels the run, its pending timer included; nothing is reported after
+ * that.
  */
 export function runQrPanel(options: QrPanelOptions): () => void {
   const now = options.now ?? Date.now;
@@ -187,6 +205,7 @@ export function runQrPanel(options: QrPanelOptions): () => void {
       } catch (error) {
         if (gone) return;
         console.warn("device login poll error:", error);
+        if (error instanceof LoginError && FINAL_POLL_ERRORS.has(error.code)) return report({ kind: "expired" });
         continue;
       }
       if (gone) return;
@@ -209,20 +228,29 @@ export function runQrPanel(options: QrPanelOptions): () => void {
     }
   };
 
+  const startGrant = async (): Promise<{ login: DeviceLogin; image: string } | null> => {
+    for (let attempt = 0; ; attempt++) {
+      try {
+        const login = await startDeviceLogin(now);
+        const image = await renderQr(login.qrUrl);
+        return gone ? null : { login, image };
+      } catch (error) {
+        if (gone) return null;
+        console.warn("device login unavailable:", error);
+        // Shown once; the tries after it change nothing on screen until one works.
+        if (attempt === 0) report({ kind: "unavailable" });
+        await wait(startRetryDelay(attempt));
+        if (gone) return null;
+      }
+    }
+  };
+
   const run = async (): Promise<void> => {
     report({ kind: "loading" });
-    let login: DeviceLogin;
-    try {
-      login = await startDeviceLogin(now);
-      const image = await renderQr(login.qrUrl);
-      if (gone) return;
-      report({ kind: "ready", image });
-    } catch (error) {
-      if (gone) return;
-      console.warn("device login unavailable:", error);
-      return report({ kind: "unavailable" });
-    }
-    await pollUntilDone(login);
+    const started = await startGrant();
+    if (started === null) return;
+    report({ kind: "ready", image: started.image });
+    await pollUntilDone(started.login);
   };
 
   void run().catch((error: unknown) => {

@@ -180,6 +180,7 @@ describe("refreshAccessToken", () => {
     const servers = fakeServers(route);
     tokens.setTokenFetcher(servers.fetcher);
     await expect(tokens.refreshAccessToken()).resolves.toBe(result);
+    await tokens.tokenSavesSettled();
     expect(servers.calls.map((call) => call.path)).toEqual(asked);
     if (cleared) {
       expect(tokens.getAccessToken()).toBeNull();
@@ -236,6 +237,7 @@ describe("refreshAccessToken", () => {
     const tokens = await signedIn("opaque", pref);
     tokens.setTokenFetcher(fakeServers(route()).fetcher);
     await expect(tokens.refreshAccessToken()).resolves.toBe("fresh");
+    await tokens.tokenSavesSettled();
     expect(tokens.getRefreshToken()).toBe("opaque");
     expect(secrets.get("halvoren_refresh_token")).toBe("opaque");
     expect(tokens.getStoredUser()?.id).toBe(USER_A.id);
@@ -247,6 +249,7 @@ describe("refreshAccessToken", () => {
     const answer = { status: 200, body: { access_token: "fresh", refresh_token: "d.e.f", user } };
     tokens.setTokenFetcher(fakeServers({ api: [answer] }).fetcher);
     await tokens.refreshAccessToken();
+    await tokens.tokenSavesSettled();
     expect(secrets.get("halvoren_refresh_token")).toBe("d.e.f");
     expect(tokens.getStoredUser()?.nickname).toBe("Renamed");
   });
@@ -314,5 +317,156 @@ describe("session reads and sign-out", () => {
     const tokens = await loadTokens();
     storage.setItem("halvoren_user", "{not json");
     expect(tokens.getStoredUser()).toBeNull();
+  });
+});
+
+describe("saving the session to the secret store", () => {
+  const LOGIN = { access_token: "acc", refresh_token: "ref", expires_in: 3600, user: null };
+  type Write = { key: string; value: string; settle: (failure?: string) => void };
+
+  /** A secret store whose writes wait until the test settles them, one by one. */
+  function slowWrites() {
+    const writes: Write[] = [];
+    shell.handle(
+      "secure_set",
+      (args) =>
+        new Promise<null>((resolve, reject) => {
+          const key = String(args.key);
+          const value = String(args.value);
+          writes.push({
+            key,
+            value,
+            settle: (failure) => {
+              if (failure !== undefined) {
+                // The shell's rejections are plain texts.
+                // eslint-disable-next-line @typescript-eslint/prefer-promise-reject-errors
+                reject(failure);
+                return;
+              }
+              secrets.set(key, value);
+              resolve(null);
+            },
+          });
+        }),
+    );
+    return { writes };
+  }
+
+  async function settleWrite(writes: Write[], index: number, failure?: string): Promise<void> {
+    await vi.waitFor(() => expect(writes.length).toBeGreaterThan(index));
+    writes[index]?.settle(failure);
+  }
+
+  it("signs in at once and writes the refresh token first, the access token only after it", async () => {
+    const tokens = await loadTokens();
+    const { writes } = slowWrites();
+    // Settles while the first write still waits (as on a keyring prompt).
+    await tokens.storeLogin(LOGIN);
+    expect(tokens.getAccessToken()).toBe("acc");
+    expect(writes.map((write) => write.key)).toEqual(["halvoren_refresh_token"]);
+    const saving = await import("./tokenSaving");
+    expect(saving.getTokenSaveState()).toBe("saving");
+    await settleWrite(writes, 0);
+    await settleWrite(writes, 1);
+    await tokens.tokenSavesSettled();
+    expect(saving.getTokenSaveState()).toBe("saved");
+    expect([...secrets]).toEqual([
+      ["halvoren_refresh_token", "ref"],
+      ["halvoren_access_token", "acc"],
+    ]);
+  });
+
+  it("runs one write at a time, also when a refresh stores tokens during a sign-in's save", async () => {
+    const tokens = await loadTokens();
+    const { writes } = slowWrites();
+    await tokens.storeLogin(LOGIN);
+    void tokens.storeTokens({ access_token: "acc-2", refresh_token: "ref-2" });
+    await settleWrite(writes, 0);
+    await vi.waitFor(() => expect(writes).toHaveLength(2));
+    // Still one open at a time.
+    await Promise.resolve();
+    expect(writes).toHaveLength(2);
+    for (const index of [1, 2, 3]) await settleWrite(writes, index);
+    await tokens.tokenSavesSettled();
+    expect(writes.map((write) => `${write.key}=${write.value}`)).toEqual([
+      "halvoren_refresh_token=ref",
+      "halvoren_access_token=acc",
+      "halvoren_refresh_token=ref-2",
+      "halvoren_access_token=acc-2",
+    ]);
+  });
+
+  it.each([
+    // An older session's access token is in the store; what is left after the failed save.
+    ["the refresh write is cancelled at the prompt", 0, ["halvoren_refresh_token"], { halvoren_access_token: "old" }],
+    [
+      "the access write fails",
+      1,
+      ["halvoren_refresh_token", "halvoren_access_token"],
+      { halvoren_refresh_token: "ref" },
+    ],
+  ])("keeps the session for this run when %s", async (_name, failing, tried, left) => {
+    vi.spyOn(console, "warn").mockImplementation(() => {});
+    const tokens = await loadTokens();
+    const saving = await import("./tokenSaving");
+    const { writes } = slowWrites();
+    secrets.set("halvoren_access_token", "old");
+    await tokens.storeLogin(LOGIN);
+    for (let index = 0; index < tried.length; index++) {
+      await settleWrite(writes, index, index === failing ? "Prompt was dismissed" : undefined);
+    }
+    await tokens.tokenSavesSettled();
+    expect(writes.map((write) => write.key)).toEqual(tried);
+    expect(Object.fromEntries(secrets)).toEqual(left);
+    expect(saving.getTokenSaveState()).toBe("failed");
+    expect(tokens.getAccessToken()).toBe("acc");
+  });
+
+  it("gives up on a write that never answers, and the next write still runs", async () => {
+    vi.useFakeTimers();
+    vi.spyOn(console, "warn").mockImplementation(() => {});
+    const tokens = await loadTokens();
+    const saving = await import("./tokenSaving");
+    const { writes } = slowWrites();
+    await tokens.storeLogin(LOGIN);
+    await vi.advanceTimersByTimeAsync(saving.SECRET_STORE_LIMIT_MS);
+    expect(saving.getTokenSaveState()).toBe("failed");
+    // After a failure, a refresh does not prompt again by itself...
+    void tokens.storeTokens({ access_token: "acc-2" });
+    await vi.advanceTimersByTimeAsync(0);
+    expect(writes).toHaveLength(1);
+    // ...the user's retry does, and saves what is held now.
+    const retried = tokens.retryTokenSave();
+    await settleWrite(writes, 1);
+    await settleWrite(writes, 2);
+    await retried;
+    expect(saving.getTokenSaveState()).toBe("saved");
+    expect(secrets.get("halvoren_access_token")).toBe("acc-2");
+    expect(secrets.get("halvoren_refresh_token")).toBe("ref");
+  });
+
+  it("holds back a save queued behind the one that fails, until the retry", async () => {
+    vi.spyOn(console, "warn").mockImplementation(() => {});
+    const tokens = await loadTokens();
+    const { writes } = slowWrites();
+    await tokens.storeLogin(LOGIN);
+    // A refresh while the first prompt is still open.
+    void tokens.storeTokens({ access_token: "acc-2", refresh_token: "ref-2" });
+    await settleWrite(writes, 0, "Prompt was dismissed");
+    await tokens.tokenSavesSettled();
+    expect(writes).toHaveLength(1);
+    expect(secrets.size).toBe(0);
+  });
+
+  it("removes the access token before the refresh token on sign-out", async () => {
+    const tokens = await loadTokens();
+    await tokens.storeLogin(LOGIN);
+    await tokens.tokenSavesSettled();
+    shell.calls.length = 0;
+    await tokens.clearTokens();
+    expect(shell.calls.map((call) => `${call.cmd} ${String(call.args.key)}`)).toEqual([
+      "secure_delete halvoren_access_token",
+      "secure_delete halvoren_refresh_token",
+    ]);
   });
 });

@@ -7,6 +7,15 @@ import { claimLocalCache } from "./localCache";
 import { normalizeUser, type LoginResult, type User } from "./records";
 import { formInit, jsonInit, type Fetcher } from "./rest";
 import { insideShell, serverConfig } from "./serverConfig";
+import {
+  getTokenSaveState,
+  queueSecretJob,
+  removeSecret,
+  resetTokenSavingForTests,
+  secretJobsSettled,
+  setTokenSaveState,
+  writeSecret,
+} from "./tokenSaving";
 
 export const ACCESS_TOKEN_KEY = "halvoren_access_token";
 export const REFRESH_TOKEN_KEY = "halvoren_refresh_token";
@@ -74,22 +83,66 @@ function storageRemove(key: string): void {
 
 // Outside the shell there is no secret store: tokens then live in memory
 // for the page's life only (never in web storage).
-async function secretSet(key: string, value: string): Promise<void> {
-  if (!insideShell) return;
-  try {
-    await invoke("secure_set", { key, value });
-  } catch (error) {
-    console.warn(`[Auth] secret store write of ${key} failed:`, error);
-  }
+
+/**
+ * Brings the secret store in line with the memory copy, as one queued job.
+ * The refresh token goes first and the access token only after it has been
+ * written, so the store never holds an access token without the refresh
+ * token it belongs with; a sign-out removes the access token first.
+ *
+ * After a save that failed (the user cancelled the keyring prompt, the store
+ * refused or did not answer) later saves wait for the user's retry instead
+ * of prompting again at every token refresh; `force` is that retry, and a
+ * sign-out's removals.
+ */
+function syncSecrets(force: boolean): Promise<void> {
+  if (!insideShell) return Promise.resolve();
+  const heldBack = (): boolean => !force && getTokenSaveState() === "failed";
+  if (heldBack()) return Promise.resolve();
+  return queueSecretJob(async () => {
+    // A save queued behind the one that failed waits for the retry as well.
+    if (heldBack()) return;
+    const { access, refresh } = memory;
+    if (access === null) {
+      for (const key of [ACCESS_TOKEN_KEY, REFRESH_TOKEN_KEY]) {
+        await removeSecret(key).catch((error: unknown) => {
+          console.warn(`[Auth] secret store delete of ${key} failed:`, error);
+        });
+      }
+      return;
+    }
+    setTokenSaveState("saving");
+    try {
+      if (refresh !== null) await writeSecret(REFRESH_TOKEN_KEY, refresh);
+    } catch (error) {
+      console.warn("[Auth] saving the session failed; it is kept for this run only:", error);
+      return setTokenSaveState("failed");
+    }
+    try {
+      await writeSecret(ACCESS_TOKEN_KEY, access);
+      setTokenSaveState("saved");
+    } catch (error) {
+      console.warn("[Auth] saving the session failed; it is kept for this run only:", error);
+      setTokenSaveState("failed");
+      // An older access token left there would not match the refresh token just written.
+      await removeSecret(ACCESS_TOKEN_KEY).catch((removal: unknown) => {
+        console.warn(`[Auth] secret store delete of ${ACCESS_TOKEN_KEY} failed:`, removal);
+      });
+    }
+  });
 }
 
-async function secretDelete(key: string): Promise<void> {
-  if (!insideShell) return;
-  try {
-    await invoke("secure_delete", { key });
-  } catch (error) {
-    console.warn(`[Auth] secret store delete of ${key} failed:`, error);
-  }
+/**
+ * Tries again to save the session held in memory (the notice's retry);
+ * resolves once that attempt has settled, with the outcome in the save state.
+ */
+export function retryTokenSave(): Promise<void> {
+  return syncSecrets(true);
+}
+
+/** Resolves once every secret-store write asked for so far has settled. */
+export function tokenSavesSettled(): Promise<void> {
+  return secretJobsSettled();
 }
 
 async function secretGet(key: string): Promise<string | null> {
@@ -137,23 +190,29 @@ export type TokenAnswer = Pick<LoginResult, "access_token"> & Partial<Pick<Login
  * Stores the tokens and the user of an answer. A member the answer leaves
  * out (or sends empty) keeps the stored value: a server that does not rotate
  * refresh tokens must not sign the user out by omission.
+ *
+ * The memory copy changes at once; the returned promise follows the secret
+ * store write, which may wait on a keyring prompt, and never rejects (the
+ * outcome is in the save state). Callers that only need the session go on
+ * without waiting for it.
  */
-export async function storeTokens(result: TokenAnswer): Promise<void> {
-  const writes: Promise<void>[] = [];
+export function storeTokens(result: TokenAnswer): Promise<void> {
   memory.access = result.access_token;
-  writes.push(secretSet(ACCESS_TOKEN_KEY, result.access_token));
-  if (typeof result.refresh_token === "string" && result.refresh_token !== "") {
-    memory.refresh = result.refresh_token;
-    writes.push(secretSet(REFRESH_TOKEN_KEY, result.refresh_token));
-  }
+  if (typeof result.refresh_token === "string" && result.refresh_token !== "") memory.refresh = result.refresh_token;
   if (result.user !== undefined && result.user !== null) storageSet(USER_KEY, JSON.stringify(result.user));
-  await Promise.all(writes);
+  return syncSecrets(false);
 }
 
-/** After a fresh sign-in; the local cache is emptied first when it holds another account's rows. */
+/**
+ * After a fresh sign-in; the local cache is emptied first when it holds
+ * another account's rows. Settles once the session is held in memory: the
+ * secret store write goes on behind it.
+ */
 export async function storeLogin(result: LoginResult): Promise<void> {
   storageRemove(REFRESH_VIA_SERVER_KEY);
-  await storeTokens(result);
+  // A new session gets a new try at the store, even after an earlier failure.
+  if (getTokenSaveState() === "failed") setTokenSaveState("idle");
+  void storeTokens(result);
   if (result.user !== null) await claimLocalCache(result.user.id);
 }
 
@@ -162,7 +221,8 @@ export async function clearTokens(): Promise<void> {
   memory.refresh = null;
   storageRemove(USER_KEY);
   storageRemove(REFRESH_VIA_SERVER_KEY);
-  await Promise.all([secretDelete(ACCESS_TOKEN_KEY), secretDelete(REFRESH_TOKEN_KEY)]);
+  setTokenSaveState("idle");
+  await syncSecrets(true);
 }
 
 export function getDeviceId(): string | null {
@@ -258,7 +318,7 @@ async function viaApiServer(refreshToken: string): Promise<PathResult> {
   if (!response.ok) return null;
   const answer = readTokenAnswer(await response.json());
   if (answer === null) return null;
-  await storeTokens(answer);
+  void storeTokens(answer);
   return { token: answer.access_token };
 }
 
@@ -272,7 +332,7 @@ export async function refreshViaAuthServer(refreshToken: string): Promise<PathRe
   const answer = readTokenAnswer(await response.json());
   if (answer === null) return null;
   // This server sends no user: the stored one stays.
-  await storeTokens({ access_token: answer.access_token, refresh_token: answer.refresh_token });
+  void storeTokens({ access_token: answer.access_token, refresh_token: answer.refresh_token });
   return { token: answer.access_token };
 }
 
@@ -358,6 +418,7 @@ export async function serverLogout(): Promise<void> {
 
 /** Test seam: forgets the in-memory session and any refresh in flight. */
 export function resetTokenMemoryForTests(): void {
+  resetTokenSavingForTests();
   memory.access = null;
   memory.refresh = null;
   inFlight = null;
