@@ -90,7 +90,6 @@ describe("driven by WebKitWebDriver", () => {
         protocol: location.protocol,
         host: location.host,
         path: location.pathname,
-        lang: document.documentElement.lang,
         root: document.querySelectorAll("div#root").length,
         moduleScripts: document.querySelectorAll('script[type="module"]').length,
         label: shell.metadata.currentWindow.label,
@@ -100,7 +99,6 @@ describe("driven by WebKitWebDriver", () => {
       protocol: "shell:",
       host: "localhost",
       path: "/index.html",
-      lang: "ko",
       root: 1,
       moduleScripts: 1,
       label: "main",
@@ -112,6 +110,8 @@ describe("driven by WebKitWebDriver", () => {
         (await driven.executeSync('return document.querySelector("#root .login-container") !== null;')) === true,
       { timeoutMs: 10_000, what: "#root to show the sign-in screen" },
     );
+    // The session's locale is C: the page speaks English and says so.
+    expect(await driven.executeSync("return document.documentElement.lang;")).toBe("en");
   });
 
   it.each<{ cmd: string; args: { [key: string]: Json }; expected: InvokeResult }>([
