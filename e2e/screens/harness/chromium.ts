@@ -1,6 +1,7 @@
 // Debian's Chromium, found on PATH and driven through playwright-core. No
 // browser is ever downloaded.
-import { accessSync, constants } from "node:fs";
+import { accessSync, constants, mkdtempSync, rmSync } from "node:fs";
+import { tmpdir } from "node:os";
 import { delimiter, join } from "node:path";
 
 import { chromium, type Browser } from "playwright-core";
@@ -23,20 +24,37 @@ export function findChromium(path = process.env.PATH ?? ""): string {
   throw new Error(`no ${NAMES.join(" or ")} on PATH; install Debian's chromium package`);
 }
 
-export function launchChromium(): Promise<Browser> {
-  return chromium.launch({ executablePath: findChromium(), headless: true });
+/**
+ * Chromium with a throw-away home: its profile lives in a folder of
+ * Playwright's own, but crash reports and desktop settings would still go
+ * to the user's ~/.config and ~/.cache. Remove `home` once the browser is closed.
+ */
+export async function launchChromium(home: string): Promise<Browser> {
+  const env: Record<string, string> = {};
+  for (const [key, value] of Object.entries(process.env)) if (value !== undefined) env[key] = value;
+  Object.assign(env, {
+    HOME: home,
+    XDG_CONFIG_HOME: join(home, ".config"),
+    XDG_CACHE_HOME: join(home, ".cache"),
+    XDG_DATA_HOME: join(home, ".local", "share"),
+  });
+  return chromium.launch({ executablePath: findChromium(), headless: true, env });
 }
 
 /** One browser for a test file: launched before its first test, closed after its last. */
 export function useChromium(): () => Browser {
   let browser: Browser | null = null;
+  let home: string | null = null;
   beforeAll(async () => {
-    browser = await launchChromium();
+    home = mkdtempSync(join(tmpdir(), "halvoren-chromium-"));
+    browser = await launchChromium(home);
   });
   afterAll(async () => {
     const current = browser;
     browser = null;
     await current?.close();
+    if (home !== null) rmSync(home, { recursive: true, force: true });
+    home = null;
   });
   return () => {
     if (browser === null) throw new Error("Chromium is not running (did beforeAll fail?)");
