@@ -92,8 +92,10 @@ int main(int argc, char** argv) {
   gtk_window_set_title(GTK_WINDOW(window), "minimal");
   gtk_window_set_default_size(GTK_WINDOW(window), 1000, 700);
   g_signal_connect(window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
-  GtkWidget* view = GTK_WIDGET(
-      g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager", manager.get(), nullptr));
+  auto settings = adopt(webkit_settings_new());
+  if (shell::paints_on_cpu()) webkit_settings_set_enable_2d_canvas_acceleration(settings.get(), FALSE);
+  GtkWidget* view = GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager",
+                                            manager.get(), "settings", settings.get(), nullptr));
   gtk_container_add(GTK_CONTAINER(window), view);
   webkit_web_view_load_uri(WEBKIT_WEB_VIEW(view), "bench://localhost/index.html");
   gtk_widget_show_all(window);

@@ -45,4 +45,12 @@ inline void prefer_cpu_painting_without_gpu(const std::string& dri_dir = "/dev/d
   if (gl_is_software(dri_dir)) g_setenv(kCpuPaintingVariable, "1", FALSE);
 }
 
+// True when the web processes paint on the CPU (by the rule above or by
+// the user's own setting). Canvases then draw on the CPU too: an
+// accelerated canvas would bring up the software GL context for itself alone.
+inline bool paints_on_cpu() {
+  const char* value = g_getenv(kCpuPaintingVariable);
+  return value && *value && std::string_view(value) != "0";
+}
+
 }  // namespace shell

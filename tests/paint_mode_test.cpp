@@ -57,6 +57,7 @@ TEST_P(Painter, PaintsOnTheCpuOnlyWithoutAGpu) {
   shell::prefer_cpu_painting_without_gpu(dri);
 
   const char* value = g_getenv(shell::kCpuPaintingVariable);
+  EXPECT_EQ(shell::paints_on_cpu(), c.expected != nullptr && std::string(c.expected) == "1");
   if (c.expected == nullptr) {
     EXPECT_EQ(value, nullptr);
   } else {
