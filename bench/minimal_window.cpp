@@ -2,7 +2,8 @@
 // to do what the shell does at start-up. One 1000 x 700 window, a page and
 // its module script served from a custom scheme registered secure and
 // CORS-enabled, and a script message handler with reply that the page calls
-// once it runs. The first message prints "first-bridge-call" to stderr,
+// once it runs. It paints with the same painter as the program
+// (shell/paint_mode.h). The first message prints "first-bridge-call" to stderr,
 // like the program does with HALVOREN_STARTUP_TRACE=1.
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
@@ -12,6 +13,7 @@
 #include <string_view>
 
 #include "shell/gobject_ptr.h"
+#include "shell/paint_mode.h"
 
 namespace {
 
@@ -70,6 +72,8 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMe
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The same painter as the program, so that the two are compared fairly.
+  shell::prefer_cpu_painting_without_gpu();
   gtk_init(&argc, &argv);
   State state;
 
@@ -88,8 +92,10 @@ int main(int argc, char** argv) {
   gtk_window_set_title(GTK_WINDOW(window), "minimal");
   gtk_window_set_default_size(GTK_WINDOW(window), 1000, 700);
   g_signal_connect(window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
-  GtkWidget* view = GTK_WIDGET(
-      g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager", manager.get(), nullptr));
+  auto settings = adopt(webkit_settings_new());
+  if (shell::paints_on_cpu()) webkit_settings_set_enable_2d_canvas_acceleration(settings.get(), FALSE);
+  GtkWidget* view = GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager",
+                                            manager.get(), "settings", settings.get(), nullptr));
   gtk_container_add(GTK_CONTAINER(window), view);
   webkit_web_view_load_uri(WEBKIT_WEB_VIEW(view), "bench://localhost/index.html");
   gtk_widget_show_all(window);

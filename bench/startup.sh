@@ -267,6 +267,17 @@ echo "Start-up benchmark: $runs runs each, alternating, under Xvfb $DISPLAY (Web
 echo "  program: $halvoren"
 echo "  floor:   $minimal"
 echo "  screens: $screens (memory read ${idle_seconds} s after the first call)"
+# Both programs pick the painter by the same rule (shell/paint_mode.h).
+if [ -n "${WEBKIT_SKIA_ENABLE_CPU_RENDERING:-}" ]; then
+  painter="as set: WEBKIT_SKIA_ENABLE_CPU_RENDERING=$WEBKIT_SKIA_ENABLE_CPU_RENDERING"
+elif [ -n "${LIBGL_ALWAYS_SOFTWARE:-}" ] && [ "$LIBGL_ALWAYS_SOFTWARE" != 0 ]; then
+  painter="CPU (software GL forced)"
+elif compgen -G "/dev/dri/renderD*" >/dev/null; then
+  painter="GPU (a render node is present)"
+else
+  painter="CPU (no GPU render node)"
+fi
+echo "  painter: $painter, the same for both"
 
 for screen in $screens; do
   case "$screen" in

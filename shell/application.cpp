@@ -14,6 +14,7 @@
 #include "shell/ipc_protocol.h"
 #include "shell/main_thread.h"
 #include "shell/page_protocol.h"
+#include "shell/paint_mode.h"
 #include "shell/window.h"
 
 namespace shell {
@@ -145,6 +146,7 @@ Window& Application::create_window(const WindowConfig& config) {
   webkit_settings_set_enable_webrtc(settings.get(), TRUE);
   webkit_settings_set_enable_javascript(settings.get(), !config.javascript_disabled);
   webkit_settings_set_media_playback_requires_user_gesture(settings.get(), FALSE);
+  if (paints_on_cpu()) webkit_settings_set_enable_2d_canvas_acceleration(settings.get(), FALSE);
   // The engine's default lets only silent media start by itself: the
   // program's own sounds (a message arriving, a call ringing) start without
   // a click.

@@ -10,6 +10,7 @@
 
 #include "context/app_context.h"
 #include "shell/application.h"
+#include "shell/paint_mode.h"
 #include "src/program.h"
 
 namespace halvoren {
@@ -56,6 +57,7 @@ shell::Context build_context_on_thread() {
 
 void run(int argc, char** argv) {
   std::vector<std::string> args(argv, argv + argc);
+  shell::prefer_cpu_painting_without_gpu();
   gtk_init(&argc, &argv);
 
   shell::Builder builder(args);
