@@ -11,6 +11,8 @@
 #include <string>
 #include <string_view>
 
+#include "shell/gobject_ptr.h"
+
 namespace shell {
 
 inline constexpr const char* kCpuPaintingVariable = "WEBKIT_SKIA_ENABLE_CPU_RENDERING";
@@ -18,17 +20,11 @@ inline constexpr const char* kCpuPaintingVariable = "WEBKIT_SKIA_ENABLE_CPU_REND
 // True when DRI_DIR holds a render node (renderD*), through which the
 // engine reaches a hardware GPU.
 inline bool has_gpu_render_node(const std::string& dri_dir) {
-  GDir* dir = g_dir_open(dri_dir.c_str(), 0, nullptr);
+  const GBoxedPtr<GDir, g_dir_close> dir(g_dir_open(dri_dir.c_str(), 0, nullptr));
   if (!dir) return false;
-  bool found = false;
-  while (const char* name = g_dir_read_name(dir)) {
-    if (std::string_view(name).starts_with("renderD")) {
-      found = true;
-      break;
-    }
-  }
-  g_dir_close(dir);
-  return found;
+  while (const char* name = g_dir_read_name(dir.get()))
+    if (std::string_view(name).starts_with("renderD")) return true;
+  return false;
 }
 
 // True when GL is software only: no render node, or software GL forced.

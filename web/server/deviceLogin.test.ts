@@ -234,8 +234,13 @@ describe("the QR panel's polling", () => {
     expect(states).toEqual([{ kind: "loading" }, { kind: "ready", image: `qr:${DEVICE_LOGIN_URL_BASE}WDJB-MJHT` }]);
   });
 
-  it("draws the QR code as a PNG data URL", async () => {
-    await expect(qrImageDataUrl("https://example.test/d/WDJB-MJHT")).resolves.toMatch(/^data:image\/png;base64,/);
+  it("draws the QR code as an SVG data URL, 220 px wide", async () => {
+    const url = await qrImageDataUrl("https://example.test/d/WDJB-MJHT");
+    const prefix = "data:image/svg+xml;charset=utf-8,";
+    expect(url.startsWith(prefix)).toBe(true);
+    const svg = decodeURIComponent(url.slice(prefix.length));
+    expect(svg).toMatch(/^<svg [^>]*width="220"[^>]*height="220"/);
+    expect(svg).toContain("<path");
   });
 
   it.each([

@@ -141,9 +141,14 @@ export async function pollDeviceLogin(deviceCode: string): Promise<DevicePollRes
   throw new LoginError(error ?? "device_poll_failed", description ?? failed);
 }
 
-/** The QR code image of `text` as a data URL. */
-export function qrImageDataUrl(text: string): Promise<string> {
-  return QRCode.toDataURL(text, { margin: 1, width: 220, errorCorrectionLevel: "M" });
+/**
+ * The QR code image of `text` as a data URL. Drawn as SVG: an image of
+ * squares needs no canvas, nor a PNG encoded here and decoded again by the
+ * engine, both of which cost the sign-in screen memory.
+ */
+export async function qrImageDataUrl(text: string): Promise<string> {
+  const svg = await QRCode.toString(text, { type: "svg", margin: 1, width: 220, errorCorrectionLevel: "M" });
+  return `data:image/svg+xml;charset=utf-8,${encodeURIComponent(svg)}`;
 }
 
 // ---------------------------------------------------------------------------
