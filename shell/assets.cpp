@@ -1,6 +1,8 @@
 #include "shell/assets.h"
 
 #include <brotli/decode.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -17,6 +19,23 @@ const AssetEntry* AssetTable::find(std::string_view path) const {
   return it != end && it->path == path ? it : nullptr;
 }
 
+namespace {
+
+// The compressed bytes live in the program's read-only data: once an entry
+// is decompressed, the pages it alone fills need not stay resident (a font
+// face is megabytes). Paging them out keeps their contents; a later request
+// reads them in again. A kernel without MADV_PAGEOUT just keeps them.
+void page_out(const uint8_t* data, size_t size) {
+  const long page_size = sysconf(_SC_PAGESIZE);
+  if (page_size <= 0) return;
+  const auto page = static_cast<uintptr_t>(page_size);
+  const uintptr_t begin = (reinterpret_cast<uintptr_t>(data) + page - 1) & ~(page - 1);
+  const uintptr_t end = (reinterpret_cast<uintptr_t>(data) + size) & ~(page - 1);
+  if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_PAGEOUT);
+}
+
+}  // namespace
+
 std::optional<std::string> decompress(const AssetEntry& entry) {
   auto state = std::unique_ptr<BrotliDecoderState, decltype(&BrotliDecoderDestroyInstance)>(
       BrotliDecoderCreateInstance(nullptr, nullptr, nullptr), &BrotliDecoderDestroyInstance);
@@ -31,7 +50,10 @@ std::optional<std::string> decompress(const AssetEntry& entry) {
     BrotliDecoderResult result =
         BrotliDecoderDecompressStream(state.get(), &available_in, &next_in, &available_out, &next_out, nullptr);
     out.append(reinterpret_cast<const char*>(chunk.data()), chunk.size() - available_out);
-    if (result == BROTLI_DECODER_RESULT_SUCCESS) return out;
+    if (result == BROTLI_DECODER_RESULT_SUCCESS) {
+      page_out(entry.data, entry.size);
+      return out;
+    }
     if (result == BROTLI_DECODER_RESULT_NEEDS_MORE_OUTPUT) continue;
     return std::nullopt;  // corrupt, or the stream ended early
   }
