@@ -2,7 +2,7 @@
 // (kept in local storage with its fetch time), else the built-in one. It is
 // fetched again at most every six hours; a failed fetch keeps what is there.
 import { serverConfig } from "../server/serverConfig";
-import { fontFetch } from "./fontFetch";
+import { storageFetch } from "./storageFetch";
 import { BUILTIN_FONT_MANIFEST, readFontManifest, type FontManifest } from "./fontManifest";
 
 export const FONT_MANIFEST_URL = `${serverConfig.storageUrl}/public/halvoren/fonts/manifest.json`;
@@ -37,7 +37,7 @@ export const currentFontManifest = getFontManifest;
 
 let running: Promise<FontManifest> | null = null;
 
-async function fetchManifest(fetcher: typeof fontFetch): Promise<FontManifest> {
+async function fetchManifest(fetcher: typeof storageFetch): Promise<FontManifest> {
   const response = await fetcher(FONT_MANIFEST_URL, { cache: "no-cache" });
   if (!response.ok) throw new Error(`manifest HTTP ${response.status}`);
   const data = readFontManifest(await response.json());
@@ -55,7 +55,7 @@ async function fetchManifest(fetcher: typeof fontFetch): Promise<FontManifest> {
  * hours (unless `force`), else a fresh fetch, shared by every caller while
  * it runs. On failure the cached or built-in manifest stays.
  */
-export function refreshFontManifest(force = false, fetcher: typeof fontFetch = fontFetch): Promise<FontManifest> {
+export function refreshFontManifest(force = false, fetcher: typeof storageFetch = storageFetch): Promise<FontManifest> {
   const cached = readCached();
   if (cached !== null && !force && Date.now() - cached.fetchedAt < FONT_MANIFEST_TTL_MS) {
     return Promise.resolve(cached.data);

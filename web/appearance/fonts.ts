@@ -4,7 +4,7 @@
 // platform's own fonts unless a downloaded font was chosen.
 import { indexedDbFontCache } from "./fontCache";
 import { notifyFontsChanged } from "./fontChanges";
-import { fontFetch } from "./fontFetch";
+import { storageFetch } from "./storageFetch";
 import { addDocumentFace, createFontLoader } from "./fontLoader";
 import { currentFontManifest, refreshFontManifest } from "./fontManifestCache";
 import { DEFAULT_FONT_METRICS, findFont, type FontEntry } from "./fontManifest";
@@ -20,7 +20,7 @@ export const SYSTEM_FONT_STACK =
   '"Yu Gothic UI", "Microsoft YaHei UI", "Microsoft JhengHei UI", "Leelawadee UI", sans-serif';
 
 const loader = createFontLoader({
-  fetchFile: (url) => fontFetch(url),
+  fetchFile: (url) => storageFetch(url),
   cache: indexedDbFontCache(),
   verify: (bytes, size, sha256) => verifyFontFile(bytes, size, sha256),
   addFace: addDocumentFace,

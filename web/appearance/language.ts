@@ -2,8 +2,7 @@
 // system's language), the locale every date and time is formatted in, and
 // the two places outside the page that follow the language: the tray menu
 // and the document's own `lang`.
-import profileFile from "../../context/server_profiles.json";
-import { ACTIVE_PROFILE } from "../server/serverConfig";
+import { webSiteUrl } from "../server/serverConfig";
 import { invoke } from "../shell/core";
 import { FALLBACK_LANGUAGE, i18n } from "./i18n";
 import { DEFAULT_DATE_LOCALE, detectLanguage, isBundledLanguage, isLanguageCode, LANGUAGES } from "./languageList";
@@ -86,17 +85,7 @@ export function dateLocale(): string {
   return languagePacks.languages.find((entry) => entry.code === code)?.dateLocale ?? DEFAULT_DATE_LOCALE;
 }
 
-type ProfileEntry = Readonly<Record<string, unknown>>;
-
-function webSiteUrl(name: string, depth = 0): string {
-  const profiles: Readonly<Record<string, ProfileEntry>> = profileFile.profiles;
-  const entry = profiles[name];
-  if (entry === undefined || depth > 4) return "";
-  if (typeof entry.same_as === "string") return webSiteUrl(entry.same_as, depth + 1);
-  return typeof entry.web_url === "string" ? entry.web_url.replace(/\/+$/, "") : "";
-}
-
-const WEB_SITE_URL = webSiteUrl(ACTIVE_PROFILE);
+const WEB_SITE_URL = webSiteUrl();
 
 /** A page of the public web site in Korean or English, the two languages it has. */
 export function sitePageUrl(page: string): string {

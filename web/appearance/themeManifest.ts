@@ -3,9 +3,9 @@
 // most every 6 hours and cached. Everything in a fetched manifest ends up in
 // CSS (colours, url()), so an entry whose colours are not hexadecimal or
 // whose images are not http(s) URLs is dropped before anyone sees it.
-import { appFetch } from "../server/appFetch";
-import { insideShell, serverConfig } from "../server/serverConfig";
+import { serverConfig } from "../server/serverConfig";
 import { StorageClient } from "../server/storage";
+import { storageFetch } from "./storageFetch";
 
 export type LocalName = Readonly<Record<string, string>>;
 
@@ -283,16 +283,6 @@ export function currentThemeManifest(): ThemeManifest {
   return readCache()?.data ?? BUILTIN_THEME_MANIFEST();
 }
 
-async function fetchManifestResponse(url: string): Promise<Response> {
-  try {
-    return await fetch(url, { cache: "no-cache" });
-  } catch (error) {
-    // Cross-origin rules or the page's network: the shell's client is not bound by them.
-    if (!insideShell) throw error;
-    return appFetch(url, { cache: "no-cache" });
-  }
-}
-
 let running: Promise<ThemeManifest> | null = null;
 
 /** Test seam: the clock of the cache. */
@@ -300,7 +290,7 @@ export const themeClock = { now: () => Date.now() };
 
 async function fetchManifest(): Promise<ThemeManifest> {
   try {
-    const response = await fetchManifestResponse(themeManifestUrl());
+    const response = await storageFetch(themeManifestUrl(), { cache: "no-cache" });
     if (!response.ok) throw new Error(`manifest HTTP ${response.status}`);
     const data = readThemeManifest(await response.json());
     if (data === null) throw new Error("manifest empty");

@@ -3,11 +3,10 @@
 // signed-in mobile app approves it, and meanwhile the desktop polls the auth
 // server at the pace the server asks for.
 import QRCode from "qrcode";
-import profileFile from "../../context/server_profiles.json";
 import { fetchLoginUser, loginErrorFrom, LoginError } from "./browserLogin";
 import { normalizeLoginResult, type LoginResult } from "./records";
 import { formInit } from "./rest";
-import { ACTIVE_PROFILE, serverConfig, type ProfileName } from "./serverConfig";
+import { serverConfig, webSiteUrl } from "./serverConfig";
 import { timedAuthFetch } from "./tokens";
 
 export const DEVICE_GRANT_TYPE = "urn:ietf:params:oauth:grant-type:device_code";
@@ -29,18 +28,8 @@ export const START_RETRY_CAP_S = 30;
  */
 export const FINAL_POLL_ERRORS: ReadonlySet<string> = new Set(["expired_token", "access_denied", "invalid_grant"]);
 
-type ProfileEntry = Readonly<Record<string, unknown>>;
-
-function webUrlOf(name: ProfileName, depth = 0): string {
-  const profiles: Readonly<Record<string, ProfileEntry>> = profileFile.profiles;
-  const entry = profiles[name];
-  if (entry === undefined || depth > 4) return "";
-  if (typeof entry.same_as === "string") return webUrlOf(entry.same_as as ProfileName, depth + 1);
-  return typeof entry.web_url === "string" ? entry.web_url.replace(/\/+$/, "") : "";
-}
-
 /** The public web site's page a user code is approved on; the code follows. */
-export const DEVICE_LOGIN_URL_BASE = `${webUrlOf(ACTIVE_PROFILE)}/d/`;
+export const DEVICE_LOGIN_URL_BASE = `${webSiteUrl()}/d/`;
 
 export interface DeviceLogin {
   deviceCode: string;

@@ -62,6 +62,11 @@ export const ACTIVE_PROFILE: ProfileName = __HALVOREN_PROFILE__;
 
 export const serverConfig: ServerProfile = SERVER_PROFILES[ACTIVE_PROFILE];
 
+/** The public web site's origin (invite, device-login and meeting links), without a trailing "/". */
+export function webSiteUrl(name: ProfileName = ACTIVE_PROFILE): string {
+  return text(entryOf(name), "web_url").replace(/\/+$/, "");
+}
+
 /**
  * The storage server's URL-signing key: a build setting. The local profile
  * carries its test key in the profile file; the others get theirs from the
