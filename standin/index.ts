@@ -9,17 +9,20 @@ import { SocketHub } from "./api/socket.ts";
 import { AccessTokenVerifier } from "./api/tokens.ts";
 import type { StandinControl } from "./control/control.ts";
 import { createControlServer } from "./control/server.ts";
-import { closeServer, listen, LOOPBACK } from "./lib/http.ts";
+import { closeServer, HttpError, listen, LOOPBACK } from "./lib/http.ts";
 import { CallLog } from "./lib/log.ts";
 import type { LogEntry } from "./lib/log.ts";
 import { createObjectServer } from "./objects/server.ts";
 import { ObjectStore } from "./objects/store.ts";
 import { defaultOptions } from "./options.ts";
 import type { ReleaseInfo, StandinOptions } from "./options.ts";
+import { RpcFault } from "./api/rpc/core.ts";
 import { publishFontFixtures } from "./storage/fontFixtures.ts";
 import { publishBackgrounds } from "./storage/backgrounds.ts";
 import { createStorageServer } from "./storage/server.ts";
+import { addGroupChannels } from "./world/groups.ts";
 import { SEED, seedWorld } from "./world/seed.ts";
+import { isPersonalTenant } from "./world/world.ts";
 import type { World } from "./world/world.ts";
 
 export { SEED } from "./world/seed.ts";
@@ -139,6 +142,24 @@ export async function startStandins(overrides: StartOptions = {}): Promise<Stand
       },
       putStorageObject: (path, contentType, bytes) => store.put(path, bytes, contentType),
       removeStorageObject: (path) => store.objects.delete(path),
+      sendMessage: (channelId, senderId, content) => {
+        if (!world.users.has(senderId)) throw new HttpError(404, "not_found", "no such user");
+        try {
+          return hub.callAs(senderId, "sendMessage", { channel_id: channelId, type: "text", content });
+        } catch (error) {
+          if (error instanceof RpcFault) throw new HttpError(error.code, error.reason ?? "rpc_error", error.message);
+          throw error;
+        }
+      },
+      addGroupChannels: (count, tenantId) => {
+        if (tenantId !== undefined && !isPersonalTenant(tenantId) && !world.tenants.has(tenantId))
+          throw new HttpError(404, "not_found", "no such workspace");
+        return addGroupChannels(
+          world,
+          count,
+          tenantId === undefined || isPersonalTenant(tenantId) ? undefined : tenantId,
+        );
+      },
       readLog: (afterSeq) => log.since(afterSeq),
       clearLog: () => log.clear(),
     };

@@ -18,11 +18,12 @@ import type {
   RpcPushes,
   RpcPushType,
   RpcResponseFrame,
+  RpcResult,
   Uuid,
 } from "../records.ts";
 import { channelMemberIds } from "./rpc/core.ts";
 import { Params, RpcFault } from "./rpc/core.ts";
-import type { Pusher, RpcContext } from "./rpc/core.ts";
+import type { Pusher, RpcContext, RpcHandler } from "./rpc/core.ts";
 import { METHODS } from "./rpc/catalogue.ts";
 import type { AccessTokenVerifier } from "./tokens.ts";
 import type { World } from "../world/world.ts";
@@ -261,6 +262,33 @@ export class SocketHub implements Pusher {
       detail: { user_id: session.userId, id, params, ms: Date.now() - started },
     });
     if (session.ws.readyState === WebSocket.OPEN) session.ws.send(JSON.stringify(answer));
+  }
+
+  /**
+   * Runs a method as a user, with no socket of theirs: the control API sends
+   * as another user this way, so the world and the pushes change exactly as
+   * for a call over the socket. Answers the result; a refusal throws its
+   * `RpcFault`.
+   */
+  callAs<M extends RpcMethodName>(userId: Uuid, method: M, params: Record<string, unknown>): RpcResult<M> {
+    const handler: RpcHandler<M> | undefined = METHODS[method];
+    if (handler === undefined) throw new RpcFault(404, `Unknown method: ${method}`, "unknown_method");
+    const ctx: RpcContext = { world: this.deps.world, userId, deviceId: null, push: this };
+    let status = 0;
+    try {
+      return handler(ctx, new Params(params));
+    } catch (error) {
+      status = error instanceof RpcFault ? error.code : 500;
+      throw error;
+    } finally {
+      this.deps.log.add({
+        server: "ws",
+        kind: "rpc",
+        name: method,
+        status,
+        detail: { user_id: userId, via: "control", params },
+      });
+    }
   }
 
   private onTyping(session: Session, isTyping: boolean, payload: unknown): void {

@@ -3,7 +3,7 @@
 import type { LogEntry } from "../lib/log.ts";
 import type { ObjectPutRule } from "../objects/store.ts";
 import type { ReleaseInfo } from "../options.ts";
-import type { AnyPushFrame, RpcErrorBody } from "../records.ts";
+import type { AnyPushFrame, RpcErrorBody, RpcResult, Uuid } from "../records.ts";
 
 export type { ObjectPutRule } from "../objects/store.ts";
 
@@ -53,6 +53,21 @@ export interface StandinControl {
   putStorageObject(path: string, contentType: string, bytes: Buffer): void;
   /** Removes the object at `path`; answers whether there was one. */
   removeStorageObject(path: string): boolean;
+  /**
+   * Sends a text message as that user, through the same path as their own
+   * `sendMessage` (so `message.new` goes to every member, with the tenant_id
+   * of a business workspace); answers the message. A sender or channel that
+   * does not exist, or a sender who is not a member, throws an `HttpError`
+   * (404 or 403).
+   */
+  sendMessage(channelId: Uuid, senderId: Uuid, content: string): RpcResult<"sendMessage">;
+  /**
+   * Adds `count` group channels ("Group <n>", the seeded users as members,
+   * one message each by Alice) to a workspace (the personal one by default),
+   * without pushes; answers their ids oldest first. An unknown workspace
+   * throws an `HttpError` (404).
+   */
+  addGroupChannels(count: number, tenantId?: Uuid): Uuid[];
   readLog(afterSeq?: number): LogEntry[];
   clearLog(): void;
 }

@@ -175,6 +175,14 @@ export function createControlServer(control: StandinControl): http.Server {
       control.setSignInUser(optionalText(body, "user_id") ?? null);
       return {};
     },
+    "POST /message": (body) => ({
+      message: control.sendMessage(text(body, "channel_id"), text(body, "sender_id"), text(body, "content")),
+    }),
+    "POST /world/channels": (body) => {
+      const count = integerIn(body, "count", 1, 100_000);
+      if (count === undefined) throw new HttpError(400, "invalid_request", "count is required");
+      return { channel_ids: control.addGroupChannels(count, optionalText(body, "tenant_id")) };
+    },
     "POST /release": (body) => {
       const release: Record<string, string> = {};
       for (const key of ["version", "min_version", "update_message", "update_url"]) {
