@@ -14,18 +14,27 @@
 # Two screens of the program are measured against the same minimal window:
 #   signin    a fresh profile: the sign-in screen;
 #   signedin  a stored session (signed in once by QR against the stand-ins)
-#             with CACHED_CHANNELS rows in the cache's cached_channels. The
-#             stand-ins run on the local profile's fixed ports, so run it
-#             under the ports lock: flock /tmp/halvoren-ports.lock bench/startup.sh
+#             with CACHED_CHANNELS rows in the cache's cached_channels
+#             (seeded again before each run, since a run replaces them with
+#             the server's list). The stand-ins run on the local profile's
+#             fixed ports, so run it under the ports lock:
+#             flock /tmp/halvoren-ports.lock bench/startup.sh
+#   list      the same stored session and cache, but timed from exec to the
+#             signed-in root painted with its channel list: the first
+#             "channel-item" row exists and a frame has passed. The program
+#             is started by WebKitWebDriver through bench/exec_stamp.sh
+#             (which notes the exec time) and e2e/bench/paintProbe.ts watches
+#             the page; no memory is read. A figure marked "<=" had its rows
+#             already there at the first look, so it is an upper bound.
 # Prints a table, the medians, their ratios against the 1.3x target and the
 # differences against the +40 MB memory target.
 # Never fails on the numbers; only a missing binary or tool stops it.
 #
 # Usage: bench/startup.sh [BUILD_DIR]        (default: <repo>/build)
 #   RUNS=5                       runs of each program and screen
-#   SCREENS="signin signedin"    which screens of the program to measure
+#   SCREENS="signin signedin list"  which screens of the program to measure
 #   IDLE_SECONDS=3               idle time before the memory is read
-#   CACHED_CHANNELS=50           rows seeded for the signed-in screen
+#   CACHED_CHANNELS=100          rows seeded for the signed-in screens
 #   HALVOREN_BINARY=path         instead of BUILD_DIR/src/halvoren
 #   MINIMAL_BINARY=path          instead of BUILD_DIR/bench/minimal_window
 #   HALVOREN_ARGS="--flag ..."   extra arguments for the program
@@ -37,8 +46,8 @@ runs=${RUNS:-5}
 target=1.3
 memory_target_mb=40
 idle_seconds=${IDLE_SECONDS:-3}
-screens=${SCREENS:-signin signedin}
-cached_channels=${CACHED_CHANNELS:-50}
+screens=${SCREENS:-signin signedin list}
+cached_channels=${CACHED_CHANNELS:-100}
 app_id=net.halvoren.desktop.app.client
 first_call_timeout=60
 halvoren=${HALVOREN_BINARY:-$build/src/halvoren}
@@ -47,6 +56,13 @@ minimal=${MINIMAL_BINARY:-$build/bench/minimal_window}
 for tool in curl sqlite3 secret-tool python3; do
   command -v "$tool" >/dev/null || { echo "startup.sh: $tool is not installed" >&2; exit 2; }
 done
+case " $screens " in
+  *" list "*)
+    for tool in WebKitWebDriver node; do
+      command -v "$tool" >/dev/null || { echo "startup.sh: $tool is not installed" >&2; exit 2; }
+    done
+    ;;
+esac
 for binary in "$halvoren" "$minimal"; do
   [ -x "$binary" ] || { echo "startup.sh: no executable at $binary (build it first)" >&2; exit 2; }
 done
@@ -249,6 +265,7 @@ db, count = sys.argv[1], int(sys.argv[2])
 alice, bob = "11111111-1111-4111-8111-111111111111", "22222222-2222-4222-8222-222222222222"
 start = datetime(2024, 1, 1, tzinfo=timezone.utc)
 with sqlite3.connect(db) as con:
+    con.execute("DELETE FROM cached_channels")
     for i in range(count):
         cid = f"00000000-0000-4000-8000-{i:012d}"
         at = (start + timedelta(minutes=i)).isoformat().replace("+00:00", "Z")
@@ -260,6 +277,48 @@ with sqlite3.connect(db) as con:
             " last_message_at, unread_count, created_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)",
             (cid, "group", f"Channel {i}", alice, json.dumps(members), json.dumps(last), at, i % 3, at))
 PY
+}
+
+# --- The painted list: the program started by WebKitWebDriver. ---
+
+driver_pid=""
+stop_driver() {
+  if [ -n "$driver_pid" ]; then
+    kill -TERM -- -"$driver_pid" 2>/dev/null || true
+    wait "$driver_pid" 2>/dev/null || true
+    driver_pid=""
+  fi
+}
+trap 'stop_driver; stop_standins; cleanup' EXIT
+
+# Starts WebKitWebDriver with the signed-in profile's home; sets driver_url.
+start_driver() {
+  local home=$1 port tries=0
+  port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+  # shellcheck disable=SC2046  # home_env prints NAME=value words
+  env $(home_env "$home") HALVOREN_EXEC_STAMP="$root/exec.stamp" HALVOREN_STAMPED_BINARY="$halvoren" \
+    setsid WebKitWebDriver --port="$port" >"$root/driver.log" 2>&1 &
+  driver_pid=$!
+  driver_url=http://127.0.0.1:$port
+  until answers "$driver_url/status"; do
+    tries=$((tries + 1))
+    [ "$tries" -lt 150 ] || { echo "startup.sh: WebKitWebDriver did not come up" >&2; cat "$root/driver.log" >&2; exit 2; }
+    sleep 0.1
+  done
+}
+
+# measure_list: sets run_ms ("-" when the list never painted) and run_split
+# (no memory for this screen); run_bound is "<=" for an upper bound.
+measure_list() {
+  local out
+  rm -f "$root/exec.stamp"
+  run_ms=- run_bound=""
+  run_split="- - - - - - - - -"
+  if out=$(cd "$repo" && node --import ./standin/loader/register.js e2e/bench/paintProbe.ts \
+    "$driver_url" "$repo/bench/exec_stamp.sh" "$root/exec.stamp" 2>>"$root/list.log"); then
+    run_ms=${out%% *}
+    [ "${out##* }" = 1 ] && run_bound="<="
+  fi
 }
 
 webkit_version=$(pkg-config --modversion webkit2gtk-4.1 2>/dev/null || echo "?")
@@ -281,18 +340,24 @@ echo "  painter: $painter, the same for both"
 
 for screen in $screens; do
   case "$screen" in
-    signin | signedin) ;;
-    *) echo "startup.sh: unknown screen $screen (signin or signedin)" >&2; exit 2 ;;
+    signin | signedin | list) ;;
+    *) echo "startup.sh: unknown screen $screen (signin, signedin or list)" >&2; exit 2 ;;
   esac
 done
 
 signed_home=$root/signed-home
 case " $screens " in
-  *" signedin "*)
+  *" signedin "* | *" list "*)
     start_standins
     sign_in_once "$signed_home"
     seed_cached_channels "$signed_home" "$cached_channels"
-    echo "  signed in once by QR as alice; $cached_channels channels in the cache"
+    echo "  signed in once by QR as alice; $cached_channels channels in the cache before each signed-in run"
+    ;;
+esac
+case " $screens " in
+  *" list "*)
+    start_driver "$signed_home"
+    echo "  list: exec to the root painted with its list, started by WebKitWebDriver $(WebKitWebDriver --version 2>/dev/null | head -n1)"
     ;;
 esac
 
@@ -315,7 +380,14 @@ for run in $(seq 1 "$runs"); do
     # shellcheck disable=SC2086
     case "$name" in
       signin) measure "$name" "$root/signin-home" "$halvoren" ${HALVOREN_ARGS:-} ;;
-      signedin) measure "$name" "$signed_home" "$halvoren" ${HALVOREN_ARGS:-} ;;
+      signedin)
+        seed_cached_channels "$signed_home" "$cached_channels"
+        measure "$name" "$signed_home" "$halvoren" ${HALVOREN_ARGS:-}
+        ;;
+      list)
+        seed_cached_channels "$signed_home" "$cached_channels"
+        measure_list
+        ;;
       minimal) measure "$name" "$root/minimal-home" "$minimal" ;;
     esac
     label=$name
@@ -323,6 +395,9 @@ for run in $(seq 1 "$runs"); do
     [ "$name" = minimal ] || label="halvoren $name"
     if [ "$run_ms" = "-" ]; then
       printf '%-4s %-16s %16s %12s\n' "$run" "$label" "no first call" "-"
+    elif [ "$name" = list ]; then
+      echo "$run_ms $run_split" >>"$root/$name.results"
+      printf '%-4s %-16s %16s %12s   %s\n' "$run" "$label" "${run_bound}${run_ms} (painted)" "-" "-"
     else
       echo "$run_ms $run_split" >>"$root/$name.results"
       # shellcheck disable=SC2086
@@ -365,6 +440,11 @@ for name in $screens minimal; do
 done
 echo
 for screen in $screens; do
-  printf '%-18s first call %s, memory %s\n' "$screen" "$(ratio "$(column "$screen" 1)" "$m_ms")" \
-    "$(difference "$(column "$screen" 2)" "$m_kb")"
+  if [ "$screen" = list ]; then
+    printf '%-18s painted with its list %s (against the minimal window'"'"'s first call)\n' "$screen" \
+      "$(ratio "$(column "$screen" 1)" "$m_ms")"
+  else
+    printf '%-18s first call %s, memory %s\n' "$screen" "$(ratio "$(column "$screen" 1)" "$m_ms")" \
+      "$(difference "$(column "$screen" 2)" "$m_kb")"
+  fi
 done

@@ -254,6 +254,8 @@ export class SocketHub implements Pusher {
         status = fault.code;
       }
     }
+    // Logged once the answer is on its way, so that the entry's time is when it left.
+    if (session.ws.readyState === WebSocket.OPEN) session.ws.send(JSON.stringify(answer));
     this.deps.log.add({
       server: "ws",
       kind: "rpc",
@@ -261,7 +263,6 @@ export class SocketHub implements Pusher {
       status,
       detail: { user_id: session.userId, id, params, ms: Date.now() - started },
     });
-    if (session.ws.readyState === WebSocket.OPEN) session.ws.send(JSON.stringify(answer));
   }
 
   /**
