@@ -83,7 +83,7 @@ describe("update prompts", () => {
     }
   });
 
-  it("a click beside the optional prompt closes it, a click inside or during installation does not", async () => {
+  it("a click beside the optional prompt closes it; a click inside, or a click or Escape during installation, does not", async () => {
     const screen = await open({ release: "1.0.61", min: "1.0.0" });
     const { page } = screen;
     try {
@@ -91,6 +91,7 @@ describe("update prompts", () => {
       await page.click(".update-modal p");
       await page.evaluate(() => window.__updates.set({ installing: true }));
       await page.mouse.click(5, 5);
+      await page.keyboard.press("Escape");
       expect(await modal(page).count()).toBe(1);
 
       await page.evaluate(() => window.__updates.set({ installing: false }));
