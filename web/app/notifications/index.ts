@@ -10,7 +10,7 @@ export {
   registerNotificationClick,
   showSystemNotification,
 } from "./desktopNotifier";
-export { TOAST_DURATION_MS, TOAST_LIMIT, dismissToast, pushToast } from "./toasts";
+export { TOAST_DURATION_MS, TOAST_LIMIT, dismissToast, pushToast, withToast, withoutToast } from "./toasts";
 export { notifyUser } from "./notifyUser";
 export { notificationEnabled, type NotificationKind } from "./gates";
 export type { NoticeItem, NotifySituation, OpenTarget, PushDecision } from "./decision";
