@@ -7,6 +7,7 @@ import { EmptyScreen } from "./screens/EmptyScreen";
 import { IdentityScreen } from "./screens/IdentityScreen";
 import { PullToRefreshScreen } from "./screens/PullToRefreshScreen";
 import { UpdatePromptsScreen } from "./screens/UpdatePromptsScreen";
+import { ToastsScreen } from "./screens/ToastsScreen";
 
 /** The screens a test can open, by the name it passes in ?screen=. */
 export const SCREENS: Record<string, ComponentType> = {
@@ -17,4 +18,5 @@ export const SCREENS: Record<string, ComponentType> = {
   chatBackground: ChatBackgroundScreen,
   identity: IdentityScreen,
   updatePrompts: UpdatePromptsScreen,
+  toasts: ToastsScreen,
 };
