@@ -15,6 +15,13 @@ export const SEED = {
     aliceBob: "66666666-6666-4666-8666-666666666666",
     teamGeneral: "77777777-7777-4777-8777-777777777777",
   },
+  /** Each user's friend invitation and Northwind's member invitation (the code of an invite link). */
+  inviteCodes: {
+    alice: "fr-alice-7kq2",
+    bob: "fr-bob-3mw8",
+    carol: "fr-carol-9xv4",
+    northwind: "team-northwind-5hd1",
+  },
 } as const;
 
 export function seedWorld(): World {
@@ -27,6 +34,12 @@ export function seedWorld(): World {
   const tenant = world.addTenant({ id: SEED.tenant, name: "Northwind", slug: "northwind", owner_id: alice });
   tenant.members.set(bob, "admin");
   tenant.members.set(carol, "member");
+
+  world.friends.add(alice, bob);
+  world.inviteCodes.set(SEED.inviteCodes.alice, { type: "friend", userId: alice });
+  world.inviteCodes.set(SEED.inviteCodes.bob, { type: "friend", userId: bob });
+  world.inviteCodes.set(SEED.inviteCodes.carol, { type: "friend", userId: carol });
+  world.inviteCodes.set(SEED.inviteCodes.northwind, { type: "tenant", tenantId: tenant.id });
 
   world.addChannel({ id: SEED.channels.aliceSelf, type: "self", owner_id: alice, tenant_id: PERSONAL_TENANT_ID }, []);
   const direct = world.addChannel(

@@ -4,6 +4,8 @@
 import { randomUUID } from "node:crypto";
 import { PERSONAL_TENANT_ID } from "../records.ts";
 import type { Attachment, ChannelNotification, ChannelRole, IsoTime, User, UserSettings, Uuid } from "../records.ts";
+import { Friendships } from "./friends.ts";
+import type { InviteTarget } from "./friends.ts";
 
 export interface TenantRow {
   id: Uuid;
@@ -105,6 +107,9 @@ export class World {
   readonly devices = new Map<Uuid, DeviceRow>();
   /** user id -> the workspace last switched to. */
   readonly currentTenant = new Map<Uuid, Uuid>();
+  readonly friends = new Friendships();
+  /** invite code -> what redeeming it does. */
+  readonly inviteCodes = new Map<string, InviteTarget>();
   private lastTime = 0;
   private tombstoneSeq = 0;
 

@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { profileFor, storageSigningKey } from "./serverConfig";
+import { profileFor, storageSigningKey, versionCheckUrl } from "./serverConfig";
 
 describe("server profiles", () => {
   it("points the local profile at 127.0.0.1 with the fixed ports", () => {
@@ -24,5 +24,15 @@ describe("server profiles", () => {
     expect(profileFor("dev", true)).toEqual(profileFor("production", true));
     expect(profileFor("production", true).wsUrl).toMatch(/^wss:\/\/.*\/ws$/);
     expect(profileFor("production", true).apiUrl).toMatch(/^https:\/\//);
+  });
+
+  it.each([
+    ["local", "http://127.0.0.1:8080/api/v1/version/desktop"],
+    ["vpn", "https://api.halvoren.net/api/v1/version/desktop"],
+    ["dev", "https://api.halvoren.net/api/v1/version/desktop"],
+    ["production", "https://api.halvoren.net/api/v1/version/desktop"],
+  ] as const)("%s: the update check asks %s", (name, url) => {
+    expect(versionCheckUrl(name, true)).toBe(url);
+    expect(versionCheckUrl(name, false)).toBe("/api/v1/version/desktop");
   });
 });

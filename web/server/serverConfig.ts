@@ -78,3 +78,18 @@ export function storageSigningKey(name: ProfileName = ACTIVE_PROFILE): string {
   const fromBuild: unknown = import.meta.env.VITE_HALVOREN_STORAGE_SIGNING_KEY;
   return typeof fromBuild === "string" ? fromBuild : "";
 }
+
+/**
+ * The profile whose API server answers the update check. Releases are
+ * announced by the production API server, whatever servers a build talks to
+ * otherwise; only the local profile asks its own API stand-in, so the
+ * update flow can be tried against it.
+ */
+export function versionCheckProfile(name: ProfileName = ACTIVE_PROFILE): ProfileName {
+  return name === "local" ? "local" : "production";
+}
+
+/** The update check's address: "/api/v1/version/desktop" on the API server of `versionCheckProfile`. */
+export function versionCheckUrl(name: ProfileName = ACTIVE_PROFILE, inShell: boolean = insideShell): string {
+  return `${profileFor(versionCheckProfile(name), inShell).apiUrl}/api/v1/version/desktop`;
+}

@@ -6,6 +6,8 @@ import { DialogsScreen } from "./screens/DialogsScreen";
 import { EmptyScreen } from "./screens/EmptyScreen";
 import { IdentityScreen } from "./screens/IdentityScreen";
 import { PullToRefreshScreen } from "./screens/PullToRefreshScreen";
+import { UpdatePromptsScreen } from "./screens/UpdatePromptsScreen";
+import { ToastsScreen } from "./screens/ToastsScreen";
 
 /** The screens a test can open, by the name it passes in ?screen=. */
 export const SCREENS: Record<string, ComponentType> = {
@@ -15,4 +17,6 @@ export const SCREENS: Record<string, ComponentType> = {
   crop: CropScreen,
   chatBackground: ChatBackgroundScreen,
   identity: IdentityScreen,
+  updatePrompts: UpdatePromptsScreen,
+  toasts: ToastsScreen,
 };

@@ -2,8 +2,15 @@
 // with an error at once.
 import { channelMethods } from "./channels.ts";
 import type { RpcHandlers } from "./core.ts";
+import { inviteMethods } from "./invites.ts";
 import { messageMethods } from "./messages.ts";
 import { tenantMethods } from "./tenants.ts";
 import { userMethods } from "./users.ts";
 
-export const METHODS: RpcHandlers = { ...userMethods, ...tenantMethods, ...channelMethods, ...messageMethods };
+export const METHODS: RpcHandlers = {
+  ...userMethods,
+  ...tenantMethods,
+  ...channelMethods,
+  ...messageMethods,
+  ...inviteMethods,
+};

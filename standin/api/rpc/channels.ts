@@ -20,7 +20,7 @@ function requireUsers(ctx: RpcContext, userIds: Uuid[]): void {
 }
 
 /** Tells each member about a new channel with the channel as that member sees it. */
-function announceJoined(ctx: RpcContext, channel: ChannelRow, userIds: Iterable<Uuid>): void {
+export function announceJoined(ctx: RpcContext, channel: ChannelRow, userIds: Iterable<Uuid>): void {
   for (const userId of userIds)
     ctx.push.toUsers([userId], "channel.joined", { channel: channelView(ctx.world, channel, userId) });
 }

@@ -1,23 +1,19 @@
 // Invite links: from the desktop's deep links or clicked links to a redeemed code and its outcome.
-// (First stub: the invite work replaces this file.)
 import type { AppContext } from "../appContext";
+import { startDeepLinkIntake } from "./intake";
+import { listenForInviteResults } from "./outcome";
 
-export function parseInviteCode(text: string): string | null {
-  void text;
-  return null;
-}
-
-export function handleInviteLink(app: AppContext, text: string): void {
-  void [app, text];
-}
-
-export function redeemPendingInvite(app: AppContext): Promise<void> {
-  void app;
-  return Promise.resolve();
-}
+export { parseInviteCode } from "./inviteCode";
+export { handleInviteLink, redeemPendingInvite, PENDING_INVITE_KEY, INVITE_RESULT_EVENT } from "./redemption";
+export type { InviteOutcomeKey, InviteResultDetail } from "./redemption";
+export { openInviteChannel } from "./outcome";
 
 /** Deep-link intake for each sign-in and the outcome listener; answers the stop. */
 export function startInviteIntake(app: AppContext): () => void {
-  void app;
-  return () => {};
+  const stopResults = listenForInviteResults(app);
+  const stopIntake = startDeepLinkIntake(app);
+  return () => {
+    stopIntake();
+    stopResults();
+  };
 }

@@ -1,27 +1,19 @@
-// Notifications, the tray badge and in-app toasts.
-// (First stub: the notification work replaces this file.)
-import type { PushFrame } from "../../server/rpcCatalogue";
-import type { AppContext, ToastItem } from "../appContext";
-
-export function pushToast(app: AppContext, item: ToastItem): void {
-  app.stores.toasts.set(({ items }) => ({ items: [...items.filter((i) => i.id !== item.id), item].slice(-3) }));
-}
-
-export function dismissToast(app: AppContext, id: string): void {
-  app.stores.toasts.set(({ items }) => ({ items: items.filter((i) => i.id !== id) }));
-}
-
-/** Sound, desktop notification or toast for `message.new`, `open_chat.banner` and `board.*.created`. */
-export function notifyForPush(app: AppContext, frame: PushFrame): Promise<void> {
-  void [app, frame];
-  return Promise.resolve();
-}
-
-export function ensureNotificationPermission(): Promise<boolean> {
-  return Promise.resolve(false);
-}
-
-export function InAppToastStack(props: { items: ToastItem[]; onClose(id: string): void }) {
-  void props;
-  return null;
-}
+// Notifications, the tray badge and in-app toasts: what the rest of the
+// app shell may use of this area.
+export { isUnsupportedError } from "./errors";
+export { isWindowActive } from "./windowActivity";
+export { setTrayBadge } from "./trayBadge";
+export { MAX_NOTIFICATION_CALLBACKS, NOTIFICATION_CLICKED_EVENT } from "./clickCallbacks";
+export {
+  DesktopNotifier,
+  ensureNotificationPermission,
+  registerNotificationClick,
+  showSystemNotification,
+} from "./desktopNotifier";
+export { TOAST_DURATION_MS, TOAST_LIMIT, dismissToast, pushToast, withToast, withoutToast } from "./toasts";
+export { notifyUser } from "./notifyUser";
+export { notificationEnabled, type NotificationKind } from "./gates";
+export type { NoticeItem, NotifySituation, OpenTarget, PushDecision } from "./decision";
+export { NOTIFYING_PUSHES, decidePush, notifyForPush } from "./notifyForPush";
+export { InAppToast } from "./InAppToast";
+export { InAppToastStack } from "./InAppToastStack";
