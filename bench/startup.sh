@@ -317,7 +317,7 @@ measure_list() {
   if out=$(cd "$repo" && node --import ./standin/loader/register.js e2e/bench/paintProbe.ts \
     "$driver_url" "$repo/bench/exec_stamp.sh" "$root/exec.stamp" 2>>"$root/list.log"); then
     run_ms=${out%% *}
-    [ "${out##* }" = 1 ] && run_bound="<="
+    if [ "${out##* }" = 1 ]; then run_bound="<="; fi
   fi
 }
 
@@ -357,7 +357,7 @@ esac
 case " $screens " in
   *" list "*)
     start_driver "$signed_home"
-    echo "  list: exec to the root painted with its list, started by WebKitWebDriver $(WebKitWebDriver --version 2>/dev/null | head -n1)"
+    echo "  list: exec to the root painted with its list, the program started by WebKitWebDriver"
     ;;
 esac
 
@@ -433,6 +433,10 @@ printf '%-18s %-12s %-10s %s\n' "median" "first call" "PSS" "UI / web / network 
 for name in $screens minimal; do
   label="halvoren $name"
   [ "$name" = minimal ] && label=minimal_window
+  if [ "$name" = list ]; then
+    printf '%-18s %-12s %-10s %s\n' "$label" "$(column "$name" 1) ms" "-" "- (painted with its list; no memory read)"
+    continue
+  fi
   fields=""
   for n in 3 4 5 6 7 8 9 10; do fields="$fields $(column "$name" "$n")"; done
   printf '%-18s %-12s %-10s %s\n' "$label" "$(column "$name" 1) ms" "$(mb "$(column "$name" 2)") MB" \
