@@ -3,9 +3,7 @@ import { act } from "react";
 import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
 import { initTranslator } from "../appearance/i18n";
 import { BUILTIN_THEME_MANIFEST, THEME_MANIFEST_KEY } from "../appearance/themeManifest";
-import { RealtimeClient } from "../server/realtimeClient";
 import { normalizeUser, type Channel, type User } from "../server/records";
-import { StorageClient } from "../server/storage";
 import { setTokenSaveState } from "../server/tokenSaving";
 import { channel } from "../widgets/testing/channels";
 import { cleanup, click, render } from "../widgets/testing/render";
@@ -19,7 +17,8 @@ import {
   openWorkspaceSettings,
   type SignOutTokens,
 } from "./rootActions";
-import type { CacheService, Services } from "./services";
+import type { Services } from "./services";
+import { fakeServices } from "./testing/fakeServices";
 import { RESIZING_CLASS, startSidebarResize } from "./sidebarResize";
 
 // The sign-in screen talks to the auth server; here it is a button that signs Alice in.
@@ -40,37 +39,23 @@ function signedInUser(): User {
 const GENERAL = channel("public", { id: "c-general", name: "General" });
 const RANDOM = channel("public", { id: "c-random", name: "Random" });
 
-/** Services that reach nothing: a socket that never opens, a cache of fakes, and a log of what was asked. */
-function fakeServices(log: string[]): Services {
-  const realtime = new RealtimeClient(
-    {
-      openSocket: () => {
-        throw new Error("no socket in these tests");
-      },
-    },
-    null,
-  );
-  vi.spyOn(realtime, "disconnect").mockImplementation(() => log.push("disconnect"));
-  const cache: CacheService = {
-    loadCachedTenants: () => Promise.resolve([]),
-    replaceCachedTenants: () => Promise.resolve(),
-    loadCachedChannels: () => Promise.resolve([]),
-    replaceCachedChannels: () => Promise.resolve(),
-    deleteCachedChannel: () => Promise.resolve(),
-    deleteCachedMessage: () => Promise.resolve(),
+/** Services that reach nothing, logging the sign-out steps they are asked for. */
+function loggingServices(log: string[]): Services {
+  const services = fakeServices({
     clearLocalCache: () => {
       log.push("clearLocalCache");
       return Promise.reject(new Error("database is locked"));
     },
-  };
-  return { realtime, fetch: () => Promise.reject(new Error("no network")), cache, storage: new StorageClient() };
+  });
+  vi.spyOn(services.realtime, "disconnect").mockImplementation(() => log.push("disconnect"));
+  return services;
 }
 
 let log: string[];
 let app: AppContext;
 
 function signedInApp(windowWidth = 1000, channels: Channel[] = [GENERAL, RANDOM]): AppContext {
-  const built = createAppContext(fakeServices(log), { user: ALICE, windowWidth });
+  const built = createAppContext(loggingServices(log), { user: ALICE, windowWidth });
   built.stores.channels.set({ channels, confirmed: true });
   return built;
 }
@@ -268,7 +253,7 @@ describe("what the root does for the screens", () => {
 
   it("joins a meeting only while signed in, with the screen open first", () => {
     const joins: unknown[][] = [];
-    app = createAppContext(fakeServices(log), {
+    app = createAppContext(loggingServices(log), {
       user: ALICE,
       seams: {
         joinMeeting: (meetingId: string, code: string | undefined, myId: string) => {

@@ -27,7 +27,11 @@ export function clipSelectionToOneMessage(selection: Selection): void {
   const first = elementOf(range.startContainer)?.closest(MESSAGE_TEXT);
   const last = elementOf(range.endContainer)?.closest(MESSAGE_TEXT);
   if (first == null || last == null || first === last) return;
-  selection.setBaseAndExtent(range.startContainer, range.startOffset, first, first.childNodes.length);
+  // Dragged forwards, the anchor stays where the drag began, so the drag
+  // goes on from it; dragged backwards, the anchor lay in the later message.
+  const anchor = selection.anchorNode;
+  if (anchor !== null && first.contains(anchor)) selection.extend(first, first.childNodes.length);
+  else selection.setBaseAndExtent(range.startContainer, range.startOffset, first, first.childNodes.length);
 }
 
 /** Installs both rules on `doc`; answers the removal. */

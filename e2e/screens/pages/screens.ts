@@ -6,6 +6,7 @@ import { DialogsScreen } from "./screens/DialogsScreen";
 import { EmptyScreen } from "./screens/EmptyScreen";
 import { IdentityScreen } from "./screens/IdentityScreen";
 import { PullToRefreshScreen } from "./screens/PullToRefreshScreen";
+import { RootLayoutScreen } from "./screens/RootLayoutScreen";
 
 /** The screens a test can open, by the name it passes in ?screen=. */
 export const SCREENS: Record<string, ComponentType> = {
@@ -15,4 +16,5 @@ export const SCREENS: Record<string, ComponentType> = {
   crop: CropScreen,
   chatBackground: ChatBackgroundScreen,
   identity: IdentityScreen,
+  rootLayout: RootLayoutScreen,
 };
