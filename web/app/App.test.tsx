@@ -2,99 +2,175 @@
 import { act } from "react";
 import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
 import { initTranslator } from "../appearance/i18n";
-import type { ConnectionStatus } from "../server/realtimeClient";
-import { normalizeUser, type User } from "../server/records";
-import { setTokenSaveState, type TokenSaveState } from "../server/tokenSaving";
+import { BUILTIN_THEME_MANIFEST, THEME_MANIFEST_KEY } from "../appearance/themeManifest";
+import { normalizeUser, type Channel, type User } from "../server/records";
+import { setTokenSaveState } from "../server/tokenSaving";
+import { channel } from "../widgets/testing/channels";
 import { cleanup, click, render } from "../widgets/testing/render";
 import { App } from "./App";
+import { AppContextProvider, createAppContext, type AppContext, type ViewState } from "./appContext";
+import {
+  channelCreated,
+  joinMeeting,
+  leaveChannel,
+  logout,
+  openWorkspaceSettings,
+  type SignOutTokens,
+} from "./rootActions";
+import type { Services } from "./services";
+import { fakeServices } from "./testing/fakeServices";
+import { RESIZING_CLASS, startSidebarResize } from "./sidebarResize";
 
-const USER = normalizeUser({ id: "11111111-1111-4111-8111-111111111111", nickname: "Alice" });
-
-const session = vi.hoisted(() => ({
-  access: null as string | null,
-  refresh: null as string | null,
-  user: null as User | null,
-  statusListeners: new Set<(status: ConnectionStatus) => void>(),
-  authFailListeners: new Set<() => void>(),
-  connect: vi.fn<(token: string) => void>(),
-  retrySave: vi.fn(() => Promise.resolve()),
+// The sign-in screen talks to the auth server; here it is a button that signs Alice in.
+vi.mock("../signin/LoginScreen", () => ({
+  LoginScreen: ({ onLogin }: { onLogin: (user: unknown) => void }) => (
+    <button type="button" className="login-container" onClick={() => onLogin(ALICE)} />
+  ),
 }));
-
-vi.mock("../server/tokens", () => ({
-  getAccessToken: () => session.access,
-  getRefreshToken: () => session.refresh,
-  getStoredUser: () => session.user,
-  retryTokenSave: session.retrySave,
-}));
-vi.mock("../server/realtimeClient", () => ({
-  realtimeClient: {
-    connect: session.connect,
-    onStatusChange: (listener: (status: ConnectionStatus) => void) => {
-      session.statusListeners.add(listener);
-      listener("connecting");
-      return () => session.statusListeners.delete(listener);
-    },
-    onAuthFail: (listener: () => void) => {
-      session.authFailListeners.add(listener);
-      return () => session.authFailListeners.delete(listener);
-    },
-  },
-}));
-vi.mock("../server/LoginScreen", () => ({ LoginScreen: () => <div className="login-container" /> }));
 vi.mock("../shell/window", () => ({ getCurrentWindow: () => ({ setTitle: () => Promise.resolve() }) }));
 
-function report(status: ConnectionStatus): void {
-  act(() => {
-    for (const listener of session.statusListeners) listener(status);
+const ALICE = signedInUser();
+
+function signedInUser(): User {
+  const user = normalizeUser({ id: "me", nickname: "Alice" });
+  if (user === null) throw new Error("the fixture user did not normalise");
+  return user;
+}
+const GENERAL = channel("public", { id: "c-general", name: "General" });
+const RANDOM = channel("public", { id: "c-random", name: "Random" });
+
+/** Services that reach nothing, logging the sign-out steps they are asked for. */
+function loggingServices(log: string[]): Services {
+  const services = fakeServices({
+    clearLocalCache: () => {
+      log.push("clearLocalCache");
+      return Promise.reject(new Error("database is locked"));
+    },
   });
+  vi.spyOn(services.realtime, "disconnect").mockImplementation(() => log.push("disconnect"));
+  return services;
 }
 
-function advance(ms: number): void {
-  act(() => {
-    vi.advanceTimersByTime(ms);
-  });
+let log: string[];
+let app: AppContext;
+
+function signedInApp(windowWidth = 1000, channels: Channel[] = [GENERAL, RANDOM]): AppContext {
+  const built = createAppContext(loggingServices(log), { user: ALICE, windowWidth });
+  built.stores.channels.set({ channels, confirmed: true });
+  return built;
+}
+
+function renderApp(context: AppContext) {
+  return render(
+    <AppContextProvider value={context}>
+      <App />
+    </AppContextProvider>,
+  );
+}
+
+function view(fields: Partial<ViewState>): void {
+  act(() => app.stores.view.update(fields));
 }
 
 beforeAll(() => initTranslator("en"));
-
 beforeEach(() => {
-  vi.useFakeTimers();
-  session.access = "access-token";
-  session.refresh = "refresh-token";
-  session.user = USER;
-  session.statusListeners.clear();
-  session.authFailListeners.clear();
-  session.connect.mockReset();
+  // A theme manifest fetched just now: the root's start fetches nothing.
+  localStorage.setItem(THEME_MANIFEST_KEY, JSON.stringify({ fetchedAt: Date.now(), data: BUILTIN_THEME_MANIFEST() }));
+  log = [];
+  app = signedInApp();
+  vi.spyOn(console, "warn").mockImplementation(() => {});
 });
-
 afterEach(() => {
   cleanup();
   setTokenSaveState("idle");
+  vi.restoreAllMocks();
   vi.useRealTimers();
+  localStorage.clear();
 });
 
-describe("who is signed in at start", () => {
-  it.each([
-    { stored: "user and both tokens", access: "a", refresh: "r", signedIn: true },
-    { stored: "user and only a refresh token", access: null, refresh: "r", signedIn: true },
-    { stored: "a user but no tokens", access: null, refresh: null, signedIn: false },
-  ])("$stored: signed in = $signedIn", ({ access, refresh, signedIn }) => {
-    session.access = access;
-    session.refresh = refresh;
-    const { container } = render(<App />);
-    expect(container.querySelector(".empty-chat") !== null).toBe(signedIn);
-    expect(container.querySelector(".login-container") !== null).toBe(!signedIn);
-    expect(document.title).toBe(signedIn ? "Halvoren @ Alice" : "Halvoren");
+describe("signing in and out", () => {
+  it("signs out in order, not waiting for the server, and ignoring a cache that cannot be emptied", async () => {
+    const tokens: SignOutTokens = {
+      serverLogout: () => {
+        log.push("serverLogout");
+        return new Promise(() => {});
+      },
+      clearTokens: () => {
+        log.push("clearTokens");
+        return Promise.resolve();
+      },
+    };
+    app.stores.view.update({ selectedChannelId: GENERAL.id, selectedContact: ALICE });
+    const { container } = renderApp(app);
+    await act(() => logout(app, tokens));
+    expect(log).toEqual(["serverLogout", "disconnect", "clearTokens", "clearLocalCache"]);
+    expect(app.stores.session.get().user).toBeNull();
+    expect(app.stores.channels.get()).toEqual({ channels: [], confirmed: false });
+    expect(app.stores.view.get()).toMatchObject({ selectedChannelId: null, selectedContact: null });
+    expect(container.querySelector(".login-container")).not.toBeNull();
+    expect(document.title).toBe("Halvoren");
   });
 
-  it("connects with the stored access token, and not without one", () => {
-    render(<App />);
-    expect(session.connect).toHaveBeenCalledWith("access-token");
-    cleanup();
-    session.connect.mockReset();
-    session.access = null;
-    render(<App />);
-    expect(session.connect).not.toHaveBeenCalled();
+  it("starts a sign-in in the chats tab with nothing open", () => {
+    app.stores.session.update({ user: null });
+    app.stores.view.update({
+      tab: "settings",
+      ownProfileOpen: true,
+      selectedChannelId: GENERAL.id,
+      selectedContact: ALICE,
+      newConversation: { open: true, mode: "group" },
+    });
+    const { container } = renderApp(app);
+    const login = container.querySelector(".login-container");
+    if (login === null) throw new Error("no sign-in screen");
+    click(login);
+    expect(app.stores.view.get()).toMatchObject({
+      tab: "chats",
+      ownProfileOpen: false,
+      selectedChannelId: null,
+      selectedContact: null,
+      newConversation: { open: false, mode: null },
+    });
+    expect(container.querySelector(".app .empty-chat")).not.toBeNull();
+    expect(document.title).toBe("Halvoren @ Alice");
+  });
+});
+
+describe("the detail pane", () => {
+  const shown = (container: HTMLElement) => ({
+    sidebar: container.querySelector(".sidebar-wrapper") !== null,
+    handle: container.querySelector(".resize-handle") !== null,
+    header: container.querySelector(".chat-header-name")?.textContent ?? null,
+    back: container.querySelector(".back-button") !== null,
+    empty: container.querySelector(".empty-chat p")?.textContent ?? null,
+  });
+
+  it("names the open channel, and shows the empty state once the channel leaves the list", () => {
+    view({ selectedChannelId: GENERAL.id });
+    const { container } = renderApp(app);
+    expect(shown(container)).toEqual({ sidebar: true, handle: true, header: "General", back: false, empty: null });
+    act(() => app.stores.channels.update({ channels: [RANDOM] }));
+    expect(shown(container)).toMatchObject({ header: null, empty: "Select a chat to start messaging" });
+  });
+
+  it("narrow: the conversation alone, and back returns to the sidebar alone", () => {
+    app = signedInApp(599);
+    view({ selectedChannelId: GENERAL.id });
+    const { container } = renderApp(app);
+    expect(shown(container)).toEqual({ sidebar: false, handle: false, header: "General", back: true, empty: null });
+    const back = container.querySelector(".back-button");
+    if (back === null) throw new Error("no back button");
+    click(back);
+    expect(shown(container)).toEqual({ sidebar: true, handle: false, header: null, back: false, empty: null });
+  });
+
+  it.each([
+    ["contacts", "Select a contact to see their profile"],
+    ["calls", "Start a call from a contact's profile, or join a meeting from the list"],
+  ] as const)("the empty %s tab explains what to pick", (tab, hint) => {
+    view({ tab });
+    const { container } = renderApp(app);
+    expect(shown(container).empty).toBe(hint);
   });
 });
 
@@ -103,61 +179,111 @@ describe("the connection banner", () => {
     shown: container.querySelector(".connection-banner")?.textContent ?? null,
     hasBanner: container.querySelector(".app")?.classList.contains("has-banner") ?? false,
   });
+  const connected = (value: boolean) => act(() => app.stores.session.update({ connected: value }));
+  const advance = (ms: number) => act(() => void vi.advanceTimersByTime(ms));
 
-  it("stays away during a 2 s outage", () => {
-    const { container } = render(<App />);
-    report("connected");
-    report("disconnected");
+  it("stays away during a 2 s outage, shows after 3 s of a longer one, and goes when the link is back", () => {
+    vi.useFakeTimers();
+    const { container } = renderApp(app);
+    connected(true);
+    connected(false);
     advance(2000);
-    report("connected");
+    connected(true);
     advance(5000);
     expect(banner(container)).toEqual({ shown: null, hasBanner: false });
-  });
-
-  it("shows after 3 s of a longer outage and goes the moment the link is back", () => {
-    const { container } = render(<App />);
+    connected(false);
     advance(2999);
     expect(banner(container).shown).toBeNull();
     advance(1);
     expect(banner(container)).toEqual({ shown: "Connecting to server...", hasBanner: true });
-    report("connected");
+    connected(true);
     expect(banner(container)).toEqual({ shown: null, hasBanner: false });
   });
 });
 
-it("shows the sign-in screen when the server ends the session for good", () => {
-  const { container } = render(<App />);
-  act(() => {
-    for (const listener of session.authFailListeners) listener();
-  });
-  expect(container.querySelector(".login-container")).not.toBeNull();
-  expect(document.title).toBe("Halvoren");
+it("keeps the browser's context menu from the page once the root is up", () => {
+  const { container } = renderApp(app);
+  const event = new MouseEvent("contextmenu", { bubbles: true, cancelable: true });
+  container.querySelector(".empty-chat")?.dispatchEvent(event);
+  expect(event.defaultPrevented).toBe(true);
 });
 
-describe("the notice of a session that could not be saved", () => {
-  const notice = (container: HTMLElement) => container.querySelector(".session-save-notice")?.textContent ?? null;
-
-  it.each<[TokenSaveState, boolean]>([
-    ["saving", false],
-    ["saved", false],
-    ["failed", true],
-  ])("save state %s: notice shown = %s", (state, shown) => {
-    const { container } = render(<App />);
-    act(() => setTokenSaveState(state));
-    expect(notice(container) !== null).toBe(shown);
+describe("what the root does for the screens", () => {
+  it.each([
+    ["succeeds", null, [RANDOM.id], null],
+    ["is refused", new Error("RPC Error 403: not a member"), [GENERAL.id, RANDOM.id], GENERAL.id],
+  ])("leaving a channel that %s", async (_, failure, listed, selected) => {
+    const rpc = vi
+      .spyOn(app.services.realtime, "rpc")
+      .mockImplementation(() => (failure === null ? Promise.resolve({}) : Promise.reject(failure)));
+    const error = vi.spyOn(console, "error").mockImplementation(() => {});
+    app.stores.view.update({ selectedChannelId: GENERAL.id });
+    await leaveChannel(app, GENERAL.id);
+    expect(rpc).toHaveBeenCalledWith("removeMember", { channel_id: GENERAL.id, user_id: ALICE.id });
+    expect(app.stores.channels.get().channels.map((listedChannel) => listedChannel.id)).toEqual(listed);
+    expect(app.stores.view.get().selectedChannelId).toBe(selected);
+    expect(error.mock.calls.map((call): unknown => call[0])).toEqual(
+      failure === null ? [] : ["Failed to leave channel:"],
+    );
   });
 
-  it("says the session will not be remembered, retries, and goes once a save works", () => {
-    const { container } = render(<App />);
-    act(() => setTokenSaveState("failed"));
-    expect(notice(container)).toBe(
-      "You're signed in, but this sign-in couldn't be saved, so you'll need to sign in again next time.Retry",
-    );
-    const retry = container.querySelector<HTMLButtonElement>(".session-save-notice-retry");
-    if (retry === null) throw new Error("no retry button");
-    click(retry);
-    expect(session.retrySave).toHaveBeenCalledTimes(1);
-    act(() => setTokenSaveState("saved"));
-    expect(notice(container)).toBeNull();
+  it("puts a created channel first unless listed, and opens it in the chats tab", () => {
+    const fresh = channel("group", { id: "c-new", name: "New" });
+    app.stores.view.update({ tab: "contacts", newConversation: { open: true, mode: "group" } });
+    channelCreated(app, fresh);
+    channelCreated(app, fresh);
+    expect(app.stores.channels.get().channels.map((listed) => listed.id)).toEqual(["c-new", GENERAL.id, RANDOM.id]);
+    expect(app.stores.view.get()).toMatchObject({
+      tab: "chats",
+      selectedChannelId: "c-new",
+      newConversation: { open: false, mode: null },
+    });
+  });
+
+  it("opens the workspace settings over the own profile", () => {
+    app.stores.view.update({ ownProfileOpen: true, tab: "chats" });
+    openWorkspaceSettings(app);
+    expect(app.stores.view.get()).toMatchObject({
+      ownProfileOpen: false,
+      tab: "settings",
+      settingsCategory: "workspace",
+      settingsDetailOpen: true,
+    });
+  });
+
+  it("joins a meeting only while signed in, with the screen open first", () => {
+    const joins: unknown[][] = [];
+    app = createAppContext(loggingServices(log), {
+      user: ALICE,
+      seams: {
+        joinMeeting: (meetingId: string, code: string | undefined, myId: string) => {
+          joins.push([meetingId, code, myId, app.stores.view.get().meetingScreenOpen]);
+        },
+      },
+    });
+    joinMeeting(app, "m-1", "code");
+    app.stores.session.update({ user: null });
+    joinMeeting(app, "m-2");
+    expect(joins).toEqual([["m-1", "code", ALICE.id, true]]);
+  });
+});
+
+describe("dragging the sidebar's edge", () => {
+  it("follows the pointer at the body's zoom, stores the width it ends at, then lets go", () => {
+    document.body.style.setProperty("zoom", "1.25");
+    const prevented = vi.fn();
+    startSidebarResize(app, { preventDefault: prevented });
+    expect(prevented).toHaveBeenCalled();
+    expect(document.body.classList.contains(RESIZING_CLASS)).toBe(true);
+    expect(document.body.style.cursor).toBe("col-resize");
+    document.dispatchEvent(new MouseEvent("mousemove", { clientX: 500 }));
+    expect(app.stores.view.get().sidebarWidth).toBe(400);
+    document.dispatchEvent(new MouseEvent("mouseup"));
+    expect(localStorage.getItem("chat_sidebar_width")).toBe("400");
+    expect(document.body.classList.contains(RESIZING_CLASS)).toBe(false);
+    expect(document.body.style.cursor).toBe("");
+    document.dispatchEvent(new MouseEvent("mousemove", { clientX: 300 }));
+    expect(app.stores.view.get().sidebarWidth).toBe(400);
+    document.body.style.removeProperty("zoom");
   });
 });

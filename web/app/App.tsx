@@ -1,39 +1,139 @@
 // The main window's root: the sign-in screen while nobody is signed in,
-// otherwise the signed-in layout with the connection banner.
-import { useCallback, useState } from "react";
+// otherwise the sidebar beside the detail pane, the connection banner, the
+// toasts and the update prompts. Every selection lives in the app's
+// stores; this component reads them and hands the screens their callbacks.
+import { useEffect, type CSSProperties } from "react";
 import { useTranslation } from "react-i18next";
-import type { User } from "../server/records";
-import { getAccessToken, getRefreshToken, getStoredUser } from "../server/tokens";
-import { LoginScreen } from "../server/LoginScreen";
+import { refreshThemeManifest } from "../appearance/themeManifest";
+import { ChatArea } from "../conversation";
+import { Sidebar } from "../navigation";
+import type { Channel, User } from "../server/records";
+import { LoginScreen } from "../signin/LoginScreen";
 import "../styles/app.css";
+import { useStore } from "../widgets/createStore";
+import { effectiveOpenChannelId, useApp, type AppContext } from "./appContext";
 import { useConnectionBanner } from "./connectionBanner";
+import { startInviteIntake } from "./invites";
+import { installInputPolicies } from "./inputPolicies";
+import { clampSidebarWidth, detailPane, emptyHintKey, isNarrow, sidebarShown, type LayoutInput } from "./layout";
+import { dismissToast, InAppToastStack } from "./notifications";
+import {
+  backToList,
+  changeTab,
+  consumeJumpTarget,
+  joinMeeting,
+  leaveChannel,
+  logout,
+  onLogin,
+  openWorkspaceSettings,
+  selectChannelFromSidebar,
+} from "./rootActions";
 import { SessionSaveNotice } from "./SessionSaveNotice";
-import { useSession } from "./session";
+import { startSession } from "./session/index";
+import { startSidebarResize } from "./sidebarResize";
+import { startUpdateChecks, UpdatePrompts } from "./updates";
 import { useWindowTitle } from "./windowTitle";
 
-/** The stored user, when a session to go with it could be read. */
-function restoredUser(): User | null {
-  return getAccessToken() === null && getRefreshToken() === null ? null : getStoredUser();
+/** The page-wide work the root starts once, signed in or not. */
+function useRootStart(app: AppContext): void {
+  useEffect(() => {
+    const stops = [startSession(app), startUpdateChecks(app), startInviteIntake(app), installInputPolicies()];
+    void refreshThemeManifest();
+    return () => {
+      for (const stop of stops) stop();
+    };
+  }, [app]);
+}
+
+/** A resized window re-decides the narrow layout and re-clamps the sidebar (without storing it). */
+function useWindowResize(app: AppContext): void {
+  useEffect(() => {
+    const onResize = () => {
+      const view = app.stores.view.get();
+      app.stores.view.update({
+        narrow: isNarrow(window.innerWidth),
+        sidebarWidth: clampSidebarWidth(view.sidebarWidth, window.innerWidth),
+      });
+    };
+    window.addEventListener("resize", onResize);
+    return () => window.removeEventListener("resize", onResize);
+  }, [app]);
 }
 
 export function App() {
+  const app = useApp();
   const { t } = useTranslation();
-  const [user, setUser] = useState<User | null>(restoredUser);
-  const signedOut = useCallback(() => setUser(null), []);
-  const connected = useSession(user, signedOut);
+  const { user, connected } = useStore(app.stores.session);
+  const view = useStore(app.stores.view);
+  const { channels } = useStore(app.stores.channels);
+  const toasts = useStore(app.stores.toasts);
   const bannerShown = useConnectionBanner(user !== null && connected);
   useWindowTitle(user);
+  useRootStart(app);
+  useWindowResize(app);
 
-  if (user === null) return <LoginScreen onLogin={setUser} />;
+  if (user === null) {
+    return (
+      <>
+        <LoginScreen onLogin={(signedIn) => onLogin(app, signedIn)} />
+        <UpdatePrompts />
+      </>
+    );
+  }
+
+  const selected = channels.find((channel) => channel.id === view.selectedChannelId) ?? null;
+  const layout: LayoutInput = { ...view, channelListed: selected !== null };
+  const pane = detailPane(layout);
+  const columnStyle: CSSProperties = view.narrow
+    ? { flex: 1 }
+    : { width: view.sidebarWidth, minWidth: view.sidebarWidth };
 
   return (
     <div className={bannerShown ? "app has-banner" : "app"}>
       {bannerShown && <div className="connection-banner">{t("app.connectingToServer")}</div>}
-      <div className="empty-chat">
-        <h2>Halvoren Desktop</h2>
-        <p>{t("app.selectConversation")}</p>
-      </div>
+      <InAppToastStack items={toasts.items} onClose={(id) => dismissToast(app, id)} />
+      {sidebarShown(layout) && (
+        <div className="sidebar-wrapper" style={columnStyle}>
+          <Sidebar
+            user={user}
+            channels={channels}
+            selectedChannelId={effectiveOpenChannelId(view)}
+            activeTab={view.tab}
+            onSelectChannel={(id) => selectChannelFromSidebar(app, id)}
+            onChangeTab={(tab) => changeTab(app, tab)}
+            onLogout={() => void logout(app)}
+          />
+          {!view.narrow && <div className="resize-handle" onMouseDown={(event) => startSidebarResize(app, event)} />}
+        </div>
+      )}
+      {pane === "chat" && selected !== null && <ChatPane app={app} user={user} channel={selected} />}
+      {pane === "empty" && (
+        <div className="empty-chat">
+          <h2>Halvoren Desktop</h2>
+          <p>{t(emptyHintKey(view.tab))}</p>
+        </div>
+      )}
       <SessionSaveNotice />
+      <UpdatePrompts />
     </div>
+  );
+}
+
+function ChatPane({ app, user, channel }: { app: AppContext; user: User; channel: Channel }) {
+  const view = useStore(app.stores.view);
+  return (
+    <ChatArea
+      key={channel.id}
+      channel={channel}
+      currentUserId={user.id}
+      narrow={view.narrow}
+      onBack={() => backToList(app)}
+      onStartCall={(userId, kind) => app.seams.startCall(channel.id, userId, kind === "video")}
+      onJoinMeeting={(meetingId) => joinMeeting(app, meetingId)}
+      onCreateWorkspace={() => openWorkspaceSettings(app)}
+      jumpTarget={view.jumpTarget}
+      onJumpTargetConsumed={() => consumeJumpTarget(app)}
+      onLeaveChannel={(id) => void leaveChannel(app, id)}
+    />
   );
 }

@@ -1,26 +1,79 @@
-// The page's start: the stored theme (at once), the stored font scale and UI
-// font, the storage client, then (main window only) the local cache and the
-// stored session, and only then the root component, so the first render
-// already knows whether someone is signed in. Neither a cache nor a token
-// failure keeps the window from rendering.
-import { StrictMode } from "react";
+// The page's start. Every window loads the same page; its hash decides what
+// it becomes. The gallery and full-text windows render their root at once,
+// with no cache, no tokens and no socket. The main window applies the
+// stored font scale and UI font, opens the local cache, reads the stored
+// session and only then renders the root, so the first render already
+// knows whether someone is signed in. Neither a cache nor a token failure
+// keeps the window from rendering.
+import { StrictMode, type ReactNode } from "react";
 import { createRoot } from "react-dom/client";
 import { watchBubbleColors } from "../appearance/bubbleColors";
 import { startFonts } from "../appearance/fonts";
 import { startLanguage } from "../appearance/languageStartup";
 import { applyStoredTheme } from "../appearance/theme";
+import { FullTextWindow } from "../conversation";
+import { GalleryWindow } from "../media";
+import type { User } from "../server/records";
 import { openLocalCache } from "../server/localCache";
 import { initStorageClient } from "../server/storage";
-import { loadStoredTokens } from "../server/tokens";
+import { getAccessToken, getRefreshToken, getStoredUser, loadStoredTokens } from "../server/tokens";
 import { App } from "./App";
+import { AppContextProvider, createAppContext, type AppContextOptions } from "./appContext";
+import { initialSidebarWidth } from "./layout";
+import { defaultServices } from "./services";
+import { LAST_TENANT_KEY, LAST_TENANT_NAME_KEY, readLocal, SIDEBAR_WIDTH_KEY } from "./storageKeys";
 
+// At module load, so the first paint of any window has the stored theme.
 applyStoredTheme();
 
-export async function bootMainWindow(root: HTMLElement): Promise<void> {
+export type PageKind = "gallery" | "fulltext" | "main";
+
+export function pageKind(hash: string): PageKind {
+  if (hash === "#gallery") return "gallery";
+  if (hash === "#fulltext") return "fulltext";
+  return "main";
+}
+
+function renderRoot(root: HTMLElement, ui: ReactNode): void {
+  createRoot(root).render(<StrictMode>{ui}</StrictMode>);
+}
+
+export function bootPage(root: HTMLElement, hash: string = location.hash): Promise<void> {
+  initStorageClient();
+  switch (pageKind(hash)) {
+    case "gallery":
+      renderRoot(root, <GalleryWindow />);
+      return Promise.resolve();
+    case "fulltext":
+      renderRoot(root, <FullTextWindow />);
+      return Promise.resolve();
+    case "main":
+      return bootMainWindow(root);
+  }
+}
+
+/** The stored user, when a session to go with it could be read. */
+function restoredUser(): User | null {
+  return getAccessToken() === null && getRefreshToken() === null ? null : getStoredUser();
+}
+
+/** What the root starts from: the stored session, workspace and sidebar width, and the window's width. */
+export function storedContextOptions(): AppContextOptions {
+  const windowWidth = window.innerWidth;
+  const tenant = readLocal(LAST_TENANT_KEY);
+  return {
+    user: restoredUser(),
+    workspace:
+      tenant === null || tenant === "" ? undefined : { id: tenant, name: readLocal(LAST_TENANT_NAME_KEY) ?? "" },
+    windowWidth,
+    sidebarWidth: initialSidebarWidth(readLocal(SIDEBAR_WIDTH_KEY), windowWidth),
+  };
+}
+
+async function bootMainWindow(root: HTMLElement): Promise<void> {
   // The texts load while the cache and the session are read.
   const language = startLanguage();
   startFonts();
-  initStorageClient();
   await openLocalCache();
   try {
     await loadStoredTokens();
@@ -28,11 +81,15 @@ export async function bootMainWindow(root: HTMLElement): Promise<void> {
     console.error("[Boot] stored session unreadable:", error);
   }
   await language;
-  // Before the first render, so the first paint has the bubble colours of the theme it shows.
+  // Before the first render rather than in the root's first effect, which
+  // may run after the first paint: that paint already has the bubble
+  // colours of the theme it shows.
   watchBubbleColors();
-  createRoot(root).render(
-    <StrictMode>
+  const app = createAppContext(defaultServices(), storedContextOptions());
+  renderRoot(
+    root,
+    <AppContextProvider value={app}>
       <App />
-    </StrictMode>,
+    </AppContextProvider>,
   );
 }

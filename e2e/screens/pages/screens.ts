@@ -8,6 +8,7 @@ import { IdentityScreen } from "./screens/IdentityScreen";
 import { PullToRefreshScreen } from "./screens/PullToRefreshScreen";
 import { UpdatePromptsScreen } from "./screens/UpdatePromptsScreen";
 import { ToastsScreen } from "./screens/ToastsScreen";
+import { RootLayoutScreen } from "./screens/RootLayoutScreen";
 
 /** The screens a test can open, by the name it passes in ?screen=. */
 export const SCREENS: Record<string, ComponentType> = {
@@ -19,4 +20,5 @@ export const SCREENS: Record<string, ComponentType> = {
   identity: IdentityScreen,
   updatePrompts: UpdatePromptsScreen,
   toasts: ToastsScreen,
+  rootLayout: RootLayoutScreen,
 };

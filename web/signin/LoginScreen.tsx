@@ -5,11 +5,11 @@
 import { useEffect, useRef, useState } from "react";
 import { useTranslation } from "react-i18next";
 import "../styles/login.css";
-import { beginBrowserLogin, cancelBrowserLogin } from "./browserLogin";
-import { runQrPanel, type QrPanelState } from "./deviceLogin";
-import { startLoginCallbackIntake } from "./loginCallbackIntake";
-import type { User } from "./records";
-import { storeLogin } from "./tokens";
+import { beginBrowserLogin, cancelBrowserLogin } from "../server/browserLogin";
+import { runQrPanel, type QrPanelState } from "../server/deviceLogin";
+import { startLoginCallbackIntake } from "../server/loginCallbackIntake";
+import type { User } from "../server/records";
+import { storeLogin } from "../server/tokens";
 
 export interface LoginScreenProps {
   onLogin: (user: User) => void;

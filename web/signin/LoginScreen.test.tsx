@@ -3,9 +3,9 @@ import { act } from "react";
 import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
 import { initTranslator } from "../appearance/i18n";
 import { cleanup, click, one, render } from "../widgets/testing/render";
-import type { QrPanelOptions } from "./deviceLogin";
+import type { QrPanelOptions } from "../server/deviceLogin";
 import { LoginScreen } from "./LoginScreen";
-import { normalizeUser } from "./records";
+import { normalizeUser } from "../server/records";
 
 const mocks = vi.hoisted(() => ({
   panels: [] as { options: QrPanelOptions; cancelled: boolean }[],
@@ -15,7 +15,7 @@ const mocks = vi.hoisted(() => ({
   storeLogin: vi.fn(() => Promise.resolve()),
 }));
 
-vi.mock("./deviceLogin", () => ({
+vi.mock("../server/deviceLogin", () => ({
   runQrPanel: (options: QrPanelOptions) => {
     const panel = { options, cancelled: false };
     mocks.panels.push(panel);
@@ -24,10 +24,10 @@ vi.mock("./deviceLogin", () => ({
     };
   },
 }));
-vi.mock("./browserLogin", () => ({ beginBrowserLogin: mocks.begin, cancelBrowserLogin: mocks.cancel }));
+vi.mock("../server/browserLogin", () => ({ beginBrowserLogin: mocks.begin, cancelBrowserLogin: mocks.cancel }));
 vi.mock("../shell/opener", () => ({ openUrl: mocks.openUrl }));
-vi.mock("./loginCallbackIntake", () => ({ startLoginCallbackIntake: () => () => {} }));
-vi.mock("./tokens", () => ({ storeLogin: mocks.storeLogin }));
+vi.mock("../server/loginCallbackIntake", () => ({ startLoginCallbackIntake: () => () => {} }));
+vi.mock("../server/tokens", () => ({ storeLogin: mocks.storeLogin }));
 
 const USER = normalizeUser({ id: "11111111-1111-4111-8111-111111111111", nickname: "A" });
 

@@ -1,0 +1,26 @@
+// Web-storage keys the root itself reads or writes. Every other key belongs
+// to the module that owns its value and is named there.
+
+/** localStorage: the sidebar width in CSS pixels, as text. */
+export const SIDEBAR_WIDTH_KEY = "chat_sidebar_width";
+/** localStorage: the workspace chosen last, and its name. */
+export const LAST_TENANT_KEY = "halvoren_last_tenant";
+export const LAST_TENANT_NAME_KEY = "halvoren_last_tenant_name";
+
+/** A localStorage read that answers null where storage is unavailable. */
+export function readLocal(key: string): string | null {
+  try {
+    return localStorage.getItem(key);
+  } catch {
+    return null;
+  }
+}
+
+/** A localStorage write whose failure (storage full or off) is ignored. */
+export function writeLocal(key: string, value: string): void {
+  try {
+    localStorage.setItem(key, value);
+  } catch {
+    // The value only lasts this run.
+  }
+}

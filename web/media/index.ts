@@ -1,0 +1,2 @@
+// Media and files: what other areas may use.
+export { GalleryWindow } from "./GalleryWindow";
