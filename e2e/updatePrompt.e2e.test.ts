@@ -126,7 +126,9 @@ it("forces the prompt for a minimum above 1.0.60; it installs with progress, the
   expect(browser.visits()).toHaveLength(1);
 
   const progress = (await driven.executeSync(`return window.__progress;`)) as { text: string; width: string | null }[];
-  expect(progress.length).toBeGreaterThan(0);
+  // It starts at "Preparing update..." and follows the download's chunks.
+  expect(progress[0]).toEqual({ text: "Preparing update...", width: "0%" });
+  expect(progress.some((state) => state.width !== "0%")).toBe(true);
   for (const state of progress) {
     expect(state.text).toMatch(/^(Preparing update\.\.\.|.*\b\d{1,3}\s?%.*)$/);
     expect(state.width).toMatch(/^\d{1,3}%$/);
