@@ -8,7 +8,7 @@ import { refreshThemeManifest } from "../appearance/themeManifest";
 import { ChatArea } from "../conversation";
 import { Sidebar } from "../navigation";
 import type { Channel, User } from "../server/records";
-import { LoginScreen } from "../signin/LoginScreen";
+import { LoginScreen } from "../signin";
 import "../styles/app.css";
 import { useStore } from "../widgets/createStore";
 import { effectiveOpenChannelId, useApp, type AppContext } from "./appContext";

@@ -1,5 +1,5 @@
 // (First stub: the sidebar work replaces this file.)
-import type { Tab } from "../app/appContext";
+import type { Tab } from "../app";
 import type { Channel, User } from "../server/records";
 
 export interface SidebarProps {
