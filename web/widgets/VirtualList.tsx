@@ -125,32 +125,32 @@ export function VirtualList({
 
   const scrollTo = useCallback((element: HTMLDivElement, top: number) => {
     element.scrollTop = top;
-    ownScroll.current = element.scrollTop;
-    setScrollTop(element.scrollTop);
+    ownScroll.current = top;
+    setScrollTop(top);
   }, []);
 
   // Before paint: hold the view (or a pending jump) across a change of the
-  // rows, then note what is in view for the next change.
+  // rows, then note what is in view for the next change. The offsets come
+  // from state, not from the page, so that a commit does not force a layout.
   useLayoutEffect(() => {
     const element = scroller.current;
     if (element === null) return;
-    const height = element.clientHeight;
     const previous = committed.current;
+    let top = scrollTop;
     if (previous !== null && previous.layout !== layout) {
       if (jump.current !== null && jump.current.keys !== keys) jump.current = null;
       let target: number | null = null;
       if (jump.current !== null) {
-        target = scrollTopForIndex(layout, jump.current.index, height, element.scrollTop, jump.current.align);
+        target = scrollTopForIndex(layout, jump.current.index, viewport, top, jump.current.align);
       } else if (previous.anchor !== null) {
-        target = anchoredScrollTop(layout, previous.anchor, (key) => keys.indexOf(key), height);
+        target = anchoredScrollTop(layout, previous.anchor, (key) => keys.indexOf(key), viewport);
       }
-      if (target !== null && Math.abs(target - element.scrollTop) >= 0.5) scrollTo(element, target);
+      if (target !== null && Math.abs(target - top) >= 0.5) {
+        scrollTo(element, target);
+        top = target;
+      }
     }
-    committed.current = {
-      layout,
-      keys,
-      anchor: captureAnchor(layout, (i) => keys[i], element.scrollTop, height, anchorAtTop),
-    };
+    committed.current = { layout, keys, anchor: captureAnchor(layout, (i) => keys[i], top, viewport, anchorAtTop) };
   }, [layout, keys, scrollTop, viewport, anchorAtTop, scrollTo]);
 
   useLayoutEffect(() => {
@@ -211,7 +211,7 @@ export function VirtualList({
     const current = committed.current;
     // Noted now, in case the rows change before this scroll has been rendered.
     if (current !== null) {
-      current.anchor = captureAnchor(current.layout, (i) => current.keys[i], top, element.clientHeight, anchorAtTop);
+      current.anchor = captureAnchor(current.layout, (i) => current.keys[i], top, viewport, anchorAtTop);
     }
     setScrollTop(top);
   };
