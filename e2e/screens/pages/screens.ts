@@ -1,11 +1,13 @@
 import type { ComponentType } from "react";
 
+import { ChannelListScreen } from "./screens/ChannelListScreen";
 import { ChatBackgroundScreen } from "./screens/ChatBackgroundScreen";
 import { CropScreen } from "./screens/CropScreen";
 import { DialogsScreen } from "./screens/DialogsScreen";
 import { EmptyScreen } from "./screens/EmptyScreen";
 import { IdentityScreen } from "./screens/IdentityScreen";
 import { PullToRefreshScreen } from "./screens/PullToRefreshScreen";
+import { VirtualListScreen } from "./screens/VirtualListScreen";
 
 /** The screens a test can open, by the name it passes in ?screen=. */
 export const SCREENS: Record<string, ComponentType> = {
@@ -15,4 +17,6 @@ export const SCREENS: Record<string, ComponentType> = {
   crop: CropScreen,
   chatBackground: ChatBackgroundScreen,
   identity: IdentityScreen,
+  channelList: ChannelListScreen,
+  virtualList: VirtualListScreen,
 };
