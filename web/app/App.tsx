@@ -99,6 +99,7 @@ export function App() {
             channels={channels}
             selectedChannelId={effectiveOpenChannelId(view)}
             activeTab={view.tab}
+            isNarrow={view.narrow}
             onSelectChannel={(id) => selectChannelFromSidebar(app, id)}
             onChangeTab={(tab) => changeTab(app, tab)}
             onLogout={() => void logout(app)}
