@@ -22,7 +22,7 @@ import { fakeServices } from "./testing/fakeServices";
 import { RESIZING_CLASS, startSidebarResize } from "./sidebarResize";
 
 // The sign-in screen talks to the auth server; here it is a button that signs Alice in.
-vi.mock("../signin/LoginScreen", () => ({
+vi.mock("../signin", () => ({
   LoginScreen: ({ onLogin }: { onLogin: (user: unknown) => void }) => (
     <button type="button" className="login-container" onClick={() => onLogin(ALICE)} />
   ),

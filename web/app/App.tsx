@@ -8,7 +8,7 @@ import { refreshThemeManifest } from "../appearance/themeManifest";
 import { ChatArea } from "../conversation";
 import { Sidebar } from "../navigation";
 import type { Channel, User } from "../server/records";
-import { LoginScreen } from "../signin/LoginScreen";
+import { LoginScreen } from "../signin";
 import "../styles/app.css";
 import { useStore } from "../widgets/createStore";
 import { effectiveOpenChannelId, useApp, type AppContext } from "./appContext";
@@ -99,6 +99,7 @@ export function App() {
             channels={channels}
             selectedChannelId={effectiveOpenChannelId(view)}
             activeTab={view.tab}
+            isNarrow={view.narrow}
             onSelectChannel={(id) => selectChannelFromSidebar(app, id)}
             onChangeTab={(tab) => changeTab(app, tab)}
             onLogout={() => void logout(app)}

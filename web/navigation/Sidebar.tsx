@@ -1,6 +1,14 @@
-// (First stub: the sidebar work replaces this file.)
-import type { Tab } from "../app/appContext";
+// The left column of the main window: the active tab's title and body
+// above the tab bar. The root owns every selection; the sidebar shows them
+// and reports choices through its callbacks.
+import clsx from "clsx";
+import { useTranslation } from "react-i18next";
+
+import type { Tab } from "../app";
 import type { Channel, User } from "../server/records";
+import "./Sidebar.css";
+import { ChatList } from "./ChatList";
+import { SIDEBAR_TABS, tabTitleKey } from "./sidebarTabs";
 
 export interface SidebarProps {
   user: User;
@@ -8,12 +16,56 @@ export interface SidebarProps {
   /** The effective open channel (chats tab, own profile closed), or null. */
   selectedChannelId: string | null;
   activeTab: Tab;
-  onSelectChannel(id: string): void;
-  onChangeTab(tab: Tab): void;
-  onLogout(): void;
+  onSelectChannel: (id: string) => void;
+  onChangeTab: (tab: Tab) => void;
+  onLogout: () => void;
+  /** The narrow layout: the sidebar fills the window. */
+  isNarrow?: boolean;
 }
 
-export function Sidebar(props: SidebarProps) {
-  void props;
-  return null;
+export function Sidebar({
+  user,
+  channels,
+  selectedChannelId,
+  activeTab,
+  onSelectChannel,
+  onChangeTab,
+  isNarrow,
+}: SidebarProps) {
+  const { t } = useTranslation();
+  return (
+    <div className={clsx("sidebar", isNarrow === true && "sidebar-full")}>
+      <div className="sidebar-tab-title">{t(tabTitleKey(activeTab))}</div>
+      <div className="sidebar-content">
+        {activeTab === "chats" && (
+          <ChatList
+            channels={channels}
+            myId={user.id}
+            selectedChannelId={selectedChannelId}
+            onSelectChannel={onSelectChannel}
+          />
+        )}
+      </div>
+      <nav className="sidebar-tabs">
+        {SIDEBAR_TABS.map(({ id, labelKey, icon: Icon }) => {
+          const label = t(labelKey);
+          const active = id === activeTab;
+          return (
+            <button
+              key={id}
+              type="button"
+              className={clsx("sidebar-tab", active && "active")}
+              data-tab={id}
+              title={label}
+              aria-label={label}
+              aria-current={active ? "page" : undefined}
+              onClick={() => onChangeTab(id)}
+            >
+              <Icon size={24} />
+            </button>
+          );
+        })}
+      </nav>
+    </div>
+  );
 }

@@ -1,3 +1,3 @@
-// The sidebar: tab bar and chat list. (First stub: the sidebar work replaces this file.)
+// The sidebar: tab bar and chat list.
 export { Sidebar } from "./Sidebar";
 export type { SidebarProps } from "./Sidebar";

@@ -16,18 +16,36 @@ function sameDay(a: Date, b: Date): boolean {
   return a.getFullYear() === b.getFullYear() && a.getMonth() === b.getMonth() && a.getDate() === b.getDate();
 }
 
+const LIST_FORMATS = {
+  // hourCycle, not hour12: some locales (ja, it, de) would count the 12-hour clock from 0 ("00:05 AM").
+  time: { hour: "2-digit", minute: "2-digit", hourCycle: "h12" },
+  day: { month: "short", day: "numeric" },
+} satisfies Record<string, Intl.DateTimeFormatOptions>;
+
+const listFormatters = new Map<string, Intl.DateTimeFormat>();
+
+// Building a formatter takes about a millisecond, and every row of a list
+// asks for one on each render: keep one per format and locale.
+function listFormatter(format: keyof typeof LIST_FORMATS): Intl.DateTimeFormat {
+  const locale = dateLocale();
+  const key = `${format} ${locale}`;
+  let formatter = listFormatters.get(key);
+  if (formatter === undefined) {
+    formatter = new Intl.DateTimeFormat(locale, LIST_FORMATS[format]);
+    listFormatters.set(key, formatter);
+  }
+  return formatter;
+}
+
 /** Today: the time; yesterday: "Yesterday"; older: month and day. */
 export function formatListTime(time: TimeInput): string {
   const date = toDate(time);
   if (date === null) return "";
   const now = new Date();
-  if (sameDay(date, now)) {
-    // hourCycle, not hour12: some locales (ja, it, de) would count the 12-hour clock from 0 ("00:05 AM").
-    return date.toLocaleTimeString(dateLocale(), { hour: "2-digit", minute: "2-digit", hourCycle: "h12" });
-  }
+  if (sameDay(date, now)) return listFormatter("time").format(date);
   const yesterday = new Date(now.getFullYear(), now.getMonth(), now.getDate() - 1);
   if (sameDay(date, yesterday)) return i18n.t("sidebar.yesterday");
-  return date.toLocaleDateString(dateLocale(), { month: "short", day: "numeric" });
+  return listFormatter("day").format(date);
 }
 
 /** Month, day and time, with the year when it is not this year's. */

@@ -1,5 +1,6 @@
 import type { ComponentType } from "react";
 
+import { ChannelListScreen } from "./screens/ChannelListScreen";
 import { ChatBackgroundScreen } from "./screens/ChatBackgroundScreen";
 import { CropScreen } from "./screens/CropScreen";
 import { DialogsScreen } from "./screens/DialogsScreen";
@@ -9,6 +10,7 @@ import { PullToRefreshScreen } from "./screens/PullToRefreshScreen";
 import { UpdatePromptsScreen } from "./screens/UpdatePromptsScreen";
 import { ToastsScreen } from "./screens/ToastsScreen";
 import { RootLayoutScreen } from "./screens/RootLayoutScreen";
+import { VirtualListScreen } from "./screens/VirtualListScreen";
 
 /** The screens a test can open, by the name it passes in ?screen=. */
 export const SCREENS: Record<string, ComponentType> = {
@@ -21,4 +23,6 @@ export const SCREENS: Record<string, ComponentType> = {
   updatePrompts: UpdatePromptsScreen,
   toasts: ToastsScreen,
   rootLayout: RootLayoutScreen,
+  channelList: ChannelListScreen,
+  virtualList: VirtualListScreen,
 };

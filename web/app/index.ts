@@ -1,0 +1,2 @@
+// What the other areas may use of the app shell: its context, stores and seams.
+export * from "./appContext";

@@ -1,0 +1,71 @@
+import { beforeAll, describe, expect, it } from "vitest";
+
+import { initTranslator } from "../appearance/i18n";
+import { normalizeMessage, type Channel, type Message } from "../server/records";
+import { channel } from "../widgets/testing/channels";
+import { lastMessagePreview, orderedChatChannels } from "./chatList";
+
+beforeAll(async () => {
+  await initTranslator("en");
+});
+
+function listed(id: string, type: string, pinned = false): Channel {
+  return channel(type, { id, my_settings: { pinned_at: pinned ? "2024-05-01T10:00:00Z" : null } });
+}
+
+describe("orderedChatChannels", () => {
+  it("puts pinned conversations first, keeps the incoming order within each group and leaves out public ones", () => {
+    const channels = [
+      listed("a", "direct"),
+      listed("p1", "group", true),
+      listed("pub", "public", true),
+      listed("b", "group"),
+      listed("p2", "self", true),
+      listed("pub2", "public"),
+      listed("p3", "direct", true),
+      listed("c", "direct"),
+    ];
+    expect(orderedChatChannels(channels).map((entry) => entry.id)).toEqual(["p1", "p2", "p3", "a", "b", "c"]);
+  });
+
+  it("is empty for no conversations", () => {
+    expect(orderedChatChannels([])).toEqual([]);
+  });
+});
+
+function message(type: string, content = "", metadata?: Record<string, unknown>): Message {
+  const built = normalizeMessage({ id: "m-1", channel_id: "c-1", type, content, metadata });
+  if (built === null) throw new Error("the fixture message did not normalise");
+  return built;
+}
+
+const call = (fields: Record<string, unknown>) => message("system", "call ended", { system_type: "call", ...fields });
+
+describe("lastMessagePreview", () => {
+  it.each<[string, Message | null, string]>([
+    ["no message", null, ""],
+    ["text", message("text", "hello"), "hello"],
+    ["an image", message("image", "caption"), "📷 Photo"],
+    ["an album", message("album"), "📷 Photo"],
+    ["a video", message("video"), "🎬 Video"],
+    ["a file", message("file"), "📄 File"],
+    ["audio", message("audio"), "🎵 Audio"],
+    ["a secret chat", message("e2e", "ciphertext"), "🔒 Secret chat"],
+    ["a sticker: its text", message("sticker", "🐱"), "🐱"],
+    ["a sticker without text", message("sticker"), ""],
+    ["a system message that is not a call", message("system", "Ann joined", { system_type: "join" }), "Ann joined"],
+    [
+      "a connected call over a minute",
+      call({ call_type: "voice", connected: true, duration: 65 }),
+      "📞 Voice call 1m 05s",
+    ],
+    ["a connected call under a minute", call({ call_type: "voice", connected: true, duration: 9 }), "📞 Voice call 9s"],
+    ["a connected video call", call({ call_type: "video", connected: true, duration: 600 }), "📞 Video call 10m 00s"],
+    ["a connected call of no length", call({ call_type: "voice", connected: true, duration: 0 }), "Missed Voice call"],
+    ["a declined call", call({ call_type: "voice", reason: "declined" }), "Declined Voice call"],
+    ["a cancelled video call", call({ call_type: "video", reason: "cancelled" }), "Cancelled Video call"],
+    ["a call with no reason", call({ call_type: "voice" }), "Missed Voice call"],
+  ])("%s", (_, last, preview) => {
+    expect(lastMessagePreview(last)).toBe(preview);
+  });
+});
