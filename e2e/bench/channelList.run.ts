@@ -6,13 +6,15 @@
 //   resort  a `message.new` for the channel at the bottom (sent as Bob through
 //           the control API) to the list painted with that channel on top.
 // Painted = the row is the top `channel-item` and a frame has passed, seen by
-// a requestAnimationFrame loop in the page armed before the change. Prints a
-// table, the medians and the 10,000 / 100 ratios against the 3x target;
-// asserts nothing.
+// a requestAnimationFrame loop in the page armed before the change. A first
+// round of both sizes warms the page up (sounds, fonts, caches) and is not
+// counted. Prints a table, the medians, the answers' sizes and the 10,000 /
+// 100 ratios against the 3x target; asserts nothing.
 import { afterAll, beforeAll, it } from "vitest";
 
 import { SEED, startStandins, type Standins } from "../../standin/index.ts";
 import { localRunOptions } from "../../standin/options.ts";
+import { channelView } from "../../standin/world/views.ts";
 import { signInThroughBrowser, waitForChannels } from "../harness/appShell.js";
 import { waitForBridge } from "../harness/bridge.js";
 import { installTestBrowser } from "../harness/browser.js";
@@ -22,6 +24,7 @@ import { useTestSession } from "../harness/vitest.js";
 
 const session = useTestSession();
 const RUNS = Number(process.env.RUNS ?? 5);
+const WARMUP_ROUNDS = 1;
 const SIZES = [100, 10_000];
 const TARGET = 3;
 
@@ -117,6 +120,14 @@ async function measureResort(workspace: Workspace): Promise<number> {
   return (await paintedAt()) - sent;
 }
 
+/** The size of the workspace's `getChannels` answer for Alice, in MB. */
+function answerMegabytes(tenant: string): string {
+  const channels = [...standins.world.channels.values()]
+    .filter((channel) => channel.tenant_id === tenant)
+    .map((channel) => channelView(standins.world, channel, SEED.users.alice));
+  return (Buffer.byteLength(JSON.stringify({ channels })) / 1e6).toFixed(1);
+}
+
 function median(values: number[]): number {
   const sorted = [...values].sort((a, b) => a - b);
   const mid = Math.floor(sorted.length / 2);
@@ -140,11 +151,15 @@ it("prints the channel list figures", async () => {
     `Channel list benchmark: ${RUNS} runs each, alternating, program ${process.env.HALVOREN_BINARY ?? "build/src/halvoren"}`,
   ];
   lines.push("run  channels  load: answer to painted (ms)  resort: message.new to painted (ms)");
-  for (let run = 1; run <= RUNS; run++) {
+  for (let run = 1 - WARMUP_ROUNDS; run <= RUNS; run++) {
     for (const workspace of workspaces) {
       await show(workspace);
       const load = await measureLoad(workspace);
       const resort = await measureResort(workspace);
+      if (run < 1) {
+        console.log(`warm-up ${workspace.size}: load ${load} ms, resort ${resort} ms (not counted)`);
+        continue;
+      }
       results.get(workspace.size)?.load.push(load);
       results.get(workspace.size)?.resort.push(resort);
       lines.push(
@@ -157,8 +172,10 @@ it("prints the channel list figures", async () => {
   lines.push("");
   for (const size of SIZES) {
     const figures = results.get(size) ?? { load: [], resort: [] };
+    const tenant = workspaces.find((workspace) => workspace.size === size)?.tenant ?? "";
     lines.push(
-      `median ${String(size).padStart(6)} channels: load ${median(figures.load)} ms, resort ${median(figures.resort)} ms`,
+      `median ${String(size).padStart(6)} channels: load ${median(figures.load)} ms, resort ${median(figures.resort)} ms` +
+        ` (getChannels answer ${answerMegabytes(tenant)} MB)`,
     );
   }
   if (small !== undefined && large !== undefined) {
