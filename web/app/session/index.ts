@@ -1,14 +1,14 @@
 // Session set-up and push dispatch of the signed-in root.
-// (First stub: the session work replaces this file.)
-import type { AppContext } from "../appContext";
-
-/** Starts the page-wide wiring and follows the signed-in user; answers the stop. */
-export function startSession(app: AppContext): () => void {
-  void app;
-  return () => {};
-}
-
-export function syncUserSettings(app: AppContext): Promise<void> {
-  void app;
-  return Promise.resolve();
-}
+export { startSession } from "./startSession";
+export { syncUserSettings } from "./userSettings";
+export { ensureDeviceRegistered } from "./deviceRegistration";
+export { dispatchPush } from "./pushDispatch";
+export { runConnectedSteps } from "./connectedSteps";
+export { abortMultipartFor, type MultipartUploadRef } from "./abortMultipart";
+export {
+  CHANNELS_CHANGED_EVENT,
+  CONTACTS_CHANGED_EVENT,
+  USER_SETTINGS_CHANGED_EVENT,
+  dispatchPageEvent,
+} from "./pageEvents";
+export { storeUserJson } from "./userRecord";
