@@ -147,9 +147,9 @@ describe("device registration", () => {
     await vi.waitFor(() => expect(sockets).toHaveLength(2));
     await connected(app);
     const deviceId = localStorage.getItem(DEVICE_ID_KEY);
-    expect(calls(since, ["registerDevice"])).toEqual([
-      expect.objectContaining({ params: expect.objectContaining({ platform: "web", locale: "ko" }) }),
-    ]);
+    const registrations = calls(since, ["registerDevice"]);
+    expect(registrations).toHaveLength(1);
+    expect(registrations[0]?.params).toMatchObject({ platform: "web", locale: "ko" });
     expect(String(calls(since, ["registerDevice"])[0]?.params.push_token)).toMatch(/^desktop_[0-9a-f-]{36}$/);
     expect(sockets.map((url) => url.searchParams.get("device_id"))).toEqual([null, deviceId]);
     // The second "connected" ran every other step again.
