@@ -295,6 +295,27 @@ describe("pushes", () => {
     expect(cache.calls).toContain(`deleteCachedChannel ${SEED.channels.aliceBob}`);
   });
 
+  it("phone.verified sets the number and the time (now when absent) without rewriting the stored user", async () => {
+    const { app } = await settled();
+    localStorage.setItem(USER_KEY, "as stored");
+    push({ type: "phone.verified", payload: { phone_number: "+821012345678" } });
+    await vi.waitFor(() => expect(app.stores.session.get().user?.phone_number).toBe("+821012345678"));
+    const verifiedAt = Date.parse(app.stores.session.get().user?.phone_verified_at ?? "");
+    expect(Math.abs(verifiedAt - Date.now())).toBeLessThan(60_000);
+    expect(localStorage.getItem(USER_KEY)).toBe("as stored");
+  });
+
+  it("message.deleted drops the cached message, then reloads the list", async () => {
+    const { cache } = await settled();
+    const since = lastSeq();
+    push({
+      type: "message.deleted",
+      payload: { message_id: SEED.channels.aliceSelf, channel_id: SEED.channels.aliceSelf },
+    });
+    await vi.waitFor(() => expect(calls(since, ["getChannels"])).toHaveLength(1));
+    expect(cache.calls).toContain(`deleteCachedMessage ${SEED.channels.aliceSelf}`);
+  });
+
   it("the in-page channelsChanged event reloads the list", async () => {
     await settled();
     const since = lastSeq();

@@ -121,7 +121,7 @@ describe("message.new", () => {
       shown: false,
     },
   ])("$case", ({ open, push, order, unread, tenantUnread, unlisted, shown }) => {
-    const change = onMessageNew(snapshot(open), ...push);
+    const change = onMessageNew(snapshot(open), push[0], push[1]);
     expect(ids(change.channels)).toEqual(order);
     expect(counts(change.channels)).toEqual(unread);
     expect(change.tenants.map((t) => t.unread_count)).toEqual(tenantUnread);
