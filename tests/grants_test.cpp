@@ -115,7 +115,7 @@ std::vector<std::string> granted_keys() {
 }
 
 TEST(GrantTable, Shape) {
-  EXPECT_EQ(table().commands.size(), 161u);
+  EXPECT_EQ(table().commands.size(), 162u);
   EXPECT_TRUE(table().denied.empty());
   EXPECT_EQ(table().commands.at("plugin:fs|exists").size(), 2u);
   EXPECT_EQ(table().commands.at("plugin:tray|new").size(), 2u);

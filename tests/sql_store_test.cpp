@@ -194,6 +194,58 @@ TEST_F(ConnectionTest, DatabaseErrorsArePrefixedTexts) {
 }
 
 // ---------------------------------------------------------------------------
+// Batches: several statements, one transaction
+
+TEST_F(ConnectionTest, BatchAppliesEveryStatementAndAnswersEach) {
+  auto result = db().batch({{"INSERT INTO x (name) VALUES ($1)", {"a"}},
+                            {"INSERT INTO x (name) VALUES ($1), ($2)", {"b", "c"}},
+                            {"DELETE FROM x WHERE name = $1", {"a"}}});
+  ASSERT_TRUE(result) << result.error();
+  EXPECT_EQ(result.value(), json::parse("[[1,1],[2,3],[1,3]]"));
+  EXPECT_EQ(rows(db(), "SELECT name FROM x ORDER BY id"), json::parse(R"([{"name":"b"},{"name":"c"}])"));
+  EXPECT_TRUE(db().batch({}));  // an empty batch is an empty transaction
+}
+
+struct BatchFailureCase {
+  std::string label;
+  std::vector<shell::sql::BatchStatement> statements;
+  std::string error;
+};
+
+std::ostream& operator<<(std::ostream& out, const BatchFailureCase& c) { return out << c.label; }
+
+class BatchFailureTest : public ConnectionTest, public ::testing::WithParamInterface<BatchFailureCase> {};
+
+TEST_P(BatchFailureTest, LeavesTheDatabaseAsItWasAndNamesTheStatement) {
+  ASSERT_TRUE(db().execute("INSERT INTO x (name) VALUES ('kept')", json::array()));
+  auto result = db().batch(GetParam().statements);
+  ASSERT_FALSE(result);
+  EXPECT_EQ(result.error(), GetParam().error);
+  EXPECT_EQ(rows(db(), "SELECT name FROM x"), json::parse(R"([{"name":"kept"}])"));
+  EXPECT_TRUE(db().execute("INSERT INTO x (name) VALUES ('after')", json::array())) << "no transaction left open";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BatchFailureTest,
+    ::testing::Values(
+        BatchFailureCase{"constraint_in_the_middle",
+                         {{"DELETE FROM x", {}},
+                          {"INSERT INTO x (name) VALUES ($1)", {"dup"}},
+                          {"INSERT INTO x (name) VALUES ($1)", {"dup"}}},
+                         "statement 3: statement failed: UNIQUE constraint failed: x.name"},
+        BatchFailureCase{"a_read",
+                         {{"DELETE FROM x", {}}, {"SELECT * FROM x", {}}},
+                         "statement 2: only statements that change the database can be batched"},
+        BatchFailureCase{"its_own_commit",
+                         {{"DELETE FROM x", {}}, {"COMMIT", {}}, {"INSERT INTO x (name) VALUES ('late')", {}}},
+                         "statement 2: only statements that change the database can be batched"},
+        BatchFailureCase{"two_statements_in_one",
+                         {{"DELETE FROM x; INSERT INTO x (name) VALUES ('sneaked')", {}}},
+                         "statement 1: only one SQL statement may be run per call; refused the text after it: "
+                         "INSERT INTO x (name) VALUES ('sneaked')"}),
+    [](const auto& info) { return info.param.label; });
+
+// ---------------------------------------------------------------------------
 // Database URLs
 
 struct UrlCase {
@@ -328,6 +380,31 @@ TEST_F(SqlExtensionTest, StatementsRunInTheOrderGiven) {
   for (size_t i = 0; i < inserts.size(); ++i) EXPECT_EQ(wait(inserts[i]).value, json::array({1, i + 1}));
 }
 
+TEST_F(SqlExtensionTest, BatchesRunWholeBetweenOtherStatements) {
+  ASSERT_EQ(ok("load", {{"db", "sqlite:app.db"}}), "sqlite:app.db");
+  auto replace_with = [](const std::string& prefix) {
+    json statements = json::array({{{"query", "DELETE FROM notes"}}});
+    for (int i = 0; i < 50; ++i)
+      statements.push_back(
+          {{"query", "INSERT INTO notes (body) VALUES ($1)"}, {"values", {prefix + std::to_string(i)}}});
+    return json{{"db", "sqlite:app.db"}, {"statements", statements}};
+  };
+  // Given one after another without waiting, as two list loads of the page would.
+  const Pending first = start("batch", replace_with("a"));
+  const Pending between = start(
+      "select",
+      {{"db", "sqlite:app.db"}, {"query", "SELECT count(*) AS n, count(DISTINCT substr(body, 1, 1)) AS k FROM notes"}});
+  const Pending second = start("batch", replace_with("b"));
+  const Answer answered = wait(first);
+  ASSERT_TRUE(answered.ok) << answered.error;
+  EXPECT_EQ(answered.value.size(), 51u);
+  EXPECT_EQ(wait(between).value, json::parse(R"([{"n":50,"k":1}])"));
+  ASSERT_TRUE(wait(second).ok);
+  EXPECT_EQ(ok("select", {{"db", "sqlite:app.db"},
+                          {"query", "SELECT count(*) AS n, min(body) AS low, max(body) AS high FROM notes"}}),
+            json::parse(R"([{"n":50,"low":"b0","high":"b9"}])"));
+}
+
 TEST_F(SqlExtensionTest, LoadingAgainAnswersAtOnceAndConcurrentLoadsShareTheOpen) {
   const Pending first = start("load", {{"db", "sqlite:app.db"}});
   const Pending second = start("load", {{"db", "sqlite:app.db"}});
@@ -454,6 +531,26 @@ INSTANTIATE_TEST_SUITE_P(
                     "execute",
                     {{"db", "sqlite:app.db"}, {"query", "INSERT INTO notes (body) VALUES (NULL)"}},
                     "statement failed: NOT NULL constraint failed: notes.body"},
+        BadArgsCase{"batch_no_statements",
+                    "batch",
+                    {{"db", "sqlite:app.db"}},
+                    "command plugin:sql|batch missing required key statements"},
+        BadArgsCase{"batch_statements_text",
+                    "batch",
+                    {{"db", "sqlite:app.db"}, {"statements", "DELETE FROM notes"}},
+                    "invalid args `statements` for command `plugin:sql|batch`: expected a list"},
+        BadArgsCase{"batch_entry_without_query",
+                    "batch",
+                    {{"db", "sqlite:app.db"}, {"statements", {{{"values", {1}}}}}},
+                    "invalid args `statements` for command `plugin:sql|batch`: expected a list of {query, values}"},
+        BadArgsCase{"batch_values_text",
+                    "batch",
+                    {{"db", "sqlite:app.db"}, {"statements", {{{"query", "DELETE FROM notes"}, {"values", "x"}}}}},
+                    "invalid args `values` for command `plugin:sql|batch`: expected a list"},
+        BadArgsCase{"batch_not_loaded",
+                    "batch",
+                    {{"db", "sqlite:other.db"}, {"statements", json::array()}},
+                    "database sqlite:other.db is not loaded"},
         BadArgsCase{"close_number",
                     "close",
                     {{"db", 3}},

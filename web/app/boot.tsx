@@ -21,7 +21,8 @@ import { App } from "./App";
 import { AppContextProvider, createAppContext, type AppContextOptions } from "./appContext";
 import { initialSidebarWidth } from "./layout";
 import { defaultServices } from "./services";
-import { LAST_TENANT_KEY, LAST_TENANT_NAME_KEY, readLocal, SIDEBAR_WIDTH_KEY } from "./storageKeys";
+import { readLocal, SIDEBAR_WIDTH_KEY } from "./storageKeys";
+import { readStoredWorkspace } from "./workspaces";
 
 // At module load, so the first paint of any window has the stored theme.
 applyStoredTheme();
@@ -60,11 +61,9 @@ function restoredUser(): User | null {
 /** What the root starts from: the stored session, workspace and sidebar width, and the window's width. */
 export function storedContextOptions(): AppContextOptions {
   const windowWidth = window.innerWidth;
-  const tenant = readLocal(LAST_TENANT_KEY);
   return {
     user: restoredUser(),
-    workspace:
-      tenant === null || tenant === "" ? undefined : { id: tenant, name: readLocal(LAST_TENANT_NAME_KEY) ?? "" },
+    workspace: readStoredWorkspace(),
     windowWidth,
     sidebarWidth: initialSidebarWidth(readLocal(SIDEBAR_WIDTH_KEY), windowWidth),
   };

@@ -3,9 +3,6 @@
 
 /** localStorage: the sidebar width in CSS pixels, as text. */
 export const SIDEBAR_WIDTH_KEY = "chat_sidebar_width";
-/** localStorage: the workspace chosen last, and its name. */
-export const LAST_TENANT_KEY = "halvoren_last_tenant";
-export const LAST_TENANT_NAME_KEY = "halvoren_last_tenant_name";
 
 /** A localStorage read that answers null where storage is unavailable. */
 export function readLocal(key: string): string | null {

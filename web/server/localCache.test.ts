@@ -1,3 +1,6 @@
+import { mkdtempSync, rmSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
 import type Database from "better-sqlite3";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { FakeShell, installFakeShell } from "../shell/testing/fakeShell";
@@ -7,13 +10,14 @@ import { MemoryStorage } from "./testing/memoryStorage";
 type Cache = typeof import("./localCache");
 
 let sqlite: Database.Database;
+let shell: FakeShell;
 let uninstall: () => void = () => {};
 
-async function openCache(inShell = true): Promise<Cache> {
+async function openCache(inShell = true, file?: string): Promise<Cache> {
   vi.resetModules();
   if (inShell) {
-    const shell = new FakeShell();
-    sqlite = serveCacheDatabase(shell);
+    shell = new FakeShell();
+    sqlite = serveCacheDatabase(shell, file);
     uninstall = installFakeShell(shell);
   }
   const cache = await import("./localCache");
@@ -202,5 +206,59 @@ describe("over the real migrations", () => {
     // A forced sign-out clears the tokens and keeps the cache.
     await cache.claimLocalCache(next);
     expect(await cache.loadCachedChannels()).toHaveLength(left);
+  });
+});
+
+describe("replacing the channel list, in a database file", () => {
+  let dir = "";
+  beforeEach(() => {
+    dir = mkdtempSync(join(tmpdir(), "halvoren-cache-"));
+  });
+  afterEach(() => {
+    sqlite.close();
+    rmSync(dir, { recursive: true, force: true });
+  });
+
+  const list = (prefix: string, count: number) =>
+    Array.from({ length: count }, (_v, i) =>
+      channel(`${prefix}${i}`, `2025-01-01T00:00:${String(i % 60).padStart(2, "0")}Z`),
+    );
+  const cachedIds = async (cache: Cache) => (await cache.loadCachedChannels()).map((c) => c.id).sort();
+
+  it("keeps only the newer list when two replaces are given without waiting", async () => {
+    const cache = await openCache(true, join(dir, "halvoren.db"));
+    await cache.replaceCachedChannels(list("old", 2));
+    // The previous workspace's list, then the current one's.
+    const previous = cache.replaceCachedChannels(list("a", 3));
+    const current = cache.replaceCachedChannels(list("b", 2));
+    await Promise.all([previous, current]);
+    expect(await cachedIds(cache)).toEqual(["b0", "b1"]);
+  });
+
+  it("skips replaces that a newer one overtook before they started", async () => {
+    const cache = await openCache(true, join(dir, "halvoren.db"));
+    await Promise.all(["a", "b", "c"].map((prefix) => cache.replaceCachedChannels(list(prefix, 2))));
+    expect(await cachedIds(cache)).toEqual(["c0", "c1"]);
+    expect(shell.callsOf("plugin:sql|batch")).toHaveLength(1);
+  });
+
+  it("writes a long list as one batch of a few statements with every row's values in place", async () => {
+    const cache = await openCache(true, join(dir, "halvoren.db"));
+    const channels = list("c", 450);
+    await cache.replaceCachedChannels(channels);
+    const [batch] = shell.callsOf("plugin:sql|batch");
+    expect(batch?.args.statements).toHaveLength(1 + 3);
+    const cached = await cache.loadCachedChannels();
+    expect(cached).toHaveLength(450);
+    expect(cached.find((c) => c.id === "c449")).toMatchObject({ name: "Channel c449", type: "group", owner_id: "u1" });
+  });
+
+  it("leaves the previous list whole when the new one cannot be written", async () => {
+    const cache = await openCache(true, join(dir, "halvoren.db"));
+    await cache.replaceCachedChannels(list("kept", 2));
+    vi.spyOn(console, "error").mockImplementation(() => {});
+    const broken = { ...channel("x", null), owner_id: null } as never;
+    await expect(cache.replaceCachedChannels([channel("new", null), broken])).rejects.toThrow(/NOT NULL/);
+    expect(await cachedIds(cache)).toEqual(["kept0", "kept1"]);
   });
 });

@@ -3,7 +3,7 @@
 // server has not confirmed yet. It lives in the shell's SQLite store; in a
 // plain browser every operation does nothing.
 import type { JsonValue } from "../shell/core";
-import { SqlDatabase, type SqlBindValue, type SqlRow, type SqlValue } from "../shell/sql";
+import { SqlDatabase, type SqlBindValue, type SqlRow, type SqlStatement, type SqlValue } from "../shell/sql";
 import type { Channel, ChannelMember, Message, Tenant, User } from "./records";
 import { insideShell } from "./serverConfig";
 
@@ -102,6 +102,49 @@ async function cacheWrite(query: string, values: readonly SqlBindValue[] = []): 
   }
 }
 
+/** The statements in one transaction that no other statement can interleave with. */
+async function cacheBatch(statements: readonly SqlStatement[]): Promise<void> {
+  if (db === null) return;
+  try {
+    await db.batch(statements);
+  } catch (error) {
+    console.error("[DB] batch failed:", error, statements[0]?.query.trim().split("\n")[0]?.trim());
+    throw error;
+  }
+}
+
+/**
+ * Replaces of one table, one at a time, the newest winning: a replace that
+ * has not started when a newer one is asked for is skipped (its rows would
+ * be overwritten at once), and settles when the newer one has.
+ */
+function newestWins(): (replace: () => Promise<void>) => Promise<void> {
+  let tail: Promise<void> = Promise.resolve();
+  let newest = 0;
+  return (replace) => {
+    newest += 1;
+    const ticket = newest;
+    const run = tail.then(() => (ticket === newest ? replace() : undefined));
+    tail = run.catch(() => {});
+    return run;
+  };
+}
+
+/** Inserts of `rows` with `columns` values each, many rows to a statement. */
+function batchedInserts(head: string, columns: number, rows: readonly SqlBindValue[][]): SqlStatement[] {
+  // 13 columns x 200 rows stays far below SQLite's limit of bound values.
+  const ROWS_PER_STATEMENT = 200;
+  const statements: SqlStatement[] = [];
+  for (let start = 0; start < rows.length; start += ROWS_PER_STATEMENT) {
+    const chunk = rows.slice(start, start + ROWS_PER_STATEMENT);
+    const tuples = chunk.map(
+      (_row, r) => `(${Array.from({ length: columns }, (_v, c) => `$${r * columns + c + 1}`).join(", ")})`,
+    );
+    statements.push({ query: `${head} VALUES ${tuples.join(", ")}`, values: chunk.flat() });
+  }
+  return statements;
+}
+
 async function cacheRead(query: string, values: readonly SqlBindValue[] = []): Promise<SqlRow[]> {
   if (db === null) return [];
   return db.select(query, values);
@@ -137,34 +180,45 @@ function defined<T extends object>(record: T): T {
 // ---------------------------------------------------------------------------
 // Channels
 
-export async function insertCachedChannels(channels: readonly ChannelToCache[]): Promise<void> {
-  for (const channel of channels) {
-    await cacheWrite(
-      `INSERT OR REPLACE INTO cached_channels (id, type, name, description, avatar_url, owner_id, members_json,
-         last_message_json, last_message_at, unread_count, pinned_at, created_at, updated_at)
-       VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11, $12, $13)`,
-      [
-        channel.id,
-        channel.type,
-        orNull(channel.name),
-        orNull(channel.description),
-        orNull(channel.avatar_url),
-        channel.owner_id,
-        JSON.stringify(channel.members ?? []),
-        jsonOrNull(channel.last_message),
-        channel.last_message?.created_at ?? null,
-        channel.unread_count ?? 0,
-        null,
-        channel.created_at,
-        null,
-      ],
-    );
-  }
+const CHANNEL_INSERT = `INSERT OR REPLACE INTO cached_channels (id, type, name, description, avatar_url, owner_id,
+   members_json, last_message_json, last_message_at, unread_count, pinned_at, created_at, updated_at)`;
+const CHANNEL_COLUMNS = 13;
+
+function channelRow(channel: ChannelToCache): SqlBindValue[] {
+  return [
+    channel.id,
+    channel.type,
+    orNull(channel.name),
+    orNull(channel.description),
+    orNull(channel.avatar_url),
+    channel.owner_id,
+    JSON.stringify(channel.members ?? []),
+    jsonOrNull(channel.last_message),
+    channel.last_message?.created_at ?? null,
+    channel.unread_count ?? 0,
+    null,
+    channel.created_at,
+    null,
+  ];
 }
 
-export async function replaceCachedChannels(channels: readonly ChannelToCache[]): Promise<void> {
-  await cacheWrite("DELETE FROM cached_channels");
-  await insertCachedChannels(channels);
+export async function insertCachedChannels(channels: readonly ChannelToCache[]): Promise<void> {
+  if (channels.length === 0) return;
+  await cacheBatch(batchedInserts(CHANNEL_INSERT, CHANNEL_COLUMNS, channels.map(channelRow)));
+}
+
+const channelReplaces = newestWins();
+
+/**
+ * The cached list becomes exactly `channels`, in one transaction: two
+ * replaces never mix their rows, and the newest asked for is the one kept.
+ */
+export function replaceCachedChannels(channels: readonly ChannelToCache[]): Promise<void> {
+  const statements = [
+    { query: "DELETE FROM cached_channels" },
+    ...batchedInserts(CHANNEL_INSERT, CHANNEL_COLUMNS, channels.map(channelRow)),
+  ];
+  return channelReplaces(() => cacheBatch(statements));
 }
 
 export async function loadCachedChannels(): Promise<CachedChannel[]> {
@@ -342,15 +396,16 @@ export async function deletePendingMessage(clientMsgId: string): Promise<void> {
 // ---------------------------------------------------------------------------
 // Workspaces
 
-export async function replaceCachedTenants(tenants: readonly Tenant[]): Promise<void> {
-  await cacheWrite("DELETE FROM cached_tenants");
-  for (const [index, tenant] of tenants.entries()) {
-    await cacheWrite("INSERT OR REPLACE INTO cached_tenants (id, json, sort_order) VALUES ($1, $2, $3)", [
-      tenant.id,
-      JSON.stringify(tenant),
-      index,
-    ]);
-  }
+const tenantReplaces = newestWins();
+
+/** Like the channel replace: one transaction, the newest kept. */
+export function replaceCachedTenants(tenants: readonly Tenant[]): Promise<void> {
+  const rows = tenants.map((tenant, index): SqlBindValue[] => [tenant.id, JSON.stringify(tenant), index]);
+  const statements = [
+    { query: "DELETE FROM cached_tenants" },
+    ...batchedInserts("INSERT OR REPLACE INTO cached_tenants (id, json, sort_order)", 3, rows),
+  ];
+  return tenantReplaces(() => cacheBatch(statements));
 }
 
 export async function loadCachedTenants(): Promise<Tenant[]> {

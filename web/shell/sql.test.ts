@@ -44,4 +44,29 @@ describe("SqlDatabase", () => {
     const db = await SqlDatabase.load("sqlite:halvoren.db");
     await expect(db.execute("DELETE FROM cached_messages")).rejects.toMatch(/^plugin:sql\|execute answered /);
   });
+
+  it("sends a batch as one command and reads one pair per statement", async () => {
+    shell.handle("plugin:sql|batch", () => [
+      [2, 0],
+      [1, 7],
+    ]);
+    const db = await SqlDatabase.load("sqlite:halvoren.db");
+    const answer = await db.batch([
+      { query: "DELETE FROM cached_tenants" },
+      { query: "INSERT INTO t VALUES ($1)", values: [1] },
+    ]);
+    expect(answer).toEqual([
+      { rowsAffected: 2, lastInsertId: 0 },
+      { rowsAffected: 1, lastInsertId: 7 },
+    ]);
+    expect(shell.callsOf("plugin:sql|batch")[0]?.args).toEqual({
+      db: "sqlite:halvoren.db",
+      statements: [
+        { query: "DELETE FROM cached_tenants", values: [] },
+        { query: "INSERT INTO t VALUES ($1)", values: [1] },
+      ],
+    });
+    shell.handle("plugin:sql|batch", () => [[1, 2], "x"]);
+    await expect(db.batch([{ query: "DELETE FROM t" }])).rejects.toMatch(/^plugin:sql\|batch answered /);
+  });
 });

@@ -18,6 +18,12 @@ export interface QueryResult {
   lastInsertId: number;
 }
 
+/** One statement of a batch. */
+export interface SqlStatement {
+  query: string;
+  values?: readonly SqlBindValue[];
+}
+
 function isSqlValue(value: unknown): value is SqlValue {
   if (value === null || typeof value === "string" || typeof value === "number") return true;
   if (!Array.isArray(value)) return false;
@@ -27,6 +33,14 @@ function isSqlValue(value: unknown): value is SqlValue {
 
 function isSqlRow(value: unknown): value is SqlRow {
   return isRecord(value) && Object.values(value).every(isSqlValue);
+}
+
+/** The store's pair [rows affected, last insert id]; null for anything else. */
+function queryResult(answer: unknown): QueryResult | null {
+  if (!Array.isArray(answer) || answer.length !== 2) return null;
+  const pair: readonly unknown[] = answer;
+  const [rowsAffected, lastInsertId] = pair;
+  return typeof rowsAffected === "number" && typeof lastInsertId === "number" ? { rowsAffected, lastInsertId } : null;
 }
 
 export class SqlDatabase {
@@ -49,13 +63,26 @@ export class SqlDatabase {
   async execute(query: string, values: readonly SqlBindValue[] = []): Promise<QueryResult> {
     const cmd = "plugin:sql|execute";
     const answer = await invoke(cmd, { db: this.path, query, values });
-    // The store answers the pair [rows affected, last insert id].
-    if (Array.isArray(answer) && answer.length === 2) {
-      const pair: readonly unknown[] = answer;
-      const [rowsAffected, lastInsertId] = pair;
-      if (typeof rowsAffected === "number" && typeof lastInsertId === "number") return { rowsAffected, lastInsertId };
-    }
-    return unexpectedAnswer(cmd, answer, "[rows affected, last insert id]");
+    return queryResult(answer) ?? unexpectedAnswer(cmd, answer, "[rows affected, last insert id]");
+  }
+
+  /**
+   * Runs the statements in one transaction, as one job of the store: all
+   * take effect or none, and no other statement runs between them. Each must
+   * change the database (no reads, no BEGIN or COMMIT of its own).
+   */
+  async batch(statements: readonly SqlStatement[]): Promise<QueryResult[]> {
+    const cmd = "plugin:sql|batch";
+    const answer = await invoke(cmd, {
+      db: this.path,
+      statements: statements.map(({ query, values }) => ({ query, values: values ?? [] })),
+    });
+    if (!Array.isArray(answer)) return unexpectedAnswer(cmd, answer, "a list of [rows affected, last insert id]");
+    const pairs: readonly unknown[] = answer;
+    const results = pairs.map((pair) => queryResult(pair));
+    if (results.some((result) => result === null))
+      return unexpectedAnswer(cmd, answer, "a list of [rows affected, last insert id]");
+    return results.filter((result) => result !== null);
   }
 
   async select<Row extends SqlRow = SqlRow>(query: string, values: readonly SqlBindValue[] = []): Promise<Row[]> {

@@ -22,11 +22,15 @@ struct SqliteFree {
 };
 
 // Prepares, binds and steps one statement, handing every row to `on_row`.
+// `writes_only` refuses a statement that would not change the database
+// (a read, or BEGIN, COMMIT and the like) before it runs.
 Status run_one(sqlite3* db, const std::string& query, const json& values,
-               const std::function<void(sqlite3_stmt*)>& on_row) {
+               const std::function<void(sqlite3_stmt*)>& on_row, bool writes_only = false) {
   auto prepared = prepare_single(db, query);
   if (!prepared) return prepared.error();
   sqlite3_stmt* statement = prepared.value().get();
+  if (writes_only && sqlite3_stmt_readonly(statement))
+    return std::string("only statements that change the database can be batched");
   if (auto error = bind_values(statement, values)) return error;
   for (;;) {
     const int rc = sqlite3_step(statement);
@@ -125,6 +129,18 @@ Result<DbPtr> open_file(const std::string& path, int& code) {
   return Result<DbPtr>::ok(std::move(db));
 }
 
+// Runs one statement that yields no rows; answers [rows affected, last insert id].
+Result<json> execute_one(sqlite3* db, const std::string& query, const json& values, bool writes_only) {
+  const sqlite3_int64 before = sqlite3_total_changes64(db);
+  if (auto error = run_one(
+          db, query, values, [](sqlite3_stmt*) {}, writes_only))
+    return Result<json>::fail(*error);
+  // sqlite3_changes64 keeps the count of the last writing statement, so a
+  // statement that wrote nothing (DDL, a SELECT) must not report it.
+  const sqlite3_int64 affected = sqlite3_total_changes64(db) != before ? sqlite3_changes64(db) : 0;
+  return Result<json>::ok(json::array({affected, sqlite3_last_insert_rowid(db)}));
+}
+
 }  // namespace
 
 Result<Connection> Connection::open(const std::string& path) {
@@ -149,13 +165,29 @@ Result<Connection> Connection::open(const std::string& path) {
 }
 
 Result<json> Connection::execute(const std::string& query, const json& values) {
+  return execute_one(db_.get(), query, values, false);
+}
+
+Result<json> Connection::batch(const std::vector<BatchStatement>& statements) {
   sqlite3* db = db_.get();
-  const sqlite3_int64 before = sqlite3_total_changes64(db);
-  if (auto error = run_one(db, query, values, [](sqlite3_stmt*) {})) return Result<json>::fail(*error);
-  // sqlite3_changes64 keeps the count of the last writing statement, so a
-  // statement that wrote nothing (DDL, a SELECT) must not report it.
-  const sqlite3_int64 affected = sqlite3_total_changes64(db) != before ? sqlite3_changes64(db) : 0;
-  return Result<json>::ok(json::array({affected, sqlite3_last_insert_rowid(db)}));
+  // IMMEDIATE takes the write lock at once, so no other connection's write
+  // can make the transaction fail halfway.
+  if (auto error = run_one(db, "BEGIN IMMEDIATE", json::array(), [](sqlite3_stmt*) {}))
+    return Result<json>::fail(*error);
+  json answers = json::array();
+  Status failure;
+  for (size_t i = 0; i < statements.size() && !failure; ++i) {
+    auto outcome = execute_one(db, statements[i].query, statements[i].values, true);
+    if (outcome)
+      answers.push_back(std::move(outcome.value()));
+    else
+      failure = "statement " + std::to_string(i + 1) + ": " + outcome.error();
+  }
+  if (!failure) failure = run_one(db, "COMMIT", json::array(), [](sqlite3_stmt*) {});
+  if (!failure) return Result<json>::ok(std::move(answers));
+  // SQLite may have rolled back by itself (a full disk, an interrupt).
+  if (!sqlite3_get_autocommit(db)) sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+  return Result<json>::fail(*failure);
 }
 
 Result<json> Connection::select(const std::string& query, const json& values) {

@@ -8,12 +8,19 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <vector>
 
 #include "shell/extensions/sql/result.h"
 
 namespace shell::sql {
 
 using json = nlohmann::json;
+
+// One statement of a batch: its text and the values bound to it.
+struct BatchStatement {
+  std::string query;
+  json values;
+};
 
 struct ConnectionClose {
   void operator()(sqlite3* db) const { sqlite3_close_v2(db); }
@@ -29,6 +36,12 @@ class Connection {
   Result<json> execute(const std::string& query, const json& values);
   // Runs exactly one statement. Answers its rows as {column name: value}.
   Result<json> select(const std::string& query, const json& values);
+
+  // Runs every statement in one transaction: all of them take effect or
+  // none. Each must change the database (reads and transaction control are
+  // refused before anything runs). Answers [rows affected, last insert id]
+  // per statement; a failure names the statement by its position from 1.
+  Result<json> batch(const std::vector<BatchStatement>& statements);
 
   // Runs the program's own SQL text, which may hold several statements and
   // takes no values (migrations). Never pass page input here.

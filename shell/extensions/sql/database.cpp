@@ -35,12 +35,23 @@ void Database::select(std::string query, json values, Reply reply) {
   run(&Connection::select, std::move(query), std::move(values), std::move(reply));
 }
 
+void Database::batch(std::vector<BatchStatement> statements, Reply reply) {
+  post_job([statements = std::move(statements)](Connection& connection) { return connection.batch(statements); },
+           std::move(reply));
+}
+
 void Database::run(Statement statement, std::string query, json values, Reply reply) {
+  post_job([statement, query = std::move(query),
+            values = std::move(values)](Connection& connection) { return (connection.*statement)(query, values); },
+           std::move(reply));
+}
+
+void Database::post_job(std::function<Result<json>(Connection&)> job, Reply reply) {
   // Jobs are copyable functions; the one-shot Reply rides along in a shared box.
   auto shared_reply = std::make_shared<Reply>(std::move(reply));
-  worker_.post([this, statement, query = std::move(query), values = std::move(values), shared_reply] {
+  worker_.post([this, job = std::move(job), shared_reply] {
     if (!connection_) return shared_reply->err("the database is not open");
-    auto outcome = ((*connection_).*statement)(query, values);
+    auto outcome = job(*connection_);
     if (outcome)
       shared_reply->ok(std::move(outcome.value()));
     else

@@ -32,10 +32,14 @@ class Database {
   // Answer [rows affected, last insert id] / the rows, or the error text.
   void execute(std::string query, json values, Reply reply);
   void select(std::string query, json values, Reply reply);
+  // All of `statements` in one transaction, as one job: no statement given
+  // meanwhile runs between them.
+  void batch(std::vector<BatchStatement> statements, Reply reply);
 
  private:
   using Statement = Result<json> (Connection::*)(const std::string&, const json&);
   void run(Statement statement, std::string query, json values, Reply reply);
+  void post_job(std::function<Result<json>(Connection&)> job, Reply reply);
 
   std::optional<Connection> connection_;  // used only on the worker thread
   SerialWorker worker_;                   // last: joined before the connection closes

@@ -42,6 +42,32 @@ std::optional<json> values_arg(const json& args, const std::string& command, std
   return *it;
 }
 
+// The "statements" argument of a batch: a list of {query, values?}.
+std::optional<std::vector<BatchStatement>> statements_arg(const json& args, const std::string& command,
+                                                          std::string& error) {
+  auto it = args.is_object() ? args.find("statements") : args.end();
+  if (!args.is_object() || it == args.end()) {
+    error = args::missing(command, "statements");
+    return std::nullopt;
+  }
+  if (!it->is_array()) {
+    error = args::wrong_type(command, "statements", "a list");
+    return std::nullopt;
+  }
+  std::vector<BatchStatement> statements;
+  for (const json& entry : *it) {
+    auto query = entry.is_object() ? entry.find("query") : entry.end();
+    if (!entry.is_object() || query == entry.end() || !query->is_string()) {
+      error = args::wrong_type(command, "statements", "a list of {query, values}");
+      return std::nullopt;
+    }
+    auto values = values_arg(entry, command, error);
+    if (!values) return std::nullopt;
+    statements.push_back({query->get<std::string>(), std::move(*values)});
+  }
+  return statements;
+}
+
 }  // namespace
 
 struct SqlExtension::State : std::enable_shared_from_this<State> {
@@ -54,6 +80,9 @@ struct SqlExtension::State : std::enable_shared_from_this<State> {
   void load(const std::string& url, Reply reply);
   void finish_load(const std::string& url, uint64_t id, Status error, bool ran_migrations);
   void statement(const std::string& command, const json& args, Reply reply);
+  void batch(const json& args, Reply reply);
+  // The loaded database named by `url`, or the error text.
+  Database* ready_database(const std::string& url, std::string& error);
   // Takes the named database (or all of them) out of use; answers the loads
   // still waiting for them.
   std::vector<std::unique_ptr<Database>> take(const std::optional<std::string>& url);
@@ -113,13 +142,36 @@ void SqlExtension::State::statement(const std::string& command, const json& args
   auto values = query ? values_arg(args, name, error) : std::nullopt;
   if (!values) return reply.err(error);
 
-  auto it = databases.find(*url);
-  if (it == databases.end()) return reply.err("database " + *url + " is not loaded");
-  if (!it->second.ready) return reply.err("database " + *url + " is still loading");
+  Database* db = ready_database(*url, error);
+  if (db == nullptr) return reply.err(error);
   if (command == "execute")
-    it->second.db->execute(std::move(*query), std::move(*values), std::move(reply));
+    db->execute(std::move(*query), std::move(*values), std::move(reply));
   else
-    it->second.db->select(std::move(*query), std::move(*values), std::move(reply));
+    db->select(std::move(*query), std::move(*values), std::move(reply));
+}
+
+void SqlExtension::State::batch(const json& args, Reply reply) {
+  const std::string name = command_name("batch");
+  std::string error;
+  auto url = args::string(args, "db", name, error);
+  auto statements = url ? statements_arg(args, name, error) : std::nullopt;
+  if (!statements) return reply.err(error);
+  Database* db = ready_database(*url, error);
+  if (db == nullptr) return reply.err(error);
+  db->batch(std::move(*statements), std::move(reply));
+}
+
+Database* SqlExtension::State::ready_database(const std::string& url, std::string& error) {
+  auto it = databases.find(url);
+  if (it == databases.end()) {
+    error = "database " + url + " is not loaded";
+    return nullptr;
+  }
+  if (!it->second.ready) {
+    error = "database " + url + " is still loading";
+    return nullptr;
+  }
+  return it->second.db.get();
 }
 
 std::vector<std::unique_ptr<Database>> SqlExtension::State::take(const std::optional<std::string>& url) {
@@ -172,6 +224,8 @@ void SqlExtension::register_commands(CommandRegistry& registry) {
   registry.add("sql", "select", with_state([](State& state, const json& args, Reply reply) {
                  state.statement("select", args, std::move(reply));
                }));
+  registry.add("sql", "batch",
+               with_state([](State& state, const json& args, Reply reply) { state.batch(args, std::move(reply)); }));
   registry.add("sql", "close", with_state([](State& state, const json& args, Reply reply) {
                  std::string error;
                  auto url = args::optional_string(args, "db", command_name("close"), error);

@@ -16,7 +16,7 @@ export function openInviteChannel(app: AppContext, channelId: string): boolean {
   const view = app.stores.view.get();
   if (view.tab === "chats" && view.selectedChannelId === channelId) return false;
   const inPersonal = app.stores.workspace.get().currentId === PERSONAL_TENANT_ID;
-  goToChats(app, () => selectChannel(app, channelId), inPersonal ? undefined : PERSONAL_TENANT_ID);
+  void goToChats(app, () => selectChannel(app, channelId), inPersonal ? undefined : PERSONAL_TENANT_ID);
   return true;
 }
 

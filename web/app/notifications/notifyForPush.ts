@@ -49,11 +49,11 @@ export function situationOf(app: AppContext, active: boolean): NotifySituation {
 function openAction(app: AppContext, target: OpenTarget): () => void {
   switch (target.kind) {
     case "channel":
-      return () => goToChats(app, () => selectChannel(app, target.channelId), target.workspaceId);
+      return () => void goToChats(app, () => selectChannel(app, target.channelId), target.workspaceId);
     case "openChatRoom":
-      return () => openOpenChatRoom(app, target.roomId);
+      return () => void openOpenChatRoom(app, target.roomId);
     case "openChatRequests":
-      return () => openOpenChatRequests(app);
+      return () => void openOpenChatRequests(app);
   }
 }
 

@@ -22,14 +22,17 @@ function bindable(value: unknown): unknown {
   return value;
 }
 
-/** Answers the "plugin:sql|*" commands of `shell` from one migrated in-memory database. */
-export function serveCacheDatabase(shell: FakeShell): Database.Database {
-  const db = new Database(":memory:");
+/**
+ * Answers the "plugin:sql|*" commands of `shell` from one migrated database:
+ * in memory, or the SQLite file at `file`.
+ */
+export function serveCacheDatabase(shell: FakeShell, file = ":memory:"): Database.Database {
+  const db = new Database(file);
   for (const sql of cacheMigrations()) db.exec(sql);
   // The store binds "$1", "$2", ... by position; better-sqlite3 takes those
   // as parameters named "1", "2", ... .
   const prepare = (args: Record<string, unknown>) => db.prepare(String(args.query));
-  const values = (args: Record<string, unknown>): Record<string, unknown>[] => {
+  const values = (args: { values?: unknown }): Record<string, unknown>[] => {
     const list: readonly unknown[] = Array.isArray(args.values) ? args.values : [];
     return list.length === 0 ? [] : [Object.fromEntries(list.map((value, i) => [String(i + 1), bindable(value)]))];
   };
@@ -38,6 +41,14 @@ export function serveCacheDatabase(shell: FakeShell): Database.Database {
     const info = prepare(args).run(...values(args));
     return [info.changes, Number(info.lastInsertRowid)];
   });
+  // As the store runs a batch: one transaction, rolled back by any failure.
+  const batch = db.transaction((statements: readonly { query?: unknown; values?: unknown }[]) =>
+    statements.map((statement) => {
+      const info = db.prepare(String(statement.query)).run(...values(statement));
+      return [info.changes, Number(info.lastInsertRowid)];
+    }),
+  );
+  shell.handle("plugin:sql|batch", (args) => batch(Array.isArray(args.statements) ? args.statements : []));
   shell.handle("plugin:sql|select", (args) => prepare(args).all(...values(args)));
   return db;
 }
