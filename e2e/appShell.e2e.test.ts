@@ -87,6 +87,20 @@ async function waitForMapped(count: number): Promise<void> {
   });
 }
 
+// The window is shown and has the focus, as the page's own activity check asks
+// (a window that has just been mapped gets the focus a moment later).
+async function waitForWindowInFront(): Promise<void> {
+  await waitFor(
+    async () => {
+      const [focused, visible] = await Promise.all(
+        ["is_focused", "is_visible"].map((flag) => invokeOk(driven, `plugin:window|${flag}`, { label: "main" })),
+      );
+      return focused === true && visible === true;
+    },
+    { timeoutMs: 15_000, what: "the main window shown with the focus" },
+  );
+}
+
 // The alpha of the tray icon's pixel that lies in the unread dot only.
 async function badgeAlpha(): Promise<number> {
   const probe = await probeTrayItem(session().env, trayService);
@@ -104,6 +118,7 @@ describe("a message from someone else", () => {
     const direct = before.find((row) => row.id === SEED.channels.aliceBob);
     expect(before.indexOf(direct!)).toBeGreaterThan(2);
     const unread = Number(direct?.unread ?? 0);
+    await waitForWindowInFront();
     const notifyCalls = session().notifications?.calls().length ?? 0;
 
     const text = "Are you there, Alice?";
@@ -154,6 +169,7 @@ describe("a message from someone else", () => {
   });
 
   it("of another workspace, with the window in front: a toast whose click switches workspace and opens the channel", async () => {
+    await waitForWindowInFront();
     const text = "The Northwind report is ready";
     standins.control.sendMessage(SEED.channels.teamGeneral, carol, text);
     const toast = await waitFor(

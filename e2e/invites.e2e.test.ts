@@ -5,7 +5,13 @@ import { afterAll, beforeAll, describe, expect, it } from "vitest";
 
 import { SEED, startStandins, type Standins } from "../standin/index.ts";
 import { localRunOptions } from "../standin/options.ts";
-import { signInThroughBrowser, waitForChannels, waitForChatHeader, waitInPage } from "./harness/appShell.js";
+import {
+  shownToasts,
+  signInThroughBrowser,
+  waitForChannels,
+  waitForChatHeader,
+  waitInPage,
+} from "./harness/appShell.js";
 import { invokeOk, waitForBridge } from "./harness/bridge.js";
 import { installTestBrowser } from "./harness/browser.js";
 import { sleep } from "./harness/wait.js";
@@ -39,7 +45,16 @@ function redemptions(standins: Standins, afterSeq = 0) {
 
 /** Carol's direct chat is open, selected in the list, and the stand-in made it. */
 async function expectChatWithCarol(driven: WebDriverSession, standins: Standins): Promise<void> {
-  await waitForChatHeader(driven, "Carol");
+  try {
+    await waitForChatHeader(driven, "Carol");
+  } catch (error) {
+    // Say what happened instead: how often the code was redeemed, and what the page shows.
+    const toasts = await shownToasts(driven).catch(() => []);
+    const calls = redemptions(standins).length;
+    throw new Error(`${String(error)}\nredeemInvite calls: ${calls}; toasts: ${JSON.stringify(toasts)}`, {
+      cause: error,
+    });
+  }
   const channel = standins.world.findDirect(alice, carol);
   expect(channel).toBeDefined();
   await waitForChannels(
