@@ -348,3 +348,41 @@ describe("pushes", () => {
     expect(seen).toEqual(["connected"]);
   });
 });
+
+describe("whenSentAnswered", () => {
+  it("waits for the answers of sent requests, not of queued ones, and gives up after its limit", async () => {
+    const h = harness();
+    const socket = await connected(h);
+    void h.client.rpc("redeemInvite", { code: "c" }); // id-1
+    void h.client.rpc("getMe"); // id-2
+    let settled = false;
+    void h.client.whenSentAnswered(5000).then(() => (settled = true));
+    socket.answer("id-1");
+    await vi.advanceTimersByTimeAsync(0);
+    expect(settled).toBe(false);
+    socket.answer("id-2");
+    await vi.advanceTimersByTimeAsync(0);
+    expect(settled).toBe(true);
+
+    void h.client.rpc("getMyTenants"); // id-3, never answered
+    let gaveUp = false;
+    void h.client.whenSentAnswered(5000).then(() => (gaveUp = true));
+    await vi.advanceTimersByTimeAsync(4999);
+    expect(gaveUp).toBe(false);
+    await vi.advanceTimersByTimeAsync(1);
+    expect(gaveUp).toBe(true);
+  });
+
+  it("lets a reconnect after the wait send nothing twice", async () => {
+    const h = harness();
+    const first = await connected(h);
+    void h.client.rpc("redeemInvite", { code: "c" });
+    const waited = h.client.whenSentAnswered(5000);
+    first.answer("id-1");
+    await waited;
+    h.client.reconnect();
+    await vi.advanceTimersByTimeAsync(0);
+    h.last().open();
+    expect(h.last().sent.map((frame) => frame.method)).not.toContain("redeemInvite");
+  });
+});

@@ -147,6 +147,8 @@ export class RealtimeClient {
   private readonly pushHandlers: Listener<PushFrame>[] = [];
   private readonly statusHandlers: Listener<ConnectionStatus>[] = [];
   private readonly authFailHandlers: Listener<void>[] = [];
+  /** Told whenever a sent request gets its answer or stops counting as sent. */
+  private readonly answerWatchers = new Set<() => void>();
   private _status: ConnectionStatus = "disconnected";
   private reconnectTimer: ReturnType<typeof setTimeout> | null = null;
   private reconnectDelay = FIRST_RECONNECT_DELAY_MS;
@@ -208,6 +210,7 @@ export class RealtimeClient {
     this.report("disconnected");
     const pending = Array.from(this.pendingRequests.values());
     this.pendingRequests.clear();
+    this.tellAnswerWatchers();
     for (const entry of pending) {
       clearTimeout(entry.timer);
       if (entry.stallTimer !== null) clearTimeout(entry.stallTimer);
@@ -223,6 +226,7 @@ export class RealtimeClient {
         const entry = this.pendingRequests.get(id);
         if (entry === undefined) return;
         this.pendingRequests.delete(id);
+        this.tellAnswerWatchers();
         if (entry.stallTimer !== null) clearTimeout(entry.stallTimer);
         this.messageQueue = this.messageQueue.filter((frame) => frame.id !== id);
         reject(new Error(`RPC timeout: ${method}`));
@@ -266,6 +270,34 @@ export class RealtimeClient {
 
   onAuthFail(listener: Listener<void>): () => void {
     return subscribe(this.authFailHandlers, listener);
+  }
+
+  /**
+   * Resolves once no request sent on the socket is still waiting for its
+   * answer, or after `maxWaitMs`. A deliberate `reconnect()` sends such
+   * requests again on the new socket; waiting first keeps a request that
+   * must not run twice (redeeming an invite, say) from reaching the server
+   * twice.
+   */
+  whenSentAnswered(maxWaitMs: number): Promise<void> {
+    const waiting = () => Array.from(this.pendingRequests.values()).some((entry) => entry.sent);
+    if (!waiting()) return Promise.resolve();
+    return new Promise((resolve) => {
+      const finish = () => {
+        clearTimeout(deadline);
+        this.answerWatchers.delete(check);
+        resolve();
+      };
+      const check = () => {
+        if (!waiting()) finish();
+      };
+      const deadline = setTimeout(finish, maxWaitMs);
+      this.answerWatchers.add(check);
+    });
+  }
+
+  private tellAnswerWatchers(): void {
+    for (const watcher of Array.from(this.answerWatchers)) watcher();
   }
 
   markUpgradeRequired(): void {
@@ -542,6 +574,7 @@ export class RealtimeClient {
       if (entry.message.method !== "ping") again.push(entry.message);
     }
     this.messageQueue = [...again, ...this.messageQueue];
+    this.tellAnswerWatchers();
   }
 
   // -------------------------------------------------------------------------
@@ -569,6 +602,7 @@ export class RealtimeClient {
     const entry = this.pendingRequests.get(id);
     if (entry === undefined) return;
     this.pendingRequests.delete(id);
+    this.tellAnswerWatchers();
     clearTimeout(entry.timer);
     if (entry.stallTimer !== null) clearTimeout(entry.stallTimer);
     if (frame.error !== undefined && frame.error !== null) {

@@ -15,6 +15,9 @@ export function resetDeviceRegistrationForTests(): void {
   running = null;
 }
 
+/** How long the reconnect after a registration waits for answers already under way. */
+export const RECONNECT_WAIT_MS = 5000;
+
 /**
  * A stored device gets the current language (not awaited); otherwise the
  * device is registered and the socket reconnects so that its address
@@ -38,6 +41,9 @@ export async function ensureDeviceRegistered(app: AppContext): Promise<void> {
     const id = readId(answer.id);
     if (id === null) return;
     setDeviceId(id);
+    // The other connected steps' requests are still out on this socket; a
+    // reconnect now would send them again, and some must not run twice.
+    await client.whenSentAnswered(RECONNECT_WAIT_MS);
     if (client.isConnected) client.reconnect();
   } catch (error) {
     if (!(error instanceof Error && error.message === "Disconnected"))
