@@ -218,4 +218,205 @@ TEST_F(RtcEngine, TwoConnectionsNegotiateConnectAndSendToneAndPictureBothWays) {
   for (const auto& t : a_.peer->transceivers()) EXPECT_TRUE(t.mid.has_value());
 }
 
+std::string without_lines(std::string sdp, const std::string& prefix) {
+  std::string out;
+  std::size_t start = 0;
+  while (start < sdp.size()) {
+    std::size_t end = sdp.find('\n', start);
+    end = end == std::string::npos ? sdp.size() : end + 1;
+    if (sdp.compare(start, prefix.size(), prefix) != 0) out += sdp.substr(start, end - start);
+    start = end;
+  }
+  return out;
+}
+
+std::string replaced(std::string text, const std::string& from, const std::string& to) {
+  if (auto at = text.find(from); at != std::string::npos) text.replace(at, from.size(), to);
+  return text;
+}
+
+struct BadDescription {
+  const char* name;
+  std::function<Description(const std::string& offer)> make;
+  const char* error;
+};
+
+TEST_F(RtcEngine, MalformedRemoteDescriptionsAreRefusedAndTheConnectionGoesOn) {
+  ASSERT_TRUE(succeeded(a_.peer->add_track(MediaKind::audio)));
+  auto offer = make(*a_.peer, true);
+  ASSERT_TRUE(succeeded(offer));
+  const std::string sdp = offer.value().sdp;
+
+  const BadDescription cases[] = {
+      {"empty",
+       [](const std::string&) {
+         return Description{"offer", ""};
+       },
+       "OperationError"},
+      {"not SDP",
+       [](const std::string&) {
+         return Description{"offer", "hello\r\nworld\r\n"};
+       },
+       "OperationError"},
+      {"no o= line",
+       [](const std::string& o) {
+         return Description{"offer", without_lines(o, "o=")};
+       },
+       "OperationError"},
+      {"no ICE credentials",
+       [](const std::string& o) {
+         return Description{"offer", without_lines(o, "a=ice-ufrag")};
+       },
+       "OperationError"},
+      {"no fingerprint",
+       [](const std::string& o) {
+         return Description{"offer", without_lines(o, "a=fingerprint")};
+       },
+       "OperationError"},
+      {"media line port",
+       [](const std::string& o) {
+         return Description{"offer", replaced(o, "m=audio 9", "m=audio x")};
+       },
+       "OperationError"},
+      {"unknown media",
+       [](const std::string& o) {
+         return Description{"offer", replaced(o, "m=audio", "m=smell")};
+       },
+       "OperationError"},
+      {"NUL inside",
+       [](const std::string& o) {
+         return Description{"offer", replaced(o, "s=", std::string("s=\0", 3))};
+       },
+       "OperationError"},
+      {"huge",
+       [](const std::string& o) {
+         return Description{"offer", o + std::string(300 * 1024, 'a')};
+       },
+       "OperationError"},
+      {"unknown type",
+       [](const std::string& o) {
+         return Description{"bogus", o};
+       },
+       "TypeError"},
+      {"rollback",
+       [](const std::string& o) {
+         return Description{"rollback", o};
+       },
+       "OperationError"},
+      // Well formed, but an answer to nothing: webrtcbin itself refuses it.
+      {"answer without offer",
+       [](const std::string& o) {
+         return Description{"answer", o};
+       },
+       "OperationError"},
+  };
+  for (const auto& bad : cases) {
+    SCOPED_TRACE(bad.name);
+    Status status = apply(*b_.peer, false, bad.make(sdp));
+    ASSERT_TRUE(status.has_value());
+    EXPECT_EQ(status->name, bad.error) << status->message;
+  }
+  EXPECT_FALSE(apply(*b_.peer, false, offer.value())) << "the connection still takes a good offer";
+}
+
+struct BadCandidate {
+  const char* name;
+  RemoteCandidate candidate;
+  const char* error;
+};
+
+TEST_F(RtcEngine, MalformedCandidatesAreRefusedAndGoodOnesTaken) {
+  const RemoteCandidate good{"candidate:1 1 UDP 2015363327 192.0.2.77 40000 typ host", "audio0", std::nullopt};
+  Status early = add_candidate(*b_.peer, good);
+  ASSERT_TRUE(early.has_value());
+  EXPECT_EQ(early->name, "InvalidStateError") << "before any remote description";
+
+  ASSERT_TRUE(succeeded(a_.peer->add_track(MediaKind::audio)));
+  auto offer = make(*a_.peer, true);
+  ASSERT_TRUE(succeeded(offer));
+  ASSERT_FALSE(apply(*b_.peer, false, offer.value()));
+
+  const std::string host = "candidate:1 1 UDP 2015363327 192.0.2.77 40000 typ ";
+  const BadCandidate cases[] = {
+      {"not a candidate", {"hello", "audio0", 0}, "OperationError"},
+      {"prefix only", {"candidate:", "audio0", 0}, "OperationError"},
+      {"no type", {"candidate:1 1 UDP 2015363327 192.0.2.77 40000", "audio0", 0}, "OperationError"},
+      {"unknown type", {host + "wormhole", "audio0", 0}, "OperationError"},
+      {"port too large", {"candidate:1 1 UDP 2015363327 192.0.2.77 70000 typ host", "audio0", 0}, "OperationError"},
+      {"priority not a number", {"candidate:1 1 UDP high 192.0.2.77 40000 typ host", "audio0", 0}, "OperationError"},
+      {"control character", {host + "host\x01", "audio0", 0}, "OperationError"},
+      {"unknown mid", {host + "host", "nowhere", std::nullopt}, "OperationError"},
+      {"line index out of range", {host + "host", std::nullopt, 9}, "OperationError"},
+      {"neither mid nor index", {host + "host", std::nullopt, std::nullopt}, "TypeError"},
+  };
+  for (const auto& bad : cases) {
+    SCOPED_TRACE(bad.name);
+    Status status = add_candidate(*b_.peer, bad.candidate);
+    ASSERT_TRUE(status.has_value());
+    EXPECT_EQ(status->name, bad.error) << status->message;
+  }
+  const RemoteCandidate accepted[] = {
+      good,
+      {"a=" + host + "srflx raddr 10.0.0.1 rport 5000", std::nullopt, 0},
+      {host + "host", "", 0},            // an empty mid: the index counts
+      {"", std::nullopt, std::nullopt},  // the end of the candidates
+  };
+  for (const auto& candidate : accepted) EXPECT_FALSE(add_candidate(*b_.peer, candidate)) << candidate.candidate;
+}
+
+// Closing while an answer is being made and candidates are being checked
+// stops every pipeline, answers what was pending, and leaves no thread.
+TEST_F(RtcEngine, ClosingMidNegotiationLeavesNoPipelineOrThread) {
+  // GStreamer starts a few threads of its own once (the system clock's):
+  // one full connection first, then count.
+  a_.peer->close();
+  b_.peer->close();
+  const auto settle = [] {
+    g_thread_pool_stop_unused_threads();
+    drive_main_context([] { return false; }, std::chrono::milliseconds(50));
+  };
+  settle();
+  const int before = thread_count();
+
+  a_.peer = make_peer(a_);
+  b_.peer = make_peer(b_);
+  ASSERT_TRUE(succeeded(a_.peer->add_track(MediaKind::audio)));
+  ASSERT_TRUE(succeeded(a_.peer->add_track(MediaKind::video)));
+  auto offer = make(*a_.peer, true);
+  ASSERT_TRUE(succeeded(offer));
+  ASSERT_FALSE(apply(*a_.peer, true, offer.value()));
+  ASSERT_FALSE(apply(*b_.peer, false, offer.value()));
+  b_.remote_ready();
+  ASSERT_TRUE(succeeded(b_.peer->add_track(MediaKind::video)));
+  EXPECT_GT(thread_count(), before);
+
+  GWeakRef webrtc_a, webrtc_b;
+  g_weak_ref_init(&webrtc_a, a_.peer->element());
+  g_weak_ref_init(&webrtc_b, b_.peer->element());
+  std::optional<Result<Description>> answer;
+  b_.peer->create_answer([&answer](Result<Description> made) { answer.emplace(std::move(made)); });
+  b_.peer->close();
+  a_.peer->close();
+
+  ASSERT_TRUE(drive_main_context([&] { return answer.has_value(); }, kLimit));
+  ASSERT_FALSE(*answer);
+  EXPECT_EQ(answer->failure().name, "InvalidStateError");
+  EXPECT_EQ(g_weak_ref_get(&webrtc_a), nullptr);
+  EXPECT_EQ(g_weak_ref_get(&webrtc_b), nullptr);
+  g_weak_ref_clear(&webrtc_a);
+  g_weak_ref_clear(&webrtc_b);
+  EXPECT_EQ(a_.peer->connection_state(), "closed");
+  EXPECT_FALSE(a_.peer->add_track(MediaKind::audio));
+
+  int after = 0;
+  EXPECT_TRUE(drive_main_context(
+      [&] {
+        settle();
+        after = thread_count();
+        return after <= before;
+      },
+      kLimit))
+      << before << " threads before, " << after << " after";
+}
+
 }  // namespace

@@ -309,11 +309,14 @@ void on_pad_added(GstElement*, GstPad* pad, gpointer data) {
   g_object_get(pad, "transceiver", &transceiver, nullptr);
   GObjectPtr<GstWebRTCRTPTransceiver> owned(transceiver);
   std::optional<unsigned> ssrc;
+  std::optional<MediaKind> media;
   if (GstCapsPtr caps{gst_pad_get_current_caps(pad)}; caps && gst_caps_get_size(caps.get()) > 0) {
+    const GstStructure* structure = gst_caps_get_structure(caps.get(), 0);
     guint value = 0;
-    if (gst_structure_get_uint(gst_caps_get_structure(caps.get(), 0), "ssrc", &value)) ssrc = value;
+    if (gst_structure_get_uint(structure, "ssrc", &value)) ssrc = value;
+    if (const char* name = gst_structure_get_string(structure, "media")) media = media_kind(name);
   }
-  post(weak_of(data), [transceiver = transceiver, ssrc](Peer::Core& core) {
+  post(weak_of(data), [transceiver = transceiver, ssrc, media](Peer::Core& core) {
     const auto all = list_transceivers(core.webrtc);
     TrackInfo track;
     for (std::size_t i = 0; i < all.size(); ++i)
@@ -323,6 +326,7 @@ void on_pad_added(GstElement*, GstPad* pad, gpointer data) {
         track.mid = info.mid;
         track.transceiver = info.index;
       }
+    if (media) track.kind = *media;
     track.id = "remote-" + std::string(to_string(track.kind)) + "-" + std::to_string(core.next_track++);
     if (ssrc) core.received[*ssrc] = StreamOwner{to_string(track.kind), track.mid.value_or("")};
     if (core.events.track) core.events.track(track);
@@ -628,11 +632,9 @@ void Peer::get_stats(std::function<void(Result<json>)> done) {
       [weak = WeakCore(core_), done = std::move(done)](Result<json> outcome) {
         auto core = weak.lock();
         if (outcome && core && core->webrtc) {
-          std::map<unsigned, StreamOwner> owners = core->received;
-          for (const auto* sections : {&core->local_sections, &core->remote_sections})
-            for (const MediaSection& section : *sections)
-              for (unsigned ssrc : section.ssrcs) owners.emplace(ssrc, StreamOwner{section.media, section.mid});
-          name_streams(outcome.value(), std::move(owners));
+          // The SSRC lines of webrtcbin's answers are incomplete: the
+          // received streams' caps and the encoders' codec reports are not.
+          name_streams(outcome.value(), core->received);
           for (json& report : selected_pair(core->webrtc)) outcome.value().push_back(std::move(report));
         }
         done(std::move(outcome));

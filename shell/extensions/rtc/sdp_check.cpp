@@ -71,14 +71,6 @@ std::vector<MediaSection> sections_of(const GstSDPMessage* message) {
     const char* mid = gst_sdp_media_get_attribute_val(media, "mid");
     section.mid = mid ? mid : "";
     section.rejected = gst_sdp_media_get_port(media) == 0;
-    for (guint a = 0; a < gst_sdp_media_attributes_len(media); ++a) {
-      const GstSDPAttribute* attribute = gst_sdp_media_get_attribute(media, a);
-      if (!attribute->key || std::string(attribute->key) != "ssrc" || !attribute->value) continue;
-      const std::string value = attribute->value;
-      const std::string number = value.substr(0, value.find(' '));
-      if (is_digits(number, 10) && std::stoull(number) <= 0xffffffffULL)
-        section.ssrcs.push_back(static_cast<unsigned>(std::stoull(number)));
-    }
     sections.push_back(std::move(section));
   }
   return sections;

@@ -15,10 +15,9 @@ namespace shell::rtc {
 
 // The media sections of a description, in order.
 struct MediaSection {
-  std::string media;            // "audio", "video", "application"
-  std::string mid;              // empty when the section names none
-  bool rejected = false;        // port 0
-  std::vector<unsigned> ssrcs;  // from its a=ssrc lines
+  std::string media;      // "audio", "video", "application"
+  std::string mid;        // empty when the section names none
+  bool rejected = false;  // port 0
 };
 
 struct CheckedSdp {
