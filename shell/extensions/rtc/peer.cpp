@@ -422,7 +422,7 @@ Result<std::unique_ptr<Peer>> Peer::create(const PeerConfig& config, PeerEvents 
     Peer failed(core);  // closes what was built
     return Failure{"OperationError", "the connection's pipeline does not start"};
   }
-  return std::unique_ptr<Peer>(new Peer(std::move(core)));
+  return std::make_unique<Peer>(std::move(core));
 }
 
 Peer::Peer(std::shared_ptr<Core> core) : core_(std::move(core)) {}

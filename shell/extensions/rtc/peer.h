@@ -78,10 +78,11 @@ class Peer {
   // The webrtcbin, for tests that watch its lifetime; null once closed.
   GstElement* element() const;
 
+  // Defined with the engine; made by create() alone.
   struct Core;
+  explicit Peer(std::shared_ptr<Core> core);
 
  private:
-  explicit Peer(std::shared_ptr<Core> core);
   void set_description(bool local, const Description& description, std::function<void(Status)> done);
   void create_description(bool offer, std::function<void(Result<Description>)> done);
   Result<TransceiverInfo> attach_source(MediaKind kind, Direction direction, std::optional<int> reuse);
