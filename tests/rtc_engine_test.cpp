@@ -106,6 +106,7 @@ struct Side {
   bool remote_set = false;
   std::string connection = "new";
   int tracks = 0;
+  double loudest = 0;  // of the remote audio levels reported
   std::vector<std::string> refused;
 
   void take(const LocalCandidate& candidate) {
@@ -130,6 +131,10 @@ std::unique_ptr<Peer> make_peer(Side& side) {
   };
   events.connection_state = [&side](const std::string& state) { side.connection = state; };
   events.track = [&side](const shell::rtc::TrackInfo&) { ++side.tracks; };
+  events.level = [&side](const std::string& track, double rms) {
+    EXPECT_EQ(track.rfind("remote-audio-", 0), 0u) << track;
+    side.loudest = std::max(side.loudest, rms);
+  };
   auto peer = Peer::create(PeerConfig{{}, true}, std::move(events));
   EXPECT_TRUE(peer) << (peer ? "" : peer.failure().message);
   return peer ? std::move(peer.value()) : nullptr;
@@ -216,6 +221,13 @@ TEST_F(RtcEngine, TwoConnectionsNegotiateConnectAndSendToneAndPictureBothWays) {
     EXPECT_EQ(find_report(*reports, "remote-candidate")->value("id", ""), pair->value("remoteCandidateId", "-"));
   }
   for (const auto& t : a_.peer->transceivers()) EXPECT_TRUE(t.mid.has_value());
+
+  // The remote tone is heard (or measured, where no sound output opens),
+  // and deafening silences playback, not the measurement.
+  a_.peer->set_playback_muted(true);
+  a_.loudest = b_.loudest = 0;
+  EXPECT_TRUE(drive_main_context([&] { return a_.loudest > 0.1 && b_.loudest > 0.1; }, kLimit))
+      << a_.loudest << " / " << b_.loudest;
 }
 
 std::string without_lines(std::string sdp, const std::string& prefix) {

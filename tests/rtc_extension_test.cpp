@@ -97,6 +97,7 @@ TEST_F(RtcCommands, TwoConnectionsNegotiateThroughTheCommandsAndCloseWithTheirWi
   EXPECT_TRUE(transceivers.value[0].at("sending").get<bool>());
   EXPECT_TRUE(call("set_track_enabled", json{{"id", a}, {"transceiver", 0}, {"enabled", false}}).ok);
   EXPECT_TRUE(call("get_stats", json{{"id", b}}).value.is_array());
+  EXPECT_TRUE(call("set_playback_muted", json{{"id", b}, {"muted", true}}).ok);
 
   // Another window neither sees nor closes them.
   EXPECT_EQ(call("get_stats", json{{"id", a}}, "gallery-1").error, "InvalidStateError: the connection is closed");
@@ -133,6 +134,7 @@ TEST_F(RtcCommands, MalformedArgumentsAreRefusedWithTheBrowsersErrorNames) {
       {"add_ice_candidate", json{{"id", id}, {"candidate", {{"candidate", "x"}, {"sdpMLineIndex", 0}}}},
        "InvalidStateError: "},
       {"set_track_enabled", json{{"id", id}, {"transceiver", 5}, {"enabled", true}}, "InvalidStateError: "},
+      {"set_playback_muted", json{{"id", id}, {"muted", "yes"}}, "TypeError: "},
   };
   for (const auto& bad : cases) {
     auto answer = call(bad.command, bad.args);

@@ -48,6 +48,7 @@ export type RtcEvent =
   | { id: number; type: "connectionstatechange" | "iceconnectionstatechange" | "signalingstatechange"; state: string }
   | { id: number; type: "track"; track: RemoteTrack }
   | { id: number; type: "negotiationneeded" }
+  | { id: number; type: "level"; track: string; level: number }
   | { id: number; type: "error"; message: string };
 
 export const RTC_EVENT = "rtc://event";
@@ -108,6 +109,11 @@ export async function addTransceiver(
 
 export async function setTrackEnabled(id: number, index: number, enabled: boolean): Promise<void> {
   await invoke(cmd("set_track_enabled"), { id, transceiver: index, enabled });
+}
+
+/** Deafens (or undeafens) the connection's remote audio. */
+export async function setPlaybackMuted(id: number, muted: boolean): Promise<void> {
+  await invoke(cmd("set_playback_muted"), { id, muted });
 }
 
 export async function getTransceivers(id: number): Promise<Transceiver[]> {

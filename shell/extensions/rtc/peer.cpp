@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "shell/extensions/rtc/gst_ptr.h"
+#include "shell/extensions/rtc/receiver.h"
 #include "shell/extensions/rtc/sdp_check.h"
 #include "shell/extensions/rtc/stats.h"
 #include "shell/extensions/rtc/test_media.h"
@@ -33,7 +34,10 @@ struct Peer::Core {
   std::vector<MediaSection> remote_sections;
   bool has_remote = false;
   std::map<GstWebRTCRTPTransceiver*, Sender> senders;  // borrowed keys: the transceivers live as long as webrtcbin
-  int next_track = 1;
+  std::atomic<int> next_track{1};                      // counted on the streaming threads
+  std::atomic<bool> playback_muted{false};
+  std::mutex receivers_mutex;
+  std::vector<GstElement*> receivers;        // owned by the pipeline; added on the streaming threads
   std::map<unsigned, StreamOwner> received;  // the streams that arrived, by SSRC
 
   // Operations waiting for webrtcbin, by id: each fails at once on close.
@@ -287,27 +291,6 @@ json selected_pair(GstElement* webrtc) {
 void on_pad_added(GstElement*, GstPad* pad, gpointer data) {
   auto core = weak_of(data).lock();
   if (!core || core->stopping || GST_PAD_DIRECTION(pad) != GST_PAD_SRC) return;
-  // Until the page plays remote media, received streams end in a sink that
-  // keeps them flowing (and counted in the statistics).
-  GstElement* queue = gst_element_factory_make("queue", nullptr);
-  GstElement* sink = gst_element_factory_make("fakesink", nullptr);
-  if (!queue || !sink) {
-    if (queue) gst_object_unref(gst_object_ref_sink(queue));
-    if (sink) gst_object_unref(gst_object_ref_sink(sink));
-    g_warning("rtc: no sink for a received stream");
-    return;
-  }
-  g_object_set(sink, "sync", FALSE, "async", FALSE, nullptr);
-  gst_bin_add_many(GST_BIN(core->pipeline.get()), queue, sink, nullptr);
-  gst_element_link(queue, sink);
-  gst_element_sync_state_with_parent(sink);
-  gst_element_sync_state_with_parent(queue);
-  GstPtr<GstPad> queue_sink(gst_element_get_static_pad(queue, "sink"));
-  if (gst_pad_link(pad, queue_sink.get()) != GST_PAD_LINK_OK) g_warning("rtc: a received stream cannot be linked");
-
-  GstWebRTCRTPTransceiver* transceiver = nullptr;
-  g_object_get(pad, "transceiver", &transceiver, nullptr);
-  GObjectPtr<GstWebRTCRTPTransceiver> owned(transceiver);
   std::optional<unsigned> ssrc;
   std::optional<MediaKind> media;
   if (GstCapsPtr caps{gst_pad_get_current_caps(pad)}; caps && gst_caps_get_size(caps.get()) > 0) {
@@ -316,7 +299,29 @@ void on_pad_added(GstElement*, GstPad* pad, gpointer data) {
     if (gst_structure_get_uint(structure, "ssrc", &value)) ssrc = value;
     if (const char* name = gst_structure_get_string(structure, "media")) media = media_kind(name);
   }
-  post(weak_of(data), [transceiver = transceiver, ssrc, media](Peer::Core& core) {
+  const MediaKind kind = media.value_or(MediaKind::audio);
+  const std::string track_id = "remote-" + std::string(to_string(kind)) + "-" + std::to_string(core->next_track++);
+
+  std::string error;
+  GstElement* receiver = make_receiver(kind, track_id, error);
+  if (!receiver) {
+    g_warning("rtc: %s", error.c_str());
+    return;
+  }
+  set_receiver_muted(receiver, core->playback_muted);
+  gst_bin_add(GST_BIN(core->pipeline.get()), receiver);
+  {
+    std::lock_guard lock(core->receivers_mutex);
+    core->receivers.push_back(receiver);
+  }
+  gst_element_sync_state_with_parent(receiver);
+  GstPtr<GstPad> receiver_sink(gst_element_get_static_pad(receiver, "sink"));
+  if (gst_pad_link(pad, receiver_sink.get()) != GST_PAD_LINK_OK) g_warning("rtc: a received stream cannot be linked");
+
+  GstWebRTCRTPTransceiver* transceiver = nullptr;
+  g_object_get(pad, "transceiver", &transceiver, nullptr);
+  GObjectPtr<GstWebRTCRTPTransceiver> owned(transceiver);
+  post(weak_of(data), [transceiver = transceiver, ssrc, kind, track_id](Peer::Core& core) {
     const auto all = list_transceivers(core.webrtc);
     TrackInfo track;
     for (std::size_t i = 0; i < all.size(); ++i)
@@ -326,8 +331,8 @@ void on_pad_added(GstElement*, GstPad* pad, gpointer data) {
         track.mid = info.mid;
         track.transceiver = info.index;
       }
-    if (media) track.kind = *media;
-    track.id = "remote-" + std::string(to_string(track.kind)) + "-" + std::to_string(core.next_track++);
+    track.kind = kind;
+    track.id = track_id;
     if (ssrc) core.received[*ssrc] = StreamOwner{to_string(track.kind), track.mid.value_or("")};
     if (core.events.track) core.events.track(track);
   });
@@ -384,6 +389,10 @@ GstBusSyncReply on_bus_message(GstBus*, GstMessage* message, gpointer data) {
       if (core.events.error) core.events.error(text);
     });
   }
+  if (auto level = receiver_level(message))
+    post(weak_of(data), [level = *level](Peer::Core& core) {
+      if (core.events.level) core.events.level(level.track, level.rms);
+    });
   return GST_BUS_PASS;
 }
 
@@ -442,6 +451,10 @@ void Peer::close() {
   // frees the ICE agent and its thread.
   gst_element_set_state(core.pipeline.get(), GST_STATE_NULL);
   core.senders.clear();
+  {
+    std::lock_guard lock(core.receivers_mutex);
+    core.receivers.clear();
+  }
   core.webrtc = nullptr;
   core.pipeline.reset();
   auto pending = std::move(core.pending);
@@ -611,6 +624,12 @@ Status Peer::set_track_enabled(int transceiver, bool enabled) {
   if (it == core_->senders.end()) return Failure{"InvalidStateError", "nothing sends on that transceiver"};
   set_test_source_enabled(it->second.source, it->second.kind, enabled);
   return std::nullopt;
+}
+
+void Peer::set_playback_muted(bool muted) {
+  core_->playback_muted = muted;
+  std::lock_guard lock(core_->receivers_mutex);
+  for (GstElement* receiver : core_->receivers) set_receiver_muted(receiver, muted);
 }
 
 std::vector<TransceiverInfo> Peer::transceivers() const {

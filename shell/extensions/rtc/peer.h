@@ -32,6 +32,8 @@ struct PeerEvents {
   std::function<void(const std::string&)> signaling_state;       // "stable", "have-local-offer", ...
   std::function<void(const TrackInfo&)> track;
   std::function<void()> negotiation_needed;
+  // A remote audio track's loudest channel RMS (0..1), every 200 ms.
+  std::function<void(const std::string& track, double rms)> level;
   // The pipeline failed (an element's error message, already logged).
   std::function<void(const std::string&)> error;
 };
@@ -64,6 +66,9 @@ class Peer {
   // A disabled track sends silence or black frames.
   Status set_track_enabled(int transceiver, bool enabled);
   std::vector<TransceiverInfo> transceivers() const;
+  // Deafens or undeafens: remote audio is played or silenced (its level is
+  // still reported).
+  void set_playback_muted(bool muted);
 
   // The browser's report list: inbound-rtp and outbound-rtp per stream,
   // and the selected candidate pair with its two candidates.

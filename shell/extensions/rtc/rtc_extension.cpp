@@ -135,6 +135,9 @@ struct RtcExtension::State : std::enable_shared_from_this<State> {
                            {"transceiver", track.transceiver}}}});
     };
     events.negotiation_needed = [fire] { fire("negotiationneeded", json::object()); };
+    events.level = [fire](const std::string& track, double rms) {
+      fire("level", json{{"track", track}, {"level", rms}});
+    };
     events.error = [fire](const std::string& message) { fire("error", json{{"message", message}}); };
 
     auto peer = Peer::create(PeerConfig{ice.value(), settings.test_media.value_or(false)}, std::move(events));
@@ -277,6 +280,13 @@ void RtcExtension::register_commands(CommandRegistry& registry) {
       return reply.err(type_error("set_track_enabled", "expected transceiver and enabled"));
     if (auto status = peer.set_track_enabled(index->get<int>(), enabled->get<bool>()))
       return reply.err(error_text(*status));
+    reply.ok();
+  });
+  add("set_playback_muted", [](Peer& peer, const json& args, Reply reply) {
+    auto muted = args.find("muted");
+    if (muted == args.end() || !muted->is_boolean())
+      return reply.err(type_error("set_playback_muted", "expected muted"));
+    peer.set_playback_muted(muted->get<bool>());
     reply.ok();
   });
   add("get_transceivers", [](Peer& peer, const json&, Reply reply) {

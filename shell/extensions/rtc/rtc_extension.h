@@ -8,7 +8,8 @@
 //   add_ice_candidate {id, candidate: {candidate, sdpMid?, sdpMLineIndex?}} -> null
 //   add_track {id, kind}                       -> transceiver
 //   add_transceiver {id, kind, direction, track?: bool} -> transceiver
-//   set_track_enabled {id, transceiver, enabled} -> null
+//   set_track_enabled {id, transceiver, enabled} -> null   (mute)
+//   set_playback_muted {id, muted}             -> null   (deafen)
 //   get_transceivers {id}                      -> [transceiver]
 //   get_stats {id}                             -> [report]
 //   close {id}                                 -> null
@@ -20,7 +21,8 @@
 //   icecandidate {candidate: {candidate, sdpMid, sdpMLineIndex} | null},
 //   connectionstatechange {state}, iceconnectionstatechange {state},
 //   signalingstatechange {state}, track {track: {id, kind, mid, transceiver}},
-//   negotiationneeded {}, error {message}.
+//   negotiationneeded {}, level {track, level: RMS 0..1 every 200 ms, of
+//   each remote audio track}, error {message}.
 //
 // Tracks come from the test tone and picture only when the program runs
 // under automation with --test-media; otherwise a track needs a capture

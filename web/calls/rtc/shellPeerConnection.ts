@@ -107,6 +107,7 @@ export class ShellPeerConnection {
         this.ontrack?.({ track, streams: [], transceiver });
         return;
       }
+      case "level":
       case "error":
         return;
     }
