@@ -1,12 +1,9 @@
 // Two engine connections in one process, with the test tone and picture:
 // negotiation, trickle ICE, media both ways, refusals of malformed input,
 // and closing in the middle of a negotiation.
-#include <arpa/inet.h>
 #include <dirent.h>
 #include <gst/gst.h>
 #include <gtest/gtest.h>
-#include <ifaddrs.h>
-#include <net/if.h>
 
 #include <chrono>
 #include <deque>
@@ -15,10 +12,12 @@
 
 #include "shell/extensions/rtc/peer.h"
 #include "tests/command_call.h"
+#include "tests/rtc_network.h"
 
 namespace {
 
 using halvoren::testing::drive_main_context;
+using halvoren::testing::has_non_loopback_address;
 using halvoren::testing::OwnMainContext;
 using shell::rtc::Description;
 using shell::rtc::Failure;
@@ -34,20 +33,6 @@ using json = nlohmann::json;
 
 // Generous: only catches a hang.
 constexpr auto kLimit = std::chrono::seconds(30);
-
-// libnice leaves loopback out, so the two connections meet on an address of
-// another interface of this machine.
-bool has_non_loopback_address() {
-  ifaddrs* list = nullptr;
-  if (getifaddrs(&list) != 0) return false;
-  bool found = false;
-  for (ifaddrs* it = list; it; it = it->ifa_next)
-    if (it->ifa_addr && (it->ifa_flags & IFF_UP) && !(it->ifa_flags & IFF_LOOPBACK) &&
-        (it->ifa_addr->sa_family == AF_INET || it->ifa_addr->sa_family == AF_INET6))
-      found = true;
-  freeifaddrs(list);
-  return found;
-}
 
 int thread_count() {
   int count = 0;
@@ -178,7 +163,6 @@ bool media_flows(const json& reports) {
 class RtcEngine : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!has_non_loopback_address()) GTEST_SKIP() << "ICE needs an address on an interface other than loopback";
     a_.other = &b_;
     b_.other = &a_;
     a_.peer = make_peer(a_);
@@ -191,6 +175,7 @@ class RtcEngine : public ::testing::Test {
 };
 
 TEST_F(RtcEngine, TwoConnectionsNegotiateConnectAndSendToneAndPictureBothWays) {
+  if (!has_non_loopback_address()) GTEST_SKIP() << "ICE needs an address on an interface other than loopback";
   negotiate(a_, b_);
   ASSERT_TRUE(drive_main_context([&] { return a_.connection == "connected" && b_.connection == "connected"; }, kLimit))
       << a_.connection << " / " << b_.connection;

@@ -9,6 +9,7 @@
 #include <map>
 
 #include "tests/extension_call.h"
+#include "tests/rtc_network.h"
 
 namespace {
 
@@ -68,6 +69,8 @@ class RtcCommands : public ::testing::Test {
 };
 
 TEST_F(RtcCommands, TwoConnectionsNegotiateThroughTheCommandsAndCloseWithTheirWindow) {
+  if (!halvoren::testing::has_non_loopback_address())
+    GTEST_SKIP() << "ICE needs an address on an interface other than loopback";
   const uint64_t a = create(), b = create();
   for (const char* kind : {"audio", "video"}) ASSERT_TRUE(call("add_track", json{{"id", a}, {"kind", kind}}).ok);
   auto offer = call("create_offer", json{{"id", a}});
