@@ -65,6 +65,10 @@ const std::vector<Family>& granted_families() {
       {"path", {"basename", "dirname", "extname", "is_absolute", "join", "normalize", "resolve", "resolve_directory"}},
       {"process", {"exit", "restart"}},
       {"resources", {"close"}},
+      {"rtc",
+       {"add_ice_candidate", "add_track", "add_transceiver", "close", "create", "create_answer", "create_offer",
+        "get_stats", "get_transceivers", "set_local_description", "set_playback_muted", "set_remote_description",
+        "set_track_enabled"}},
       {"sql", {"batch", "close", "execute", "load", "select"}},
       {"tray",
        {"get_by_id", "new", "remove_by_id", "set_icon", "set_icon_as_template", "set_icon_with_as_template", "set_menu",
@@ -123,6 +127,10 @@ const std::pair<const char*, int> kHttpScopes[] = {
 };
 
 constexpr int kOpenPathScope = 1;
+
+// Calls and meetings run in the main window alone: its camera, microphone
+// and connections are not for the gallery or full-text windows.
+constexpr const char* kMainWindowFamilies[] = {"rtc"};
 
 // Granted, but this program brings no handler for them: its tray icon and
 // menu are native (the page only sets the badge and the labels through the
@@ -190,6 +198,13 @@ shell::GrantTable halvoren_grant_table() {
         for (const char* command : family.commands)
           table.unavailable.insert("plugin:" + std::string(family.extension) + "|" + command);
   table.unavailable.insert(std::begin(kUnavailableCommands), std::end(kUnavailableCommands));
+
+  for (const Family& family : granted_families())
+    for (const char* main_only : kMainWindowFamilies)
+      if (std::string_view(family.extension) == main_only)
+        for (const char* command : family.commands)
+          for (auto& grant : table.commands.at("plugin:" + std::string(family.extension) + "|" + command))
+            grant.windows = {"main"};
 
   for (const auto& [key, scope] : kHttpScopes) table.commands.at(key).front().scope = scope;
   table.commands.at("plugin:opener|open_path").front().scope = kOpenPathScope;

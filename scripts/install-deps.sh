@@ -19,6 +19,8 @@ packages="
   libayatana-appindicator3-dev nlohmann-json3-dev libbrotli-dev libsodium-dev
   googletest libgtest-dev
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-bad gstreamer1.0-libav
+  gstreamer1.0-nice gstreamer1.0-pipewire
+  libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev libgstreamer-plugins-bad1.0-dev
   xvfb xauth dbus dbus-x11 gnome-keyring libsecret-tools
   webkit2gtk-driver chromium xdotool x11-utils imagemagick
   minisign brotli sqlite3 clang-format

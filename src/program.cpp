@@ -16,6 +16,7 @@
 #include "shell/extensions/notification/notification.h"
 #include "shell/extensions/opener/opener_extension.h"
 #include "shell/extensions/process/process.h"
+#include "shell/extensions/rtc/rtc_extension.h"
 #include "shell/extensions/single_instance/single_instance.h"
 #include "shell/extensions/sql/sql_extension.h"
 #include "shell/extensions/updater/updater.h"
@@ -58,6 +59,7 @@ void wire_program(shell::Builder& builder) {
   builder.extension(std::make_unique<shell::opener::OpenerExtension>());
   builder.extension(std::make_unique<shell::DragExtension>());
   builder.extension(std::make_unique<shell::http::HttpExtension>(server_origin_patterns()));
+  builder.extension(std::make_unique<shell::rtc::RtcExtension>());
   builder.extension(std::make_unique<shell::sql::SqlExtension>(
       std::map<std::string, std::vector<shell::sql::Migration>>{{"sqlite:halvoren.db", std::move(migrations)}}));
 

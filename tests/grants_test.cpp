@@ -108,14 +108,18 @@ const shell::GrantTable& table() {
   return t;
 }
 
-std::vector<std::string> granted_keys() {
+// Peer connections (calls and meetings) belong to the main window alone.
+bool main_window_only(const std::string& key) { return shell::extension_of(key) == "rtc"; }
+
+std::vector<std::string> granted_keys(bool main_only = false) {
   std::vector<std::string> keys;
-  for (const auto& [key, entries] : table().commands) keys.push_back(key);
+  for (const auto& [key, entries] : table().commands)
+    if (main_window_only(key) == main_only) keys.push_back(key);
   return keys;
 }
 
 TEST(GrantTable, Shape) {
-  EXPECT_EQ(table().commands.size(), 162u);
+  EXPECT_EQ(table().commands.size(), 175u);
   EXPECT_TRUE(table().denied.empty());
   EXPECT_EQ(table().commands.at("plugin:fs|exists").size(), 2u);
   EXPECT_EQ(table().commands.at("plugin:tray|new").size(), 2u);
@@ -123,12 +127,15 @@ TEST(GrantTable, Shape) {
   for (const auto& [key, entries] : table().commands)
     for (const shell::GrantEntry& entry : entries) {
       EXPECT_TRUE(entry.local) << key;
-      EXPECT_EQ(entry.windows, (std::vector<std::string>{"main", "gallery-*", "fulltext"})) << key;
+      const std::vector<std::string> windows = main_window_only(key)
+                                                   ? std::vector<std::string>{"main"}
+                                                   : std::vector<std::string>{"main", "gallery-*", "fulltext"};
+      EXPECT_EQ(entry.windows, windows) << key;
       EXPECT_TRUE(entry.webviews.empty()) << key;
     }
   std::set<std::string> families;
-  for (const auto& key : granted_keys()) families.insert(shell::extension_of(key));
-  EXPECT_EQ(families.size(), 21u);
+  for (const auto& [key, entries] : table().commands) families.insert(shell::extension_of(key));
+  EXPECT_EQ(families.size(), 22u);
 }
 
 // Each of the program's own folders, itself and everything below it.
@@ -179,6 +186,17 @@ INSTANTIATE_TEST_SUITE_P(All, GrantedCommand, testing::ValuesIn(granted_keys()),
                            for (char c : info.param) name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
                            return name;
                          });
+
+TEST(GrantTable, PeerConnectionsOnlyFromTheMainWindow) {
+  const auto keys = granted_keys(true);
+  ASSERT_EQ(keys.size(), 13u);
+  for (const auto& key : keys) {
+    EXPECT_TRUE(shell::check_access(table(), key, "main", true)) << key;
+    for (const char* label : {"gallery-1700000000000", "fulltext", "settings"})
+      EXPECT_FALSE(shell::check_access(table(), key, label, true)) << key << " from " << label;
+    EXPECT_FALSE(shell::check_access(table(), key, "main", false)) << key;
+  }
+}
 
 TEST(GrantTable, UngrantedCommandsAreRefusedForEveryWindow) {
   for (const char* key : {"plugin:fs|rename", "plugin:fs|write_text_file", "plugin:shell|execute", "plugin:fs|"})

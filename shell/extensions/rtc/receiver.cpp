@@ -1,0 +1,93 @@
+#include "shell/extensions/rtc/receiver.h"
+
+#include <cmath>
+
+#include "shell/extensions/rtc/gst_ptr.h"
+
+namespace shell::rtc {
+namespace {
+
+// Fixed texts, never built from input.
+constexpr const char* kAudioChain =
+    "queue name=head ! rtpopusdepay ! opusdec ! audioconvert ! audioresample ! "
+    "level name=level interval=200000000 post-messages=true ! volume name=deafen ! queue name=tail";
+constexpr const char* kVideoChain = "queue name=head ! fakesink sync=false async=false";
+
+GstElement* by_name(GstElement* bin, const char* name) {
+  GstPtr<GstElement> child(gst_bin_get_by_name(GST_BIN(bin), name));
+  return child.get();  // the bin keeps its own reference
+}
+
+// The desktop's sound output when one opens, else a sink that needs nothing.
+GstElement* audio_output() {
+  if (GstElement* automatic = gst_element_factory_make("autoaudiosink", nullptr)) {
+    gst_object_ref_sink(automatic);
+    if (gst_element_set_state(automatic, GST_STATE_READY) != GST_STATE_CHANGE_FAILURE) return automatic;
+    gst_element_set_state(automatic, GST_STATE_NULL);
+    gst_object_unref(automatic);
+  }
+  g_message("rtc: no sound output opens; remote audio is not played");
+  GstElement* fallback = gst_element_factory_make("fakesink", nullptr);
+  if (fallback) {
+    gst_object_ref_sink(fallback);
+    g_object_set(fallback, "sync", TRUE, nullptr);
+  }
+  return fallback;
+}
+
+}  // namespace
+
+GstElement* make_receiver(MediaKind kind, const std::string& track_id, std::string& error) {
+  GErrorPtr parse_error;
+  GstElement* bin =
+      gst_parse_bin_from_description(kind == MediaKind::audio ? kAudioChain : kVideoChain, FALSE, parse_error.out());
+  if (parse_error || !bin) {
+    error = "a received " + std::string(to_string(kind)) + " stream has no chain: " + parse_error.message();
+    if (bin) gst_object_unref(gst_object_ref_sink(bin));
+    return nullptr;
+  }
+  gst_object_set_name(GST_OBJECT(bin), track_id.c_str());
+  if (kind == MediaKind::audio) {
+    GstElement* output = audio_output();
+    if (!output) {
+      error = "no sink for received audio";
+      gst_object_unref(gst_object_ref_sink(bin));
+      return nullptr;
+    }
+    gst_bin_add(GST_BIN(bin), output);  // the bin takes our reference over
+    gst_object_unref(output);
+    gst_element_link(by_name(bin, "tail"), output);
+  }
+  GstPtr<GstPad> head(gst_element_get_static_pad(by_name(bin, "head"), "sink"));
+  gst_element_add_pad(bin, gst_ghost_pad_new("sink", head.get()));
+  return bin;
+}
+
+void set_receiver_muted(GstElement* receiver, bool muted) {
+  if (!GST_IS_BIN(receiver)) return;
+  if (GstPtr<GstElement> deafen{gst_bin_get_by_name(GST_BIN(receiver), "deafen")})
+    g_object_set(deafen.get(), "mute", muted ? TRUE : FALSE, nullptr);
+}
+
+std::optional<Level> receiver_level(GstMessage* message) {
+  if (GST_MESSAGE_TYPE(message) != GST_MESSAGE_ELEMENT) return std::nullopt;
+  const GstStructure* structure = gst_message_get_structure(message);
+  if (!structure || !gst_structure_has_name(structure, "level")) return std::nullopt;
+  GstPtr<GstObject> parent(gst_object_get_parent(GST_MESSAGE_SRC(message)));
+  if (!parent) return std::nullopt;
+  Level level;
+  level.track = take_string(gst_object_get_name(parent.get()));
+  const GValue* rms = gst_structure_get_value(structure, "rms");
+  G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+  // level reports its channels as a GValueArray, deprecated but the one it has.
+  if (!rms || !G_VALUE_HOLDS(rms, g_value_array_get_type())) return std::nullopt;
+  const GValueArray* channels = static_cast<const GValueArray*>(g_value_get_boxed(rms));
+  for (guint i = 0; channels && i < channels->n_values; ++i) {
+    const double db = g_value_get_double(g_value_array_get_nth(const_cast<GValueArray*>(channels), i));
+    level.rms = std::max(level.rms, std::pow(10.0, db / 20.0));
+  }
+  G_GNUC_END_IGNORE_DEPRECATIONS
+  return level;
+}
+
+}  // namespace shell::rtc

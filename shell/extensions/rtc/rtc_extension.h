@@ -1,0 +1,69 @@
+// The "rtc" extension: the page's peer connections, each a webrtcbin
+// connection of the engine (peer.h), owned by the window that made it.
+//
+// Commands (every one but create takes the connection's `id`):
+//   create {iceServers?}                      -> {id}
+//   create_offer, create_answer {id}           -> {type, sdp}
+//   set_local_description, set_remote_description {id, description: {type, sdp}} -> null
+//   add_ice_candidate {id, candidate: {candidate, sdpMid?, sdpMLineIndex?}} -> null
+//   add_track {id, kind}                       -> transceiver
+//   add_transceiver {id, kind, direction, track?: bool} -> transceiver
+//   set_track_enabled {id, transceiver, enabled} -> null   (mute)
+//   set_playback_muted {id, muted}             -> null   (deafen)
+//   get_transceivers {id}                      -> [transceiver]
+//   get_stats {id}                             -> [report]
+//   close {id}                                 -> null
+// A transceiver is {index, kind, direction, mid (null until negotiated),
+// sending}. Failures are texts "<ErrorName>: <message>", with the browser's
+// error names, so the page can raise the DOMException the browser would.
+//
+// Events, to the owning window only, as "rtc://event" with {id, type, ...}:
+//   icecandidate {candidate: {candidate, sdpMid, sdpMLineIndex} | null},
+//   connectionstatechange {state}, iceconnectionstatechange {state},
+//   signalingstatechange {state}, track {track: {id, kind, mid, transceiver}},
+//   negotiationneeded {}, level {track, level: RMS 0..1 every 200 ms, of
+//   each remote audio track}, error {message}.
+//
+// Tracks come from the test tone and picture only when the program runs
+// under automation with --test-media; otherwise a track needs a capture
+// device. A window's connections close when it closes or loads a new page.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "shell/extension.h"
+
+namespace shell::rtc {
+
+class RtcExtension : public Extension {
+ public:
+  using EventSink = std::function<void(const std::string& event, const json& payload, const std::string& label)>;
+  struct Settings {
+    std::optional<bool> test_media;  // empty: automation mode with --test-media
+    EventSink emit;                  // empty: the application's windows
+  };
+
+  RtcExtension();
+  explicit RtcExtension(Settings settings);
+  ~RtcExtension() override;
+
+  std::string name() const override { return "rtc"; }
+  void register_commands(CommandRegistry& registry) override;
+  void initialize(Application& app) override;
+  void window_created(Application& app, Window& window) override;
+  void shutdown(Application& app) override;
+
+  // Closes every connection of the window labelled `label`.
+  void close_window(const std::string& label);
+  std::size_t connection_count() const;
+
+  struct State;
+
+ private:
+  std::shared_ptr<State> state_;
+};
+
+}  // namespace shell::rtc

@@ -1,0 +1,26 @@
+// The tone and the moving picture that stand in for a microphone and a
+// camera when the program runs under automation with test media: a bin
+// whose one source pad gives RTP, ready for webrtcbin.
+#pragma once
+
+#include <gst/gst.h>
+
+#include "shell/extensions/rtc/gst_ptr.h"
+#include "shell/extensions/rtc/types.h"
+
+namespace shell::rtc {
+
+// The payload types the engine's own media use.
+constexpr int kOpusPayload = 111;
+constexpr int kVp8Payload = 96;
+
+// Caps of the RTP that a sender of `kind` gives (Opus or VP8).
+GstCapsPtr rtp_caps(MediaKind kind);
+
+// A floating bin; nullptr with `error` set when an element is missing.
+GstElement* make_test_source(MediaKind kind, std::string& error);
+
+// A disabled track sends silence or black frames, as in the browser.
+void set_test_source_enabled(GstElement* source, MediaKind kind, bool enabled);
+
+}  // namespace shell::rtc

@@ -1,0 +1,419 @@
+// Two engine connections in one process, with the test tone and picture:
+// negotiation, trickle ICE, media both ways, refusals of malformed input,
+// and closing in the middle of a negotiation.
+#include <dirent.h>
+#include <gst/gst.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <deque>
+#include <memory>
+#include <string>
+
+#include "shell/extensions/rtc/peer.h"
+#include "tests/command_call.h"
+#include "tests/rtc_network.h"
+
+namespace {
+
+using halvoren::testing::drive_main_context;
+using halvoren::testing::has_non_loopback_address;
+using halvoren::testing::OwnMainContext;
+using shell::rtc::Description;
+using shell::rtc::Failure;
+using shell::rtc::LocalCandidate;
+using shell::rtc::MediaKind;
+using shell::rtc::Peer;
+using shell::rtc::PeerConfig;
+using shell::rtc::PeerEvents;
+using shell::rtc::RemoteCandidate;
+using shell::rtc::Result;
+using shell::rtc::Status;
+using json = nlohmann::json;
+
+// Generous: only catches a hang.
+constexpr auto kLimit = std::chrono::seconds(30);
+
+int thread_count() {
+  int count = 0;
+  if (DIR* dir = opendir("/proc/self/task")) {
+    while (dirent* entry = readdir(dir))
+      if (entry->d_name[0] != '.') ++count;
+    closedir(dir);
+  }
+  return count;
+}
+
+template <typename T>
+::testing::AssertionResult succeeded(const Result<T>& result) {
+  if (result) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << result.failure().name << ": " << result.failure().message;
+}
+
+template <typename T>
+T wait_for(std::function<void(std::function<void(T)>)> start) {
+  std::optional<T> slot;
+  start([&slot](T value) { slot.emplace(std::move(value)); });
+  EXPECT_TRUE(drive_main_context([&] { return slot.has_value(); }, kLimit)) << "no answer";
+  if (!slot) std::abort();
+  return std::move(*slot);
+}
+
+Result<Description> make(Peer& peer, bool offer) {
+  return wait_for<Result<Description>>(
+      [&](auto done) { offer ? peer.create_offer(std::move(done)) : peer.create_answer(std::move(done)); });
+}
+
+Status apply(Peer& peer, bool local, const Description& description) {
+  return wait_for<Status>([&](auto done) {
+    local ? peer.set_local_description(description, std::move(done))
+          : peer.set_remote_description(description, std::move(done));
+  });
+}
+
+Status add_candidate(Peer& peer, const RemoteCandidate& candidate) {
+  return wait_for<Status>([&](auto done) { peer.add_ice_candidate(candidate, std::move(done)); });
+}
+
+json stats(Peer& peer) {
+  auto result = wait_for<Result<json>>([&](auto done) { peer.get_stats(std::move(done)); });
+  EXPECT_TRUE(result) << (result ? "" : result.failure().message);
+  return result ? result.value() : json::array();
+}
+
+// One side of a call: its connection, and the candidates the other side
+// found before this one had a remote description (trickled on as the page
+// would, once it has).
+struct Side {
+  std::unique_ptr<Peer> peer;
+  Side* other = nullptr;
+  std::deque<LocalCandidate> early;
+  bool remote_set = false;
+  std::string connection = "new";
+  int tracks = 0;
+  double loudest = 0;  // of the remote audio levels reported
+  std::vector<std::string> refused;
+
+  void take(const LocalCandidate& candidate) {
+    if (!remote_set) return early.push_back(candidate);
+    peer->add_ice_candidate({candidate.candidate, candidate.mid, candidate.mline}, [this](Status status) {
+      if (status) refused.push_back(status->message);
+    });
+  }
+  void remote_ready() {
+    remote_set = true;
+    while (!early.empty()) {
+      take(early.front());
+      early.pop_front();
+    }
+  }
+};
+
+std::unique_ptr<Peer> make_peer(Side& side) {
+  PeerEvents events;
+  events.candidate = [&side](const std::optional<LocalCandidate>& found) {
+    if (found) side.other->take(*found);
+  };
+  events.connection_state = [&side](const std::string& state) { side.connection = state; };
+  events.track = [&side](const shell::rtc::TrackInfo&) { ++side.tracks; };
+  events.level = [&side](const std::string& track, double rms) {
+    EXPECT_EQ(track.rfind("remote-audio-", 0), 0u) << track;
+    side.loudest = std::max(side.loudest, rms);
+  };
+  auto peer = Peer::create(PeerConfig{{}, true}, std::move(events));
+  EXPECT_TRUE(peer) << (peer ? "" : peer.failure().message);
+  return peer ? std::move(peer.value()) : nullptr;
+}
+
+// Offers with a tone and a picture from `a`, answers with both from `b`.
+void negotiate(Side& a, Side& b) {
+  ASSERT_TRUE(succeeded(a.peer->add_track(MediaKind::audio)));
+  ASSERT_TRUE(succeeded(a.peer->add_track(MediaKind::video)));
+  auto offer = make(*a.peer, true);
+  ASSERT_TRUE(offer) << offer.failure().message;
+  ASSERT_FALSE(apply(*a.peer, true, offer.value()));
+  ASSERT_FALSE(apply(*b.peer, false, offer.value()));
+  b.remote_ready();
+  ASSERT_TRUE(succeeded(b.peer->add_track(MediaKind::audio)));
+  ASSERT_TRUE(succeeded(b.peer->add_track(MediaKind::video)));
+  auto answer = make(*b.peer, false);
+  ASSERT_TRUE(answer) << answer.failure().message;
+  ASSERT_FALSE(apply(*b.peer, true, answer.value()));
+  ASSERT_FALSE(apply(*a.peer, false, answer.value()));
+  a.remote_ready();
+}
+
+const json* find_report(const json& reports, const std::string& type, const std::string& kind = {}) {
+  for (const json& report : reports)
+    if (report.value("type", "") == type && (kind.empty() || report.value("kind", "") == kind)) return &report;
+  return nullptr;
+}
+
+bool media_flows(const json& reports) {
+  for (const char* kind : {"audio", "video"}) {
+    const json* in = find_report(reports, "inbound-rtp", kind);
+    const json* out = find_report(reports, "outbound-rtp", kind);
+    if (!in || !out || in->value("packetsReceived", 0) <= 0 || in->value("bytesReceived", 0) <= 0 ||
+        out->value("packetsSent", 0) <= 0 || out->value("bytesSent", 0) <= 0)
+      return false;
+  }
+  return true;
+}
+
+class RtcEngine : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    a_.other = &b_;
+    b_.other = &a_;
+    a_.peer = make_peer(a_);
+    b_.peer = make_peer(b_);
+    ASSERT_TRUE(a_.peer && b_.peer);
+  }
+
+  OwnMainContext main_context_;
+  Side a_, b_;
+};
+
+TEST_F(RtcEngine, TwoConnectionsNegotiateConnectAndSendToneAndPictureBothWays) {
+  if (!has_non_loopback_address()) GTEST_SKIP() << "ICE needs an address on an interface other than loopback";
+  negotiate(a_, b_);
+  ASSERT_TRUE(drive_main_context([&] { return a_.connection == "connected" && b_.connection == "connected"; }, kLimit))
+      << a_.connection << " / " << b_.connection;
+  EXPECT_TRUE(a_.refused.empty() && b_.refused.empty());
+
+  json a_stats, b_stats;
+  ASSERT_TRUE(drive_main_context(
+      [&] {
+        a_stats = stats(*a_.peer);
+        b_stats = stats(*b_.peer);
+        return media_flows(a_stats) && media_flows(b_stats);
+      },
+      kLimit))
+      << a_stats.dump(1) << "\n"
+      << b_stats.dump(1);
+  // A remote track is announced when its first packets leave the jitter buffer.
+  EXPECT_TRUE(drive_main_context([&] { return a_.tracks == 2 && b_.tracks == 2; }, kLimit))
+      << a_.tracks << " / " << b_.tracks;
+
+  for (const json* reports : {&a_stats, &b_stats}) {
+    const json* pair = find_report(*reports, "candidate-pair");
+    ASSERT_TRUE(pair);
+    EXPECT_EQ(pair->value("state", ""), "succeeded");
+    const json* local = find_report(*reports, "local-candidate");
+    ASSERT_TRUE(local);
+    EXPECT_EQ(local->value("id", ""), pair->value("localCandidateId", "-"));
+    EXPECT_EQ(local->value("candidateType", ""), "host");
+    EXPECT_EQ(find_report(*reports, "remote-candidate")->value("id", ""), pair->value("remoteCandidateId", "-"));
+  }
+  for (const auto& t : a_.peer->transceivers()) EXPECT_TRUE(t.mid.has_value());
+
+  // The remote tone is heard (or measured, where no sound output opens),
+  // and deafening silences playback, not the measurement.
+  a_.peer->set_playback_muted(true);
+  a_.loudest = b_.loudest = 0;
+  EXPECT_TRUE(drive_main_context([&] { return a_.loudest > 0.1 && b_.loudest > 0.1; }, kLimit))
+      << a_.loudest << " / " << b_.loudest;
+}
+
+std::string without_lines(std::string sdp, const std::string& prefix) {
+  std::string out;
+  std::size_t start = 0;
+  while (start < sdp.size()) {
+    std::size_t end = sdp.find('\n', start);
+    end = end == std::string::npos ? sdp.size() : end + 1;
+    if (sdp.compare(start, prefix.size(), prefix) != 0) out += sdp.substr(start, end - start);
+    start = end;
+  }
+  return out;
+}
+
+std::string replaced(std::string text, const std::string& from, const std::string& to) {
+  if (auto at = text.find(from); at != std::string::npos) text.replace(at, from.size(), to);
+  return text;
+}
+
+struct BadDescription {
+  const char* name;
+  std::function<Description(const std::string& offer)> make;
+  const char* error;
+};
+
+TEST_F(RtcEngine, MalformedRemoteDescriptionsAreRefusedAndTheConnectionGoesOn) {
+  ASSERT_TRUE(succeeded(a_.peer->add_track(MediaKind::audio)));
+  auto offer = make(*a_.peer, true);
+  ASSERT_TRUE(succeeded(offer));
+  const std::string sdp = offer.value().sdp;
+
+  const BadDescription cases[] = {
+      {"empty",
+       [](const std::string&) {
+         return Description{"offer", ""};
+       },
+       "OperationError"},
+      {"not SDP",
+       [](const std::string&) {
+         return Description{"offer", "hello\r\nworld\r\n"};
+       },
+       "OperationError"},
+      {"no o= line",
+       [](const std::string& o) {
+         return Description{"offer", without_lines(o, "o=")};
+       },
+       "OperationError"},
+      {"no ICE credentials",
+       [](const std::string& o) {
+         return Description{"offer", without_lines(o, "a=ice-ufrag")};
+       },
+       "OperationError"},
+      {"no fingerprint",
+       [](const std::string& o) {
+         return Description{"offer", without_lines(o, "a=fingerprint")};
+       },
+       "OperationError"},
+      {"media line port",
+       [](const std::string& o) {
+         return Description{"offer", replaced(o, "m=audio 9", "m=audio x")};
+       },
+       "OperationError"},
+      {"unknown media",
+       [](const std::string& o) {
+         return Description{"offer", replaced(o, "m=audio", "m=smell")};
+       },
+       "OperationError"},
+      {"NUL inside",
+       [](const std::string& o) {
+         return Description{"offer", replaced(o, "s=", std::string("s=\0", 3))};
+       },
+       "OperationError"},
+      {"huge",
+       [](const std::string& o) {
+         return Description{"offer", o + std::string(300 * 1024, 'a')};
+       },
+       "OperationError"},
+      {"unknown type",
+       [](const std::string& o) {
+         return Description{"bogus", o};
+       },
+       "TypeError"},
+      {"rollback",
+       [](const std::string& o) {
+         return Description{"rollback", o};
+       },
+       "OperationError"},
+      // Well formed, but an answer to nothing: webrtcbin itself refuses it.
+      {"answer without offer",
+       [](const std::string& o) {
+         return Description{"answer", o};
+       },
+       "OperationError"},
+  };
+  for (const auto& bad : cases) {
+    SCOPED_TRACE(bad.name);
+    Status status = apply(*b_.peer, false, bad.make(sdp));
+    ASSERT_TRUE(status.has_value());
+    EXPECT_EQ(status->name, bad.error) << status->message;
+  }
+  EXPECT_FALSE(apply(*b_.peer, false, offer.value())) << "the connection still takes a good offer";
+}
+
+struct BadCandidate {
+  const char* name;
+  RemoteCandidate candidate;
+  const char* error;
+};
+
+TEST_F(RtcEngine, MalformedCandidatesAreRefusedAndGoodOnesTaken) {
+  const RemoteCandidate good{"candidate:1 1 UDP 2015363327 192.0.2.77 40000 typ host", "audio0", std::nullopt};
+  Status early = add_candidate(*b_.peer, good);
+  ASSERT_TRUE(early.has_value());
+  EXPECT_EQ(early->name, "InvalidStateError") << "before any remote description";
+
+  ASSERT_TRUE(succeeded(a_.peer->add_track(MediaKind::audio)));
+  auto offer = make(*a_.peer, true);
+  ASSERT_TRUE(succeeded(offer));
+  ASSERT_FALSE(apply(*b_.peer, false, offer.value()));
+
+  const std::string host = "candidate:1 1 UDP 2015363327 192.0.2.77 40000 typ ";
+  const BadCandidate cases[] = {
+      {"not a candidate", {"hello", "audio0", 0}, "OperationError"},
+      {"prefix only", {"candidate:", "audio0", 0}, "OperationError"},
+      {"no type", {"candidate:1 1 UDP 2015363327 192.0.2.77 40000", "audio0", 0}, "OperationError"},
+      {"unknown type", {host + "wormhole", "audio0", 0}, "OperationError"},
+      {"port too large", {"candidate:1 1 UDP 2015363327 192.0.2.77 70000 typ host", "audio0", 0}, "OperationError"},
+      {"priority not a number", {"candidate:1 1 UDP high 192.0.2.77 40000 typ host", "audio0", 0}, "OperationError"},
+      {"control character", {host + "host\x01", "audio0", 0}, "OperationError"},
+      {"unknown mid", {host + "host", "nowhere", std::nullopt}, "OperationError"},
+      {"line index out of range", {host + "host", std::nullopt, 9}, "OperationError"},
+      {"neither mid nor index", {host + "host", std::nullopt, std::nullopt}, "TypeError"},
+  };
+  for (const auto& bad : cases) {
+    SCOPED_TRACE(bad.name);
+    Status status = add_candidate(*b_.peer, bad.candidate);
+    ASSERT_TRUE(status.has_value());
+    EXPECT_EQ(status->name, bad.error) << status->message;
+  }
+  const RemoteCandidate accepted[] = {
+      good,
+      {"a=" + host + "srflx raddr 10.0.0.1 rport 5000", std::nullopt, 0},
+      {host + "host", "", 0},            // an empty mid: the index counts
+      {"", std::nullopt, std::nullopt},  // the end of the candidates
+  };
+  for (const auto& candidate : accepted) EXPECT_FALSE(add_candidate(*b_.peer, candidate)) << candidate.candidate;
+}
+
+// Closing while an answer is being made and candidates are being checked
+// stops every pipeline, answers what was pending, and leaves no thread.
+TEST_F(RtcEngine, ClosingMidNegotiationLeavesNoPipelineOrThread) {
+  // GStreamer starts a few threads of its own once (the system clock's):
+  // one full connection first, then count.
+  a_.peer->close();
+  b_.peer->close();
+  const auto settle = [] {
+    g_thread_pool_stop_unused_threads();
+    drive_main_context([] { return false; }, std::chrono::milliseconds(50));
+  };
+  settle();
+  const int before = thread_count();
+
+  a_.peer = make_peer(a_);
+  b_.peer = make_peer(b_);
+  ASSERT_TRUE(succeeded(a_.peer->add_track(MediaKind::audio)));
+  ASSERT_TRUE(succeeded(a_.peer->add_track(MediaKind::video)));
+  auto offer = make(*a_.peer, true);
+  ASSERT_TRUE(succeeded(offer));
+  ASSERT_FALSE(apply(*a_.peer, true, offer.value()));
+  ASSERT_FALSE(apply(*b_.peer, false, offer.value()));
+  b_.remote_ready();
+  ASSERT_TRUE(succeeded(b_.peer->add_track(MediaKind::video)));
+  EXPECT_GT(thread_count(), before);
+
+  GWeakRef webrtc_a, webrtc_b;
+  g_weak_ref_init(&webrtc_a, a_.peer->element());
+  g_weak_ref_init(&webrtc_b, b_.peer->element());
+  std::optional<Result<Description>> answer;
+  b_.peer->create_answer([&answer](Result<Description> made) { answer.emplace(std::move(made)); });
+  b_.peer->close();
+  a_.peer->close();
+
+  ASSERT_TRUE(drive_main_context([&] { return answer.has_value(); }, kLimit));
+  ASSERT_FALSE(*answer);
+  EXPECT_EQ(answer->failure().name, "InvalidStateError");
+  EXPECT_EQ(g_weak_ref_get(&webrtc_a), nullptr);
+  EXPECT_EQ(g_weak_ref_get(&webrtc_b), nullptr);
+  g_weak_ref_clear(&webrtc_a);
+  g_weak_ref_clear(&webrtc_b);
+  EXPECT_EQ(a_.peer->connection_state(), "closed");
+  EXPECT_FALSE(a_.peer->add_track(MediaKind::audio));
+
+  int after = 0;
+  EXPECT_TRUE(drive_main_context(
+      [&] {
+        settle();
+        after = thread_count();
+        return after <= before;
+      },
+      kLimit))
+      << before << " threads before, " << after << " after";
+}
+
+}  // namespace

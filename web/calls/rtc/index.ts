@@ -1,0 +1,23 @@
+// The one module the call and meeting controllers use for peer
+// connections: the browser's own where the web engine has WebRTC, the
+// shell's engine where it has none (WebKitGTK here).
+import { ShellPeerConnection, type ShellConfiguration } from "./shellPeerConnection";
+
+export { toDomException } from "./errors";
+export { ShellPeerConnection } from "./shellPeerConnection";
+export type {
+  IceCandidateInit,
+  SessionDescriptionInit,
+  ShellTrackEvent,
+  ShellTransceiver,
+} from "./shellPeerConnection";
+export { ShellMediaTrack } from "./shellTracks";
+
+/** True when the web engine brings its own RTCPeerConnection. */
+export function hasNativePeerConnection(): boolean {
+  return typeof globalThis.RTCPeerConnection === "function";
+}
+
+export function createPeerConnection(config: ShellConfiguration = {}): RTCPeerConnection | ShellPeerConnection {
+  return hasNativePeerConnection() ? new RTCPeerConnection(config) : new ShellPeerConnection(config);
+}
