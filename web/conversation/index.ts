@@ -2,3 +2,9 @@
 export { ChatArea } from "./ChatArea";
 export type { CallKind, ChatAreaProps } from "./ChatArea";
 export { FullTextWindow } from "./FullTextWindow";
+export { createConversation, TYPING_EXPIRY_MS } from "./conversationStore";
+export type { Conversation, ConversationDeps, ConversationState } from "./conversationStore";
+export { compareMessages, isRealMessage, MESSAGE_PAGE_SIZE, mergeWithPending, PENDING_ID_PREFIX } from "./messageList";
+export type { ListMessage, PendingMark } from "./messageList";
+export type { ListState } from "./messageListState";
+export type { ListCache, ListRpc } from "./listServer";

@@ -270,8 +270,12 @@ function getDeletedMessages(
 ): { message_ids: Uuid[]; next_since: string; has_more: boolean } {
   const channel = memberChannel(ctx, params.id("channel_id"));
   const limit = Math.max(1, Math.min(1000, params.number("limit", 500)));
+  const latest = ctx.world.tombstones[ctx.world.tombstones.length - 1]?.seq ?? 0;
   const sinceText = params.optionalText("since") ?? "0";
-  const since = /^\d+$/.test(sinceText) ? Number(sinceText) : 0;
+  // A cursor this server never handed out (garbled, or kept from before a
+  // reset) is refused rather than read as the start, so clients meet it.
+  const since = /^\d+$/.test(sinceText) ? Number(sinceText) : Number.NaN;
+  if (!(since <= latest)) throw new RpcFault(400, `unknown since cursor ${sinceText}`, "invalid_params");
   const newer = ctx.world.tombstones.filter((entry) => entry.channel_id === channel.id && entry.seq > since);
   const taken = newer.slice(0, limit);
   const last = taken[taken.length - 1];
