@@ -2,3 +2,9 @@
 export { ChatArea } from "./ChatArea";
 export type { CallKind, ChatAreaProps } from "./ChatArea";
 export { FullTextWindow } from "./FullTextWindow";
+export { pendingSendStore, pendingSendsSeams, pendingToRow } from "./pendingSends";
+export type { MultipartUploadRef, PendingRow, PendingSend, PendingSendSource, PendingSendStore } from "./pendingSends";
+export { cancelPendingSend, confirmCancelUpload, readSourceFromPath, retryPendingSend } from "./pendingSendsActions";
+export { createSendBusyStore, editChannelMessages, reconcileEcho } from "./textSend";
+export { retryTextMessage, sendComposerText, sendTextMessage } from "./textSend";
+export type { ListedMessage, OpenMessageList, SendBusyState, TextSendContext } from "./textSend";
