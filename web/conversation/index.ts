@@ -2,7 +2,7 @@
 export { ChatArea } from "./ChatArea";
 export type { CallKind, ChatAreaProps } from "./ChatArea";
 export { FullTextWindow } from "./FullTextWindow";
-export { pendingSendStore, pendingSendsSeams, pendingToRow } from "./pendingSends";
+export { onMessageSent, pendingSendStore, pendingSendsSeams, pendingToRow } from "./pendingSends";
 export type { MultipartUploadRef, PendingRow, PendingSend, PendingSendSource, PendingSendStore } from "./pendingSends";
 export { cancelPendingSend, confirmCancelUpload, readSourceFromPath, retryPendingSend } from "./pendingSendsActions";
 export { createSendBusyStore, editChannelMessages, reconcileEcho } from "./textSend";

@@ -2,6 +2,7 @@
 // until the server has stored the message, across channel switches and
 // restarts. The store keeps the items in memory (authoritative for the run)
 // and mirrors each to the local cache so that a restart can offer them again.
+import type { Seams } from "../app";
 import type { JsonValue } from "../shell/core";
 import * as localCache from "../server/localCache";
 import type { CachedPendingSend } from "../server/localCache";
@@ -433,10 +434,7 @@ export const pendingSendStore: PendingSendStore = createPendingSendStore({ cache
 export function pendingSendsSeams(
   currentUserId: () => string | null,
   store: PendingSendStore = pendingSendStore,
-): {
-  restorePendingSends(abortMultipart: AbortMultipart): Promise<void>;
-  onMessageSent: PendingSendStore["onMessageSent"];
-} {
+): Pick<Seams, "restorePendingSends" | "onMessageSent"> {
   return {
     restorePendingSends: (abortMultipart) => {
       const userId = currentUserId();
@@ -448,4 +446,9 @@ export function pendingSendsSeams(
     },
     onMessageSent: (listener) => store.onMessageSent(listener),
   };
+}
+
+/** Subscribes to the messages the send pipeline reports as sent (the app shell's `onMessageSent` seam). */
+export function onMessageSent(listener: MessageSentListener): () => void {
+  return pendingSendStore.onMessageSent(listener);
 }
