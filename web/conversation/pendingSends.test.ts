@@ -327,6 +327,20 @@ describe("the store over the real migrations in a file", () => {
     ]);
   });
 
+  it("restores the readable rows when another cannot be parsed", async () => {
+    const setup = await openStore();
+    setup.addPendingSend(item("good"));
+    setup.addPendingSend(item("broken"));
+    await setup.flushPersistence();
+    sqlite?.prepare("UPDATE pending_messages SET sources_json = '[{broken' WHERE client_msg_id = 'broken'").run();
+    vi.spyOn(console, "info").mockImplementation(() => {});
+    const error = vi.spyOn(console, "error").mockImplementation(() => {});
+    const store = createPendingSendStore({ cache });
+    await store.restorePendingSends(ALICE, () => Promise.resolve());
+    expect(store.pendingSendsForChannel("c1").map((p) => p.clientMsgId)).toEqual(["good"]);
+    expect(error).toHaveBeenCalledWith("[DB] unreadable pending send row:", "broken");
+  });
+
   it("logs a load that fails and changes nothing", async () => {
     const store = await openStore();
     store.addPendingSend(item("p1"));
