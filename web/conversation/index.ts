@@ -8,3 +8,9 @@ export { compareMessages, isRealMessage, MESSAGE_PAGE_SIZE, mergeWithPending, PE
 export type { ListMessage, PendingMark } from "./messageList";
 export type { ListState } from "./messageListState";
 export type { ListCache, ListRpc } from "./listServer";
+export { onMessageSent, pendingSendStore, pendingSendsSeams, pendingToRow } from "./pendingSends";
+export type { MultipartUploadRef, PendingRow, PendingSend, PendingSendSource, PendingSendStore } from "./pendingSends";
+export { cancelPendingSend, confirmCancelUpload, readSourceFromPath, retryPendingSend } from "./pendingSendsActions";
+export { createSendBusyStore, editChannelMessages, reconcileEcho } from "./textSend";
+export { retryTextMessage, sendComposerText, sendTextMessage } from "./textSend";
+export type { ListedMessage, OpenMessageList, SendBusyState, TextSendContext } from "./textSend";

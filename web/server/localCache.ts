@@ -371,22 +371,31 @@ export async function savePendingMessage(pending: CachedPendingSend): Promise<vo
 
 export async function loadPendingMessages(): Promise<CachedPendingSend[]> {
   const rows = await cacheRead("SELECT * FROM pending_messages ORDER BY created_at ASC");
-  return rows.map((row) =>
-    defined<CachedPendingSend>({
-      clientMsgId: textOf(row.client_msg_id) ?? "",
-      channelId: textOf(row.channel_id) ?? "",
-      senderId: textOf(row.sender_id) ?? "",
-      type: textOf(row.type) ?? "",
-      status: textOf(row.status) ?? "",
-      error: textOf(row.error),
-      sources: parsed<JsonValue>(row.sources_json) ?? null,
-      multipart: parsed<JsonValue>(row.multipart_json),
-      previewDataUrl: textOf(row.preview_data_url),
-      previewWidth: numberOf(row.preview_w),
-      previewHeight: numberOf(row.preview_h),
-      createdAt: textOf(row.created_at) ?? "",
-    }),
-  );
+  const pending: CachedPendingSend[] = [];
+  for (const row of rows) {
+    try {
+      pending.push(
+        defined<CachedPendingSend>({
+          clientMsgId: textOf(row.client_msg_id) ?? "",
+          channelId: textOf(row.channel_id) ?? "",
+          senderId: textOf(row.sender_id) ?? "",
+          type: textOf(row.type) ?? "",
+          status: textOf(row.status) ?? "",
+          error: textOf(row.error),
+          sources: parsed<JsonValue>(row.sources_json) ?? null,
+          multipart: parsed<JsonValue>(row.multipart_json),
+          previewDataUrl: textOf(row.preview_data_url),
+          previewWidth: numberOf(row.preview_w),
+          previewHeight: numberOf(row.preview_h),
+          createdAt: textOf(row.created_at) ?? "",
+        }),
+      );
+    } catch {
+      // One row that cannot be read must not keep the others from coming back.
+      console.error("[DB] unreadable pending send row:", textOf(row.client_msg_id));
+    }
+  }
+  return pending;
 }
 
 export async function deletePendingMessage(clientMsgId: string): Promise<void> {
