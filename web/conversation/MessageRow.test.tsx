@@ -5,7 +5,7 @@
  * reply quote's jump, the failed text's retry, reactions, and the list's
  * separators and system lines.
  */
-import { afterEach, beforeAll, describe, expect, it, vi } from "vitest";
+import { afterEach, beforeAll, describe, expect, it, vi, type Mock } from "vitest";
 
 import { initTranslator } from "../appearance/i18n";
 import type { Attachment, User } from "../server/records";
@@ -56,15 +56,17 @@ const context: RowContext = {
   starredIds: new Set(),
 };
 
-function callbacks(): { [K in keyof RowCallbacks]-?: ReturnType<typeof vi.fn> } & RowCallbacks {
+type Spies = { [K in keyof RowCallbacks]-?: Mock<NonNullable<RowCallbacks[K]>> };
+
+function callbacks(): Spies {
   return {
-    jumpToMessage: vi.fn(),
-    applyReaction: vi.fn(),
-    openProfile: vi.fn(),
-    openFullTextWindow: vi.fn(),
-    retryPendingSend: vi.fn(),
-    cancelPendingSend: vi.fn(),
-    onContextMenu: vi.fn(),
+    jumpToMessage: vi.fn<RowCallbacks["jumpToMessage"]>(),
+    applyReaction: vi.fn<RowCallbacks["applyReaction"]>(),
+    openProfile: vi.fn<RowCallbacks["openProfile"]>(),
+    openFullTextWindow: vi.fn<RowCallbacks["openFullTextWindow"]>(),
+    retryPendingSend: vi.fn<RowCallbacks["retryPendingSend"]>(),
+    cancelPendingSend: vi.fn<RowCallbacks["cancelPendingSend"]>(),
+    onContextMenu: vi.fn<NonNullable<RowCallbacks["onContextMenu"]>>(),
   };
 }
 
