@@ -70,7 +70,14 @@ function callbacks(): Spies {
   };
 }
 
-function show(items: RowItem[], handlers = callbacks(), extra: { channelType?: string; botChannel?: boolean } = {}) {
+interface ShowOptions {
+  channelType?: string;
+  botChannel?: boolean;
+  selectedIds?: ReadonlySet<string>;
+  onToggleSelect?: (message: RowItem) => void;
+}
+
+function show(items: RowItem[], handlers = callbacks(), extra: ShowOptions = {}) {
   const rendered = render(
     <MessageRows
       items={items}
@@ -78,6 +85,8 @@ function show(items: RowItem[], handlers = callbacks(), extra: { channelType?: s
       channelType={extra.channelType ?? "group"}
       botChannel={extra.botChannel ?? false}
       callbacks={handlers}
+      selectedIds={extra.selectedIds}
+      onToggleSelect={extra.onToggleSelect}
     />,
   );
   return { container: rendered.container, handlers };
@@ -234,4 +243,39 @@ describe("row parts", () => {
     ]);
     expect(one(".message.system", container).textContent).toBe("Bob joined");
   });
+
+  it("in selection mode stored rows toggle and show their box; items being sent do neither", () => {
+    const toggle = vi.fn<(message: RowItem) => void>();
+    const long = msg({ id: "long" });
+    const sending = msg({ sender_id: ME, pending: { clientMsgId: "z", status: "sending", uploadProgress: 0 } });
+    const { container } = show([long, sending], callbacks(), {
+      selectedIds: new Set(["long"]),
+      onToggleSelect: toggle,
+    });
+    expect(one("#msg-long", container).className).toBe("message-row other selectable selected");
+    expect(one("#msg-long .select-checkbox.checked", container).textContent).toBe("✓");
+    expect(one(`#msg-${sending.id}`, container).className).toBe("message-row mine");
+    click(one(`#msg-${sending.id}`, container));
+    click(one("#msg-long", container));
+    expect(toggle.mock.calls).toEqual([[long]]);
+  });
+
+  it.each([
+    [false, 1],
+    [true, 0],
+  ])(
+    "a text taller than its box offers View full; in selection mode %s it opens the window %i times",
+    (selecting, calls) => {
+      // The test document lays nothing out: give every block more content than box.
+      vi.spyOn(HTMLElement.prototype, "scrollHeight", "get").mockReturnValue(500);
+      vi.spyOn(HTMLElement.prototype, "clientHeight", "get").mockReturnValue(100);
+      const long = msg({ content: "long text" });
+      const { container, handlers } = show([long], callbacks(), selecting ? { selectedIds: new Set() } : {});
+      const more = one<HTMLButtonElement>(".message-text-more", container);
+      expect(more.textContent).toBe("View full");
+      click(more);
+      expect(handlers.openFullTextWindow).toHaveBeenCalledTimes(calls);
+      if (calls > 0) expect(handlers.openFullTextWindow).toHaveBeenCalledWith("long text", long, "Message");
+    },
+  );
 });

@@ -36,6 +36,10 @@ export interface MessageRowProps {
   callbacks: RowCallbacks;
   editing?: boolean;
   highlighted?: boolean;
+  /** Selection mode of the list; items being sent are never selectable. */
+  selectionMode?: boolean;
+  selected?: boolean;
+  onToggleSelect?: (message: RowItem) => void;
 }
 
 function stop(action: () => void) {
@@ -153,13 +157,17 @@ export function MessageRow({
   callbacks,
   editing = false,
   highlighted = false,
+  selectionMode = false,
+  selected = false,
+  onToggleSelect,
 }: MessageRowProps) {
   const { t } = useTranslation();
+  const selectable = selectionMode && item.pending === undefined;
   const side = facts.mine ? "mine" : "other";
   const quote = replyQuote(item);
   const content = renderMessageContent(item, editing, {
     t,
-    selectionMode: false,
+    selectionMode,
     openFullTextWindow: callbacks.openFullTextWindow,
     retryPendingSend: callbacks.retryPendingSend,
     cancelPendingSend: callbacks.cancelPendingSend,
@@ -168,8 +176,17 @@ export function MessageRow({
   return (
     <div
       id={`msg-${item.id}`}
-      className={clsx("message-row", side, editing && "editing", highlighted && "highlight-jump")}
+      className={clsx(
+        "message-row",
+        side,
+        editing && "editing",
+        selectable && "selectable",
+        selectable && selected && "selected",
+        highlighted && "highlight-jump",
+      )}
+      onClick={selectable ? () => onToggleSelect?.(item) : undefined}
     >
+      {selectable && <span className={clsx("select-checkbox", selected && "checked")}>{selected ? "✓" : ""}</span>}
       {!facts.mine &&
         (facts.groupStart ? (
           <Avatar sender={item.sender} onOpen={callbacks.openProfile} />

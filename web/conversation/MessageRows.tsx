@@ -16,6 +16,9 @@ export interface MessageRowsProps {
   callbacks: RowCallbacks;
   editingId?: string | null;
   highlightedId?: string | null;
+  /** The selected ids while the list is in selection mode, else null. */
+  selectedIds?: ReadonlySet<string> | null;
+  onToggleSelect?: (message: RowItem) => void;
   endRef?: Ref<HTMLDivElement>;
 }
 
@@ -27,6 +30,8 @@ export function MessageRows({
   callbacks,
   editingId = null,
   highlightedId = null,
+  selectedIds = null,
+  onToggleSelect,
   endRef,
 }: MessageRowsProps) {
   const facts = useMemo(() => rowsFacts(items, context), [items, context]);
@@ -55,6 +60,9 @@ export function MessageRows({
                 callbacks={callbacks}
                 editing={item.id === editingId}
                 highlighted={item.id === highlightedId}
+                selectionMode={selectedIds !== null}
+                selected={selectedIds?.has(item.id) ?? false}
+                onToggleSelect={onToggleSelect}
               />
             )}
           </Fragment>
