@@ -14,3 +14,12 @@ export { cancelPendingSend, confirmCancelUpload, readSourceFromPath, retryPendin
 export { createSendBusyStore, editChannelMessages, reconcileEcho } from "./textSend";
 export { retryTextMessage, sendComposerText, sendTextMessage } from "./textSend";
 export type { ListedMessage, OpenMessageList, SendBusyState, TextSendContext } from "./textSend";
+export { ClampedMessageText } from "./ClampedMessageText";
+export type { ClampedMessageTextProps } from "./ClampedMessageText";
+export { MessageRows } from "./MessageRows";
+export type { MessageRowsProps } from "./MessageRows";
+export type { RowCallbacks } from "./MessageRow";
+export { CONTENT_RENDERERS, renderMessageContent } from "./contentDispatch";
+export type { ContentContext, ContentRenderer } from "./contentDispatch";
+export type { PendingInfo, PendingStatus, RowContext, RowItem } from "./messageRows";
+export { formatDateSeparator, formatTimeOfDay } from "./messageRowsTime";

@@ -6,6 +6,7 @@ import { CropScreen } from "./screens/CropScreen";
 import { DialogsScreen } from "./screens/DialogsScreen";
 import { EmptyScreen } from "./screens/EmptyScreen";
 import { IdentityScreen } from "./screens/IdentityScreen";
+import { MessageRowsScreen } from "./screens/MessageRowsScreen";
 import { PullToRefreshScreen } from "./screens/PullToRefreshScreen";
 import { UpdatePromptsScreen } from "./screens/UpdatePromptsScreen";
 import { ToastsScreen } from "./screens/ToastsScreen";
@@ -25,4 +26,5 @@ export const SCREENS: Record<string, ComponentType> = {
   rootLayout: RootLayoutScreen,
   channelList: ChannelListScreen,
   virtualList: VirtualListScreen,
+  messageRows: MessageRowsScreen,
 };

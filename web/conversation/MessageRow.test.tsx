@@ -1,0 +1,281 @@
+// @vitest-environment happy-dom
+/**
+ * What the rows draw: content chosen by the table (text as text, files by
+ * name, unknown types plainly and logged, pending cards by state), the
+ * reply quote's jump, the failed text's retry, reactions, and the list's
+ * separators and system lines.
+ */
+import { afterEach, beforeAll, describe, expect, it, vi, type Mock } from "vitest";
+
+import { initTranslator } from "../appearance/i18n";
+import type { Attachment, User } from "../server/records";
+import { StorageClient } from "../server/storage";
+import { cleanup, click, one, render } from "../widgets/testing/render";
+import type { RowCallbacks } from "./MessageRow";
+import { MessageRows } from "./MessageRows";
+import type { PendingInfo, RowContext, RowItem } from "./messageRows";
+
+const ME = "u-me";
+const bob = { id: "u-bob", nickname: "Bob", avatar_url: null, official: false } as User;
+
+beforeAll(async () => {
+  await initTranslator("en");
+  StorageClient.client().initialize("https://storage.test");
+});
+afterEach(() => {
+  cleanup();
+  vi.restoreAllMocks();
+});
+
+let seq = 0;
+function msg(extra: Partial<RowItem> = {}): RowItem {
+  seq += 1;
+  return {
+    id: `m${seq}`,
+    channel_id: "c1",
+    sender_id: bob.id,
+    sender: bob,
+    type: "text",
+    content: "hello",
+    attachments: [],
+    metadata: null,
+    reply_to_id: null,
+    reply_to: null,
+    reactions: [],
+    is_starred: false,
+    created_at: new Date(2025, 2, 14, 10, seq).toISOString(),
+    ...extra,
+  };
+}
+
+const context: RowContext = {
+  userId: ME,
+  otherMemberCount: 1,
+  readMarks: new Map(),
+  pinnedIds: new Set(),
+  starredIds: new Set(),
+};
+
+type Spies = { [K in keyof RowCallbacks]-?: Mock<NonNullable<RowCallbacks[K]>> };
+
+function callbacks(): Spies {
+  return {
+    jumpToMessage: vi.fn<RowCallbacks["jumpToMessage"]>(),
+    applyReaction: vi.fn<RowCallbacks["applyReaction"]>(),
+    openProfile: vi.fn<RowCallbacks["openProfile"]>(),
+    openFullTextWindow: vi.fn<RowCallbacks["openFullTextWindow"]>(),
+    retryPendingSend: vi.fn<RowCallbacks["retryPendingSend"]>(),
+    cancelPendingSend: vi.fn<RowCallbacks["cancelPendingSend"]>(),
+    onContextMenu: vi.fn<NonNullable<RowCallbacks["onContextMenu"]>>(),
+  };
+}
+
+interface ShowOptions {
+  channelType?: string;
+  botChannel?: boolean;
+  selectedIds?: ReadonlySet<string>;
+  onToggleSelect?: (message: RowItem) => void;
+}
+
+function show(items: RowItem[], handlers = callbacks(), extra: ShowOptions = {}) {
+  const rendered = render(
+    <MessageRows
+      items={items}
+      context={context}
+      channelType={extra.channelType ?? "group"}
+      botChannel={extra.botChannel ?? false}
+      callbacks={handlers}
+      selectedIds={extra.selectedIds}
+      onToggleSelect={extra.onToggleSelect}
+    />,
+  );
+  return { container: rendered.container, handlers };
+}
+
+const file = (filename: string): Attachment => ({
+  id: filename,
+  type: "file",
+  mime_type: "application/pdf",
+  original_url: `files/${filename}`,
+  thumbnail_url: "",
+  filename,
+  size: 10,
+});
+
+describe("content", () => {
+  it("server text is text, never markup", () => {
+    const { container } = show([msg({ content: '<img src=x onerror="alert(1)"><b>bold</b>' })]);
+    const text = one(".message-text--clamped", container);
+    expect(text.textContent).toBe('<img src=x onerror="alert(1)"><b>bold</b>');
+    expect(text.querySelector("img, b")).toBeNull();
+  });
+
+  it.each<[string, Partial<RowItem>, string, string]>([
+    [
+      "a file message: its names",
+      { type: "file", content: "", attachments: [file("a.pdf"), file("")] },
+      ".message-attachments",
+      "a.pdfFile",
+    ],
+    [
+      "an image with a caption: attachments then the caption in a media card",
+      { type: "image", content: "look", attachments: [file("p.jpg")] },
+      ".media-card",
+      "p.jpglook",
+    ],
+    [
+      "a poll before its renderer exists: its content plainly",
+      { type: "poll", content: "Lunch?" },
+      ".message",
+      "BobLunch?",
+    ],
+  ])("%s", (_, extra, selector, text) => {
+    const { container } = show([msg(extra)]);
+    expect(one(selector, container).textContent).toBe(text);
+  });
+
+  it("an unknown type is shown plainly and logged once per type", () => {
+    const warn = vi.spyOn(console, "warn").mockImplementation(() => undefined);
+    const { container } = show([msg({ type: "hologram", content: "" }), msg({ type: "hologram", content: "x" })]);
+    expect([...container.querySelectorAll(".message-text")].map((e) => e.textContent)).toEqual(["Message", "x"]);
+    expect(warn).toHaveBeenCalledTimes(1);
+    expect(String(warn.mock.calls[0][1])).toBe("hologram");
+  });
+});
+
+describe("pending file cards", () => {
+  const pendingFile = (status: PendingInfo["status"], uploadProgress = 0) =>
+    msg({
+      id: "pending_x",
+      sender_id: ME,
+      type: "file",
+      content: "report.pdf",
+      pending: { clientMsgId: "x", status, uploadProgress },
+    });
+
+  it.each<[PendingInfo["status"], number, string, string[]]>([
+    ["uploading", 0.42, "42%", [".pending-file-ring"]],
+    ["sending", 1, "Preparing…", [".pending-file-spinner"]],
+    ["failed", 0, "Failed", [".pending-file-retry", ".pending-file-cancel"]],
+  ])("%s at %s: %s", (status, progress, line, parts) => {
+    const { container } = show([pendingFile(status, progress)]);
+    expect(one(".pending-file-name", container).textContent).toBe("report.pdf");
+    expect(one(".pending-file-status", container).textContent).toBe(line);
+    for (const part of parts) one(part, container);
+    expect(one(".message-time-side", container).childElementCount).toBe(0);
+  });
+
+  it.each([
+    ["uploading", ".pending-file-ring", "cancelPendingSend"],
+    ["failed", ".pending-file-retry", "retryPendingSend"],
+    ["failed", ".pending-file-cancel", "cancelPendingSend"],
+  ] as const)("%s: %s calls %s", (status, button, callback) => {
+    const { container, handlers } = show([pendingFile(status)]);
+    click(one(button, container));
+    expect(handlers[callback]).toHaveBeenCalledTimes(1);
+  });
+});
+
+describe("row parts", () => {
+  it("a reply quote names the quoted sender and text and jumps to it", () => {
+    const quoted = msg({ id: "q1", content: "original" });
+    const { container, handlers } = show([msg({ reply_to_id: "q1", reply_to: quoted })]);
+    const quote = one<HTMLButtonElement>(".message-reply-quote", container);
+    expect(quote.textContent).toBe("Boboriginal");
+    expect(quote.title).toBe("Jump to original message");
+    click(quote);
+    expect(handlers.jumpToMessage).toHaveBeenCalledWith("q1");
+  });
+
+  it("a failed text offers a retry in its time column", () => {
+    const failed = msg({ sender_id: ME, pending: { clientMsgId: "y", status: "failed", uploadProgress: 0 } });
+    const { container, handlers } = show([failed]);
+    const retry = one<HTMLButtonElement>(".message-failed", container);
+    expect(retry.textContent).toBe("⚠️ Retry");
+    click(retry);
+    expect(handlers.retryPendingSend).toHaveBeenCalledWith(failed);
+  });
+
+  it.each([
+    [false, 1],
+    [true, 0],
+  ])("reactions in a bot chat %s: chips shown, clicks reach applyReaction %i times", (botChannel, calls) => {
+    const reactions = [
+      { emoji: "👍", count: 2, user_ids: [ME, "u-bob"] },
+      { emoji: "🎉", count: 0, user_ids: [] },
+      { emoji: "😂", count: 1, user_ids: ["u-bob"] },
+    ];
+    const { container, handlers } = show([msg({ reactions })], callbacks(), { botChannel });
+    const chips = [...container.querySelectorAll<HTMLButtonElement>(".reaction-chip")];
+    expect(chips.map((chip) => [chip.textContent, chip.classList.contains("mine")])).toEqual([
+      ["👍2", true],
+      ["😂1", false],
+    ]);
+    click(chips[0]);
+    expect(handlers.applyReaction).toHaveBeenCalledTimes(calls);
+  });
+
+  it("the sender line shows in group chats only; the avatar only at a run's start", () => {
+    const items = [msg(), msg(), msg({ sender_id: ME, sender: null })];
+    const group = show(items).container;
+    expect(group.querySelectorAll(".message-sender")).toHaveLength(2);
+    expect(group.querySelectorAll(".message-avatar")).toHaveLength(1);
+    expect(group.querySelectorAll(".message-avatar-spacer")).toHaveLength(1);
+    expect(one(".message-avatar", group).textContent).toBe("B");
+    cleanup();
+    expect(show(items, callbacks(), { channelType: "direct" }).container.querySelector(".message-sender")).toBeNull();
+  });
+
+  it("the list puts a separator per day, system lines on their own, and the end marker last", () => {
+    const { container } = show([
+      msg({ created_at: new Date(2025, 2, 13, 22).toISOString() }),
+      msg({ type: "system", content: "Bob joined", created_at: new Date(2025, 2, 14, 9).toISOString() }),
+      msg({ created_at: new Date(2025, 2, 14, 9, 1).toISOString() }),
+    ]);
+    const classes = [...container.children].map((element) => element.className);
+    expect(classes).toEqual([
+      "chat-date-separator",
+      "message-row other",
+      "chat-date-separator",
+      "message system",
+      "message-row other",
+      "chat-messages-end",
+    ]);
+    expect(one(".message.system", container).textContent).toBe("Bob joined");
+  });
+
+  it("in selection mode stored rows toggle and show their box; items being sent do neither", () => {
+    const toggle = vi.fn<(message: RowItem) => void>();
+    const long = msg({ id: "long" });
+    const sending = msg({ sender_id: ME, pending: { clientMsgId: "z", status: "sending", uploadProgress: 0 } });
+    const { container } = show([long, sending], callbacks(), {
+      selectedIds: new Set(["long"]),
+      onToggleSelect: toggle,
+    });
+    expect(one("#msg-long", container).className).toBe("message-row other selectable selected");
+    expect(one("#msg-long .select-checkbox.checked", container).textContent).toBe("✓");
+    expect(one(`#msg-${sending.id}`, container).className).toBe("message-row mine");
+    click(one(`#msg-${sending.id}`, container));
+    click(one("#msg-long", container));
+    expect(toggle.mock.calls).toEqual([[long]]);
+  });
+
+  it.each([
+    [false, 1],
+    [true, 0],
+  ])(
+    "a text taller than its box offers View full; in selection mode %s it opens the window %i times",
+    (selecting, calls) => {
+      // The test document lays nothing out: give every block more content than box.
+      vi.spyOn(HTMLElement.prototype, "scrollHeight", "get").mockReturnValue(500);
+      vi.spyOn(HTMLElement.prototype, "clientHeight", "get").mockReturnValue(100);
+      const long = msg({ content: "long text" });
+      const { container, handlers } = show([long], callbacks(), selecting ? { selectedIds: new Set() } : {});
+      const more = one<HTMLButtonElement>(".message-text-more", container);
+      expect(more.textContent).toBe("View full");
+      click(more);
+      expect(handlers.openFullTextWindow).toHaveBeenCalledTimes(calls);
+      if (calls > 0) expect(handlers.openFullTextWindow).toHaveBeenCalledWith("long text", long, "Message");
+    },
+  );
+});
