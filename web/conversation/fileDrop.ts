@@ -123,15 +123,12 @@ export function useFileDrop(
     latest.current = onPaths;
   }, [onPaths]);
   useEffect(() => {
-    if (!enabled) {
-      setOver(false);
-      return undefined;
-    }
+    if (!enabled) return undefined;
     const stop = watchFileDrop(sources, setOver, (paths) => latest.current(paths));
     return () => {
       stop();
       setOver(false);
     };
   }, [enabled, sources]);
-  return over;
+  return enabled && over;
 }

@@ -7,6 +7,7 @@ import {
   messageTypeOf,
   outgoingFile,
   planAttachments,
+  type AttachmentPlan,
   thumbnailNameOf,
   UploadProgress,
   withJpgExtension,
@@ -52,7 +53,7 @@ describe("planning the dialog's files", () => {
   const photos = [1, 2, 3, 4, 5].map((i) => file(`p${i}.jpg`, "image/jpeg"));
   const videos = [file("v1.mp4", "video/mp4"), file("v2.mov", "video/quicktime")];
   const pdf = file("doc.pdf", "application/pdf");
-  const names = (plan: ReturnType<typeof planAttachments>) =>
+  const names = (plan: AttachmentPlan<{ name: string; type: string }>) =>
     plan.batches.map((batch) => ({ ...batch, files: batch.files.map((f) => f.name) }));
 
   it("splits five photos, two videos and a PDF into four messages, caption and reply with the album", () => {
