@@ -2,3 +2,13 @@
 export { ChatArea } from "./ChatArea";
 export type { CallKind, ChatAreaProps } from "./ChatArea";
 export { FullTextWindow } from "./FullTextWindow";
+export { fileInfoFromPath, MIME_BY_EXTENSION, useFileDrop } from "./fileDrop";
+export type { FileDropSources } from "./fileDrop";
+export { UploadGate } from "./uploadGate";
+export { uploadDirect, uploadFile, uploadViaPresign } from "./uploadFile";
+export type { UploadContext, UploadPreparation } from "./uploadFile";
+export { itemFromPath, itemsFromChooser, itemsFromPaths, PHOTO_PICKER_EXTENSIONS } from "./uploadIntake";
+export { runningUploads, sendAttachments, sendFiles } from "./uploadPipeline";
+export type { FileSendDeps, FileSendSink, PendingFileSend, SendCaptionText } from "./uploadPipeline";
+export { formatByteSize, groupFilesForSending, MAX_FILE_BYTES, MAX_IMAGE_BYTES, MAX_VIDEO_BYTES } from "./uploadRules";
+export type { FileItem, UploadedFile } from "./uploadRules";
