@@ -1,6 +1,5 @@
 import { describe, expect, it } from "vitest";
 import {
-  itemsFromChooser,
   itemsFromPaths,
   PHOTO_PICKER_EXTENSIONS,
   PHOTO_PICKER_MIME,
