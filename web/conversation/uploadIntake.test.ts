@@ -1,10 +1,5 @@
 import { describe, expect, it } from "vitest";
-import {
-  itemsFromPaths,
-  PHOTO_PICKER_EXTENSIONS,
-  PHOTO_PICKER_MIME,
-  type LocalFiles,
-} from "./uploadIntake";
+import { itemsFromPaths, PHOTO_PICKER_EXTENSIONS, PHOTO_PICKER_MIME, type LocalFiles } from "./uploadIntake";
 
 const MB = 1024 * 1024;
 
