@@ -165,6 +165,18 @@ describe("sendFiles", () => {
     expect(runningUploads.has("id1")).toBe(false);
   });
 
+  it("removes an item cancelled while paused after its uploads, without a resume", async () => {
+    const h = harness();
+    const done = sendFiles(h.deps, [item("a.pdf", "application/pdf")]);
+    await h.settle();
+    runningUploads.get("id1")?.gate.pause();
+    await h.finish("a.pdf");
+    runningUploads.get("id1")?.controller.abort();
+    await done;
+    expect(h.log).toContain("remove id1");
+    expect(h.sent).toEqual([]);
+  });
+
   it("holds the send while the gate is paused after the last upload", async () => {
     const h = harness();
     const done = sendFiles(h.deps, [item("a.pdf", "application/pdf")]);

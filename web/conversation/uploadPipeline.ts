@@ -3,6 +3,7 @@
 // in parallel (pausable and cancellable), then sent with the stored paths.
 import type { Message, Wire } from "../server/records";
 import type { SendMessageParams } from "../server/rpcCatalogue";
+import { passGate } from "../server/storage";
 import { UploadGate } from "./uploadGate";
 import { uploadFile, type Size, type UploadContext } from "./uploadFile";
 import {
@@ -159,7 +160,7 @@ export async function sendFiles(
         return result;
       }),
     );
-    await gate.wait();
+    await passGate(gate, controller.signal);
     if (controller.signal.aborted) {
       deps.pending.remove(clientMsgId);
       return;

@@ -220,10 +220,8 @@ describe("pausing and cancelling a multipart upload", () => {
           if (!whilePaused) controller.abort();
           else if (!gate.paused) {
             gate.pause();
-            setTimeout(() => {
-              controller.abort();
-              gate.resume();
-            }, 50);
+            // Cancelled while paused: no resume is needed for the abort to go through.
+            setTimeout(() => controller.abort(), 50);
           }
         },
       }),

@@ -410,6 +410,24 @@ export interface UploadWaiter {
   wait(): Promise<void>;
 }
 
+/**
+ * Waits on the gate, but no longer than until the signal fires: a cancel
+ * confirmed while paused must not need a resume to take effect.
+ */
+export function passGate(gate: UploadWaiter | undefined, signal: AbortSignal | undefined): Promise<void> {
+  if (gate === undefined) return Promise.resolve();
+  if (signal === undefined) return gate.wait();
+  if (signal.aborted) return Promise.resolve();
+  return new Promise<void>((resolve) => {
+    const done = () => {
+      signal.removeEventListener("abort", done);
+      resolve();
+    };
+    signal.addEventListener("abort", done);
+    void gate.wait().then(done);
+  });
+}
+
 /** Largest single read through the shell; bigger ranges take several. */
 const READ_CHUNK_BYTES = 4 * 1024 * 1024;
 
@@ -592,7 +610,7 @@ export async function directUpload(
     if (isAborted(signal)) throw cancelled();
   };
   const checkpoint = async () => {
-    await gate?.wait();
+    await passGate(gate, signal);
     ensureNotCancelled();
   };
 
