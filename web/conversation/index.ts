@@ -7,7 +7,15 @@ export type { FileDropSources } from "./fileDrop";
 export { UploadGate } from "./uploadGate";
 export { uploadDirect, uploadFile, uploadViaPresign } from "./uploadFile";
 export type { UploadContext, UploadPreparation } from "./uploadFile";
-export { itemFromPath, itemsFromChooser, itemsFromPaths, PHOTO_PICKER_EXTENSIONS } from "./uploadIntake";
+export {
+  itemFromPath,
+  itemsFromChooser,
+  itemsFromPaths,
+  pickPhotoItems,
+  PHOTO_PICKER_EXTENSIONS,
+  SHELL_FILES,
+} from "./uploadIntake";
+export { blobToDataUrl, imagePreviewDataUrl, previewBoxSize } from "./uploadPreview";
 export { runningUploads, sendAttachments, sendFiles } from "./uploadPipeline";
 export type { FileSendDeps, FileSendSink, PendingFileSend, SendCaptionText } from "./uploadPipeline";
 export { formatByteSize, groupFilesForSending, MAX_FILE_BYTES, MAX_IMAGE_BYTES, MAX_VIDEO_BYTES } from "./uploadRules";

@@ -2,6 +2,7 @@
 // first; only a photo within its limit is then read into memory (it is
 // prepared there), so an over-limit photo is refused without being read and
 // videos and other files stay on disk until their parts are sent.
+import type { OpenDialogOptions } from "../shell/dialog";
 import { readFile, stat } from "../shell/fs";
 import { fileNameOfPath, MIME_BY_EXTENSION, mimeOfName } from "./fileDrop";
 import { kindOf, sizeLimitOf, type FileItem } from "./uploadRules";
@@ -58,4 +59,21 @@ export function itemsFromChooser(chosen: Iterable<File>): FileItem[] {
     type: file.type,
     asFile: true,
   }));
+}
+
+/** The native open dialog for several files. */
+export type OpenFiles = (options: OpenDialogOptions & { multiple: true }) => Promise<string[] | null>;
+
+/**
+ * The attach menu's photo and video picker: several files, filtered to the
+ * picker's extensions (`filterName` is the filter's shown name). Nothing
+ * chosen gives no items.
+ */
+export async function pickPhotoItems(openFiles: OpenFiles, files: LocalFiles, filterName: string): Promise<FileItem[]> {
+  const chosen = await openFiles({
+    multiple: true,
+    filters: [{ name: filterName, extensions: [...PHOTO_PICKER_EXTENSIONS] }],
+  });
+  if (chosen === null || chosen.length === 0) return [];
+  return itemsFromPaths(chosen, files, PHOTO_PICKER_MIME);
 }
