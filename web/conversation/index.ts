@@ -20,3 +20,5 @@ export { runningUploads, sendAttachments, sendFiles } from "./uploadPipeline";
 export type { FileSendDeps, FileSendSink, PendingFileSend, SendCaptionText } from "./uploadPipeline";
 export { formatByteSize, groupFilesForSending, MAX_FILE_BYTES, MAX_IMAGE_BYTES, MAX_VIDEO_BYTES } from "./uploadRules";
 export type { FileItem, UploadedFile } from "./uploadRules";
+export { AttachPreviewDialog } from "./AttachPreviewDialog";
+export type { AttachPreviewDialogProps } from "./AttachPreviewDialog";

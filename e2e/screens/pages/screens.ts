@@ -1,5 +1,6 @@
 import type { ComponentType } from "react";
 
+import { AttachPreviewScreen } from "./screens/AttachPreviewScreen";
 import { ChannelListScreen } from "./screens/ChannelListScreen";
 import { ChatBackgroundScreen } from "./screens/ChatBackgroundScreen";
 import { CropScreen } from "./screens/CropScreen";
@@ -25,4 +26,5 @@ export const SCREENS: Record<string, ComponentType> = {
   rootLayout: RootLayoutScreen,
   channelList: ChannelListScreen,
   virtualList: VirtualListScreen,
+  attachPreview: AttachPreviewScreen,
 };
