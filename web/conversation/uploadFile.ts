@@ -161,7 +161,8 @@ async function uploadThumbnail(context: UploadContext, image: Blob, videoName: s
 
 async function uploadImage(context: UploadContext, item: FileItem, prepare: UploadPreparation): Promise<UploadedFile> {
   const prepared = await preparedPicture(item, prepare);
-  const picture: UploadSource = prepared ?? sourceOf(item);
+  // Pictures are prepared in memory; one already read is not read again.
+  const picture: UploadSource = prepared ?? item.file ?? sourceOf(item);
   const changedToJpeg = prepared !== null && prepared !== item.file && prepared.type === "image/jpeg";
   const filename = changedToJpeg ? withJpgExtension(item.name) : item.name;
   const stored = await uploadViaPresign(context, picture, filename);

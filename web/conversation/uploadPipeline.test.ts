@@ -159,6 +159,8 @@ describe("sendFiles", () => {
     await h.settle();
     runningUploads.get("id1")?.controller.abort();
     await done;
+    // A video goes from its path, part by part, even when its bytes are at hand.
+    expect(h.read).toEqual(["/v/a.mp4"]);
     expect(h.log).toContain("remove id1");
     expect(h.items.size).toBe(0);
     expect(h.sent).toEqual([]);
@@ -220,7 +222,7 @@ describe("sendAttachments", () => {
     ]);
   });
 
-  it("shows one dropped photo at once with its local preview, then reads it only by path", async () => {
+  it("shows one dropped photo at once with its local preview, then sends it", async () => {
     const h = harness();
     const photo = item("p.jpg", "image/jpeg", { path: "/pics/p.jpg", size: 70 * 1024 });
     const done = sendAttachments(h.deps, [photo], "", false, null, () => Promise.resolve());
@@ -231,7 +233,8 @@ describe("sendAttachments", () => {
     });
     await h.finish("p.jpg");
     await done;
-    expect(h.read).toEqual(["/pics/p.jpg"]);
+    // Already in memory: not read from disk again.
+    expect(h.read).toEqual(["p.jpg"]);
     expect(h.sent[0]).toMatchObject({ type: "image", client_msg_id: "id1" });
   });
 
