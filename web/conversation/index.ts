@@ -22,3 +22,4 @@ export { formatByteSize, groupFilesForSending, MAX_FILE_BYTES, MAX_IMAGE_BYTES, 
 export type { FileItem, UploadedFile } from "./uploadRules";
 export { AttachPreviewDialog } from "./AttachPreviewDialog";
 export type { AttachPreviewDialogProps } from "./AttachPreviewDialog";
+export { FileDropOverlay } from "./FileDropOverlay";
