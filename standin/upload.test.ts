@@ -292,6 +292,30 @@ describe("object store failure rules and CORS switch (control API)", () => {
     expect(await stored(ticket.file_path)).toEqual(FILE);
   });
 
+  it("holds a PUT under a delay rule, then stores it as usual", async () => {
+    const ticket = await startMultipart();
+    expect((await control("POST", "/objects/fail", { part_number: 1, delay_ms: 500, times: 1 })).status).toBe(200);
+    const order: string[] = [];
+    const put = (index: number) =>
+      answers(ticket.parts[index]?.url ?? "", FILE.subarray(index * 4, index * 4 + 4), 1).then((seen) => {
+        order.push(`part ${index + 1}`);
+        return seen;
+      });
+    const held = put(0);
+    expect(await put(1)).toEqual([[200, true]]);
+    expect(await held).toEqual([[200, true]]);
+    expect(order).toEqual(["part 2", "part 1"]);
+  });
+
+  it("refuses a PUT that carries an Authorization header besides its signature", async () => {
+    const ticket = await startMultipart();
+    const url = ticket.parts[0]?.url ?? "";
+    const put = (headers: Record<string, string>) =>
+      fetch(url, { method: "PUT", headers, body: FILE.subarray(0, 4) }).then((response) => response.status);
+    expect(await put({ Authorization: `Bearer ${aliceToken}` })).toBe(400);
+    expect(await put({})).toBe(200);
+  });
+
   it("drops cleared rules", async () => {
     const ticket = await startMultipart();
     expect((await control("POST", "/objects/fail", { status: 500, times: 5 })).status).toBe(200);
@@ -332,6 +356,7 @@ describe("object store failure rules and CORS switch (control API)", () => {
     ["/objects/fail", { times: 1, status: 200 }],
     ["/objects/fail", { times: 1, part_number: "2" }],
     ["/objects/fail", { times: 1, omit_etag: "yes" }],
+    ["/objects/fail", { times: 1, delay_ms: -1 }],
     ["/objects/cors", {}],
     ["/objects/cors", { enabled: "false" }],
   ])("refuses POST %s with %j", async (path, body) => {

@@ -49,10 +49,12 @@ function objectPutRule(body: Record<string, unknown>): ObjectPutRule {
   const partNumber = integerIn(body, "part_number", 1, 10_000);
   const status = integerIn(body, "status", 400, 599);
   const omitEtag = optionalBoolean(body, "omit_etag");
+  const delayMs = integerIn(body, "delay_ms", 0, 600_000);
   if (pathContains !== undefined) rule.pathContains = pathContains;
   if (partNumber !== undefined) rule.partNumber = partNumber;
   if (status !== undefined) rule.status = status;
   if (omitEtag !== undefined) rule.omitEtag = omitEtag;
+  if (delayMs !== undefined) rule.delayMs = delayMs;
   return rule;
 }
 

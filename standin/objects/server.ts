@@ -1,12 +1,14 @@
 // The object store's HTTP side: pre-signed PUTs only (a single object, one
 // part of a multipart upload, or a form upload with one "file" field), with
-// CORS that lets a page read the ETag of each answer. Tests can switch the
-// CORS answers off and play failures on chosen PUTs (see `ObjectPutRule`).
+// CORS that lets a page read the ETag of each answer. As real stores do, a
+// PUT that carries an Authorization header besides its signature is refused.
+// Tests can switch the CORS answers off and play failures or delays on chosen
+// PUTs (see `ObjectPutRule`).
 import http from "node:http";
 import { HttpError, readBody, requestUrl, sendError, sendJson } from "../lib/http.ts";
 import type { CallLog } from "../lib/log.ts";
 import { imageSize } from "./imageSize.ts";
-import type { ObjectStore } from "./store.ts";
+import { playsError, type ObjectStore } from "./store.ts";
 
 const BODY_LIMIT = 256 * 1024 * 1024;
 
@@ -80,10 +82,14 @@ export function createObjectServer(store: ObjectStore, log: CallLog): http.Serve
     void (async () => {
       if (req.method !== "PUT") throw new HttpError(405, "MethodNotAllowed", "only pre-signed PUT requests");
       const key = objectKey(url);
+      if (req.headers.authorization !== undefined) {
+        throw new HttpError(400, "InvalidArgument", "Only one auth mechanism allowed");
+      }
       const grant = store.verify(key, url.searchParams);
       const body = await readBody(req, BODY_LIMIT);
       const rule = store.takePutRule(grant);
-      if (rule !== null && (rule.status !== undefined || rule.omitEtag !== true)) {
+      if (rule?.delayMs !== undefined) await new Promise((resolve) => setTimeout(resolve, rule.delayMs));
+      if (rule !== null && playsError(rule)) {
         throw new HttpError(rule.status ?? 500, "InternalError", "failure played by a test rule");
       }
       const etagHeader = (etag: string) => (rule?.omitEtag === true ? {} : { ETag: etag });

@@ -29,10 +29,11 @@ export function etagOf(bytes: Buffer): string {
 }
 
 /**
- * A failure the object store plays on matching PUTs, so tests can see how an
- * uploader copes with a flaky store. An error status answers without storing;
- * `omitEtag` stores the bytes but leaves the ETag header out, as a store whose
- * CORS answers do not expose it looks to a page.
+ * A failure or a delay the object store plays on matching PUTs, so tests can
+ * see how an uploader copes with a flaky or slow store. An error status
+ * answers without storing; `omitEtag` stores the bytes but leaves the ETag
+ * header out, as a store whose CORS answers do not expose it looks to a page;
+ * `delayMs` alone holds the answer that long and then answers as usual.
  */
 export interface ObjectPutRule {
   /** Only PUTs whose object key (the decoded path without its leading "/") contains this text. */
@@ -43,12 +44,19 @@ export interface ObjectPutRule {
   status?: number;
   /** Store the bytes but answer without an ETag header. */
   omitEtag?: boolean;
+  /** Hold the PUT this long (after its body arrived) before answering. */
+  delayMs?: number;
   /** Apply to this many matching PUTs, then lapse. */
   times: number;
 }
 
 function sameEtag(a: string, b: string): boolean {
   return a.replace(/"/g, "") === b.replace(/"/g, "");
+}
+
+/** Whether a rule plays an error answer (not only a missing ETag or a delay). */
+export function playsError(rule: ObjectPutRule): boolean {
+  return rule.status !== undefined || (rule.omitEtag !== true && rule.delayMs === undefined);
 }
 
 export class ObjectStore {

@@ -23,3 +23,24 @@ export { CONTENT_RENDERERS, renderMessageContent } from "./contentDispatch";
 export type { ContentContext, ContentRenderer } from "./contentDispatch";
 export type { PendingInfo, PendingStatus, RowContext, RowItem } from "./messageRows";
 export { formatDateSeparator, formatTimeOfDay } from "./messageRowsTime";
+export { fileInfoFromPath, MIME_BY_EXTENSION, useFileDrop } from "./fileDrop";
+export type { FileDropSources } from "./fileDrop";
+export { UploadGate } from "./uploadGate";
+export { uploadDirect, uploadFile, uploadViaPresign } from "./uploadFile";
+export type { UploadContext, UploadPreparation } from "./uploadFile";
+export {
+  itemFromPath,
+  itemsFromChooser,
+  itemsFromPaths,
+  pickPhotoItems,
+  PHOTO_PICKER_EXTENSIONS,
+  SHELL_FILES,
+} from "./uploadIntake";
+export { blobToDataUrl, imagePreviewDataUrl, previewBoxSize } from "./uploadPreview";
+export { runningUploads, sendAttachments, sendFiles } from "./uploadPipeline";
+export type { FileSendDeps, FileSendSink, PendingFileSend, SendCaptionText } from "./uploadPipeline";
+export { formatByteSize, groupFilesForSending, MAX_FILE_BYTES, MAX_IMAGE_BYTES, MAX_VIDEO_BYTES } from "./uploadRules";
+export type { FileItem, UploadedFile } from "./uploadRules";
+export { AttachPreviewDialog } from "./AttachPreviewDialog";
+export type { AttachPreviewDialogProps } from "./AttachPreviewDialog";
+export { FileDropOverlay } from "./FileDropOverlay";

@@ -5,9 +5,17 @@
 import { createHash, randomBytes } from "node:crypto";
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
 import { SEED, startStandins, type Standins } from "../../standin/index.ts";
+import { UploadGate } from "../conversation/uploadGate";
+import { FakeShell, installFakeShell } from "../shell/testing/fakeShell";
 import { accessTokenFor } from "../../standin/testing/session.ts";
 import { serverConfig, storageSigningKey } from "./serverConfig";
-import { directUpload, presignedUpload, StorageClient, type DirectUploadOptions } from "./storage";
+import {
+  directUpload,
+  presignedUpload,
+  StorageClient,
+  type DirectUploadOptions,
+  type LocalFileSource,
+} from "./storage";
 import { storeTokens } from "./tokens";
 
 const PART_SIZE = 64 * 1024;
@@ -106,7 +114,10 @@ describe("multipart direct upload", () => {
   it("gives up on a part answered without an ETag after three PUTs and aborts the upload", async () => {
     standins.control.failObjectPuts({ partNumber: 2, omitEtag: true, times: 3 });
     let uploadId = "";
-    const upload = directUpload(file, uploadOptions("clip.mp4", { onMultipart: (ref) => (uploadId = ref.uploadId) }));
+    const upload = directUpload(
+      file,
+      uploadOptions("clip.mp4", { onMultipart: (ref) => (uploadId = ref?.uploadId ?? uploadId) }),
+    );
 
     await expect(upload).rejects.toThrow("Part 2: no ETag (CORS expose?)");
     expect(partPutStatuses(2)).toEqual([200, 200, 200]);
@@ -168,5 +179,129 @@ describe("single uploads and signed storage URLs", () => {
     const puts = standins.control.readLog().filter((entry) => entry.server === "objects" && entry.name === "PUT");
     expect(puts.map((entry) => entry.status)).toEqual([503]);
     expect(apiCalls().filter((call) => call.includes("complete"))).toEqual([]);
+  });
+});
+
+describe("pausing and cancelling a multipart upload", () => {
+  const file = new Blob([randomBytes(3 * PART_SIZE)], { type: "video/mp4" });
+  const partPuts = () =>
+    standins.control.readLog().filter((entry) => entry.server === "objects" && entry.name === "PUT").length;
+
+  it("starts no part while the gate is paused, and all of them once resumed", async () => {
+    const gate = new UploadGate();
+    gate.pause();
+    let held!: () => void;
+    const reachedGate = new Promise<void>((resolve) => (held = resolve));
+    const waiter = { wait: () => (gate.paused && held(), gate.wait()) };
+    const upload = directUpload(file, uploadOptions("held.mp4", { gate: waiter }));
+
+    await reachedGate;
+    await new Promise((resolve) => setTimeout(resolve, 100));
+    expect(partPuts()).toBe(0);
+    gate.resume();
+    await expect(upload).resolves.toMatchObject({ mimeType: "video/mp4" });
+    expect(partPuts()).toBe(3);
+  });
+
+  it.each([
+    ["between two parts", false],
+    ["while held at the gate", true],
+  ])("aborts the server-side upload exactly once when cancelled %s", async (_name, whilePaused) => {
+    const controller = new AbortController();
+    const gate = new UploadGate();
+    const refs: ({ uploadId: string } | null)[] = [];
+    const upload = directUpload(
+      file,
+      uploadOptions("cancelled.mp4", {
+        signal: controller.signal,
+        gate,
+        onMultipart: (ref) => refs.push(ref),
+        onProgress: () => {
+          if (!whilePaused) controller.abort();
+          else if (!gate.paused) {
+            gate.pause();
+            // Cancelled while paused: no resume is needed for the abort to go through.
+            setTimeout(() => controller.abort(), 50);
+          }
+        },
+      }),
+    );
+
+    await expect(upload).rejects.toMatchObject({ name: "AbortError", message: "Upload cancelled" });
+    expect(partPuts()).toBe(1);
+    expect(apiCalls()).toEqual(["presign/direct 200", "upload/direct/abort 200"]);
+    expect(refs).toEqual([expect.objectContaining({ uploadId: expect.any(String) as unknown }), null]);
+    expect(standins.store.hasUpload(refs[0]?.uploadId ?? "")).toBe(false);
+  });
+});
+
+describe("a local file as the source", () => {
+  let shell: FakeShell;
+  let uninstall: () => void;
+  const reads: number[] = [];
+
+  /** The shell's file access over one file held here. */
+  function serveFile(bytes: Buffer): void {
+    let position = 0;
+    reads.length = 0;
+    shell = new FakeShell();
+    shell
+      .handle("plugin:fs|open", () => 7)
+      .handle("plugin:fs|seek", (args) => (position = Number(args.offset)))
+      .handle("plugin:fs|read", (args) => {
+        const length = Number(args.len);
+        reads.push(length);
+        const chunk = bytes.subarray(position, position + length);
+        position += chunk.length;
+        return new Uint8Array(chunk).buffer;
+      })
+      .handle("plugin:resources|close", () => null);
+    uninstall = installFakeShell(shell);
+  }
+
+  afterEach(() => uninstall());
+
+  const source = (bytes: Buffer, type: string): LocalFileSource => ({
+    path: "/home/alice/clip",
+    size: bytes.length,
+    type,
+  });
+
+  it("reads a multipart upload one part at a time and closes the file", async () => {
+    const bytes = randomBytes(2 * PART_SIZE + 99);
+    serveFile(bytes);
+    const result = await directUpload(source(bytes, "video/mp4"), uploadOptions("clip.mp4"));
+
+    expect(reads).toEqual([PART_SIZE, PART_SIZE, 99]);
+    expect(shell.callsOf("plugin:fs|read_file")).toEqual([]);
+    expect(shell.callsOf("plugin:fs|open")).toHaveLength(1);
+    expect(shell.callsOf("plugin:resources|close")).toHaveLength(1);
+    expect(sha256(await served(storage.signUrl(storage.getUrl(result.path))))).toBe(sha256(bytes));
+  });
+
+  it("closes the file when the upload fails", async () => {
+    const bytes = randomBytes(PART_SIZE + 1);
+    serveFile(bytes);
+    standins.control.failObjectPuts({ partNumber: 1, status: 500, times: 3 });
+    await expect(directUpload(source(bytes, "video/mp4"), uploadOptions("clip.mp4"))).rejects.toThrow(
+      "Part 1 failed: 500",
+    );
+    expect(shell.callsOf("plugin:resources|close")).toHaveLength(1);
+  });
+
+  it.each([
+    [
+      "a single direct PUT",
+      async (bytes: Buffer) => (await directUpload(source(bytes, "text/plain"), uploadOptions("a.txt"))).path,
+    ],
+    [
+      "a pre-signed form",
+      async (bytes: Buffer) => (await presignedUpload(source(bytes, "text/plain"), "a.txt", { type: "avatar" })).path,
+    ],
+  ])("sends a small file as %s", async (_name, upload) => {
+    const bytes = Buffer.from("from disk\n");
+    serveFile(bytes);
+    expect(await served(storage.signUrl(storage.getUrl(await upload(bytes))))).toEqual(bytes);
+    expect(shell.callsOf("plugin:resources|close")).toHaveLength(1);
   });
 });

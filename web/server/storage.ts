@@ -3,6 +3,7 @@
 // URLs carry a signature valid until the next UTC midnight, so every URL
 // signed on one day is identical and stays in the image cache. Uploads go
 // to targets the API server hands out on the object store.
+import { open as openFile, type FileHandle } from "../shell/fs";
 import { appFetch, uploadFetch } from "./appFetch";
 import { base64UrlEncode, hmacSha256 } from "./hmacSha256";
 import { authorizedFetch, jsonInit } from "./rest";
@@ -360,9 +361,13 @@ export interface StoredUpload {
   height?: number;
 }
 
-/** Pre-signed upload: ask for a target, PUT the file there as the form field "file". */
+/**
+ * Pre-signed upload: ask for a target, PUT the file there as the form field
+ * "file". A local file is read range by range into the form's blob, never
+ * in one shell call.
+ */
 export async function presignedUpload(
-  file: Blob,
+  source: UploadSource,
   filename: string,
   request: { channelId?: string; type?: PresignType },
   texts: PresignTexts = PICTURE_UPLOAD_TEXTS,
@@ -377,9 +382,10 @@ export async function presignedUpload(
     throw new Error(texts.presignFailed(presign.status, ""));
   const filePath = typeof ticket.file_path === "string" ? ticket.file_path : "";
 
+  const file = source instanceof Blob ? source : await readWholeByRanges(source);
   const form = new FormData();
   form.append("file", file, filename);
-  const upload = await appFetch(ticket.upload_url, { method: "PUT", body: form });
+  const upload = await appFetch(ticket.upload_url, objectStorePut({ body: form }));
   if (!upload.ok) throw new Error(texts.uploadFailed(upload.status, await bodyText(upload)));
   const answer = await readJson(upload);
   const data = isObject(answer) && isObject(answer.data) ? answer.data : {};
@@ -389,16 +395,128 @@ export async function presignedUpload(
   return stored;
 }
 
+/** A local file, known by its path, size and type; its bytes stay on disk until sent. */
+export interface LocalFileSource {
+  path: string;
+  size: number;
+  type: string;
+}
+
+/** Upload bytes: an in-memory file, or a local file read part by part. */
+export type UploadSource = Blob | LocalFileSource;
+
+/** Holds an upload at its next step while paused (see `UploadGate`). */
+export interface UploadWaiter {
+  wait(): Promise<void>;
+}
+
+/**
+ * Waits on the gate, but no longer than until the signal fires: a cancel
+ * confirmed while paused must not need a resume to take effect.
+ */
+export function passGate(gate: UploadWaiter | undefined, signal: AbortSignal | undefined): Promise<void> {
+  if (gate === undefined) return Promise.resolve();
+  if (signal === undefined) return gate.wait();
+  if (signal.aborted) return Promise.resolve();
+  return new Promise<void>((resolve) => {
+    const done = () => {
+      signal.removeEventListener("abort", done);
+      resolve();
+    };
+    signal.addEventListener("abort", done);
+    void gate.wait().then(done);
+  });
+}
+
+/** Largest single read through the shell; bigger ranges take several. */
+const READ_CHUNK_BYTES = 4 * 1024 * 1024;
+
+/** Reads byte ranges of a source; `close` lets go of an opened file. */
+interface RangeReader {
+  read(offset: number, length: number): Promise<Uint8Array<ArrayBuffer>>;
+  close(): Promise<void>;
+}
+
+function blobReader(blob: Blob): RangeReader {
+  return {
+    read: async (offset, length) => new Uint8Array(await blob.slice(offset, offset + length).arrayBuffer()),
+    close: () => Promise.resolve(),
+  };
+}
+
+/** Ranges of a local file, read in order; a short read can only mean the end of the file. */
+function fileReader(handle: FileHandle): RangeReader {
+  let position = 0;
+  return {
+    read: async (offset, length) => {
+      if (offset !== position) position = await handle.seek(offset, "start");
+      const out = new Uint8Array(length);
+      let filled = 0;
+      while (filled < length) {
+        const chunk = await handle.read(Math.min(READ_CHUNK_BYTES, length - filled));
+        if (chunk.byteLength === 0) break;
+        out.set(chunk, filled);
+        filled += chunk.byteLength;
+      }
+      position = offset + filled;
+      return filled === length ? out : out.slice(0, filled);
+    },
+    close: () => handle.close(),
+  };
+}
+
+async function openReader(source: UploadSource): Promise<RangeReader> {
+  return source instanceof Blob ? blobReader(source) : fileReader(await openFile(source.path, { read: true }));
+}
+
+async function closeReader(reader: RangeReader): Promise<void> {
+  await reader.close().catch((error: unknown) => {
+    console.warn("[Upload] closing the file failed:", error);
+  });
+}
+
+/** A local file as a blob, read range by range (pictures small enough for one form). */
+async function readWholeByRanges(source: LocalFileSource): Promise<Blob> {
+  const reader = await openReader(source);
+  try {
+    const pieces: Uint8Array<ArrayBuffer>[] = [];
+    for (let offset = 0; offset < source.size; offset += READ_CHUNK_BYTES) {
+      const piece = await reader.read(offset, Math.min(READ_CHUNK_BYTES, source.size - offset));
+      pieces.push(piece);
+      if (piece.byteLength === 0) break;
+    }
+    return new Blob(pieces, { type: source.type });
+  } finally {
+    await closeReader(reader);
+  }
+}
+
+/**
+ * A PUT to an object-store URL. The URL's signature is the whole grant; a
+ * bearer token would leak to a third party and real stores refuse a request
+ * that carries both, so any Authorization header is dropped.
+ */
+export function objectStorePut(init: RequestInit): RequestInit {
+  const headers = new Headers(init.headers);
+  headers.delete("Authorization");
+  return { ...init, method: "PUT", headers };
+}
+
 export interface DirectUploadOptions {
   filename: string;
   channelId: string;
   signal?: AbortSignal;
   /** Bytes done / file size, after each part. */
   onProgress?: (fraction: number) => void;
-  /** Called with a multipart upload's identity, so it can be aborted even after a restart. */
-  onMultipart?: (ref: { filePath: string; uploadId: string }) => void;
+  /**
+   * Called with a multipart upload's identity, so it can be aborted even
+   * after a restart; with null once it was completed or aborted.
+   */
+  onMultipart?: (ref: { filePath: string; uploadId: string } | null) => void;
   /** The error text when the refresh after a 401 yields nothing. */
   authExpiredText: string;
+  /** Paused, it holds the upload before each part, the single PUT and the completion. */
+  gate?: UploadWaiter;
   /** Test seam: waiting between part attempts. */
   sleep?: (ms: number) => Promise<void>;
 }
@@ -434,12 +552,15 @@ function readTicket(raw: unknown): DirectUploadTicket | null {
   return ticket;
 }
 
-/** The direct upload of a chat file: single PUT or multipart with ETags. */
+/**
+ * The direct upload of a chat file: single PUT or multipart with ETags. A
+ * local file is read one part at a time, when that part is sent.
+ */
 export async function directUpload(
-  file: Blob,
+  file: UploadSource,
   options: DirectUploadOptions,
 ): Promise<{ path: string; mimeType: string }> {
-  const { signal } = options;
+  const { signal, gate } = options;
   const sleep = options.sleep ?? ((ms: number) => new Promise<void>((resolve) => setTimeout(resolve, ms)));
   const post = async (path: string, body: object): Promise<Response> => {
     const response = await authorizedFetch(api(path), jsonInit(body, signal === undefined ? {} : { signal }), {
@@ -471,13 +592,16 @@ export async function directUpload(
     if (!multipart || ticket.upload_id === undefined) return;
     try {
       // The abort must reach the server even when the caller's signal has fired.
-      await authorizedFetch(
+      const response = await authorizedFetch(
         api("upload/direct/abort"),
         jsonInit({ file_path: ticket.file_path, upload_id: ticket.upload_id }),
         {
           authExpiredText: options.authExpiredText,
         },
       );
+      if (!response.ok) throw new Error(`abort failed: ${response.status} ${await bodyText(response)}`);
+      // Kept after a failed abort, so that it can be tried again later.
+      options.onMultipart?.(null);
     } catch (error) {
       console.warn("[Upload] abort failed:", error);
     }
@@ -485,8 +609,14 @@ export async function directUpload(
   const ensureNotCancelled = () => {
     if (isAborted(signal)) throw cancelled();
   };
+  const checkpoint = async () => {
+    await passGate(gate, signal);
+    ensureNotCancelled();
+  };
 
+  let reader: RangeReader | null = null;
   try {
+    reader = await openReader(file);
     const complete: Record<string, unknown> = { file_path: ticket.file_path };
     if (multipart) {
       const parts = ticket.parts ?? [];
@@ -497,8 +627,8 @@ export async function directUpload(
       const uploaded: UploadedPart[] = [];
       let offset = 0;
       for (const part of parts) {
-        ensureNotCancelled();
-        const bytes = await file.slice(offset, offset + part.size).arrayBuffer();
+        await checkpoint();
+        const bytes = await reader.read(offset, part.size);
         if (bytes.byteLength !== part.size) {
           throw new Error(`Part ${part.part_number}: read ${bytes.byteLength} of ${part.size} bytes`);
         }
@@ -509,15 +639,18 @@ export async function directUpload(
       complete.upload_id = ticket.upload_id;
       complete.parts = uploaded;
     } else {
-      ensureNotCancelled();
-      const init: RequestInit = { method: "PUT", headers: { "Content-Type": ticket.content_type }, body: file };
+      await checkpoint();
+      // Below the server's multipart threshold: the file fits one request.
+      const body = file instanceof Blob ? file : await reader.read(0, file.size);
+      const init = objectStorePut({ headers: { "Content-Type": ticket.content_type }, body });
       if (signal !== undefined) init.signal = signal;
       const put = await uploadFetch(ticket.upload_url, init);
       if (!put.ok) throw new Error(`Upload failed: ${put.status}`);
       options.onProgress?.(1);
     }
-    ensureNotCancelled();
+    await checkpoint();
     const done = await readJson(await post("upload/direct/complete", complete));
+    if (multipart) options.onMultipart?.(null);
     const answer = isObject(done) ? done : {};
     return {
       path: typeof answer.path === "string" && answer.path !== "" ? answer.path : ticket.file_path,
@@ -527,19 +660,21 @@ export async function directUpload(
     await abortUpload();
     if (isAborted(signal)) throw cancelled();
     throw error;
+  } finally {
+    if (reader !== null) await closeReader(reader);
   }
 }
 
 async function putPart(
   part: DirectUploadPart,
-  bytes: ArrayBuffer,
+  bytes: Uint8Array<ArrayBuffer>,
   signal: AbortSignal | undefined,
   sleep: (ms: number) => Promise<void>,
 ): Promise<string> {
   let lastError: unknown = null;
   for (let attempt = 1; attempt <= PART_ATTEMPTS; attempt += 1) {
     try {
-      const init: RequestInit = { method: "PUT", body: bytes };
+      const init = objectStorePut({ body: bytes });
       if (signal !== undefined) init.signal = signal;
       const response = await uploadFetch(part.url, init);
       if (!response.ok) throw new Error(`Part ${part.part_number} failed: ${response.status}`);

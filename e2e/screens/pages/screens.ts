@@ -1,5 +1,6 @@
 import type { ComponentType } from "react";
 
+import { AttachPreviewScreen } from "./screens/AttachPreviewScreen";
 import { ChannelListScreen } from "./screens/ChannelListScreen";
 import { ChatBackgroundScreen } from "./screens/ChatBackgroundScreen";
 import { CropScreen } from "./screens/CropScreen";
@@ -27,4 +28,5 @@ export const SCREENS: Record<string, ComponentType> = {
   channelList: ChannelListScreen,
   virtualList: VirtualListScreen,
   messageRows: MessageRowsScreen,
+  attachPreview: AttachPreviewScreen,
 };

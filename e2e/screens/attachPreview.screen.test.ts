@@ -1,0 +1,68 @@
+// The attachment preview in Chromium: rows, sizes, removal, the caption and
+// the originals toggle, and its ways to close.
+import { describe, expect, it } from "vitest";
+
+import { useChromium } from "./harness/chromium";
+import { openScreen } from "./harness/screen";
+
+const browser = useChromium();
+
+describe("attachment preview", () => {
+  it("lists the files with sizes and tiles, and sends the rest with the trimmed caption by Ctrl+Enter", async () => {
+    const screen = await openScreen(browser(), "attachPreview");
+    const { page } = screen;
+    try {
+      expect(await page.textContent(".attach-preview-header h3")).toBe("3 attachment(s)");
+      expect(await page.textContent(".attach-preview-total")).toBe("5.0 MB");
+      const rows = await page.$$eval(".attach-preview-item", (items) =>
+        items.map((item) => ({
+          name: item.querySelector(".attach-preview-name")?.textContent,
+          size: item.querySelector(".attach-preview-size")?.textContent,
+          thumb: item.querySelector(".attach-preview-thumb")?.tagName.toLowerCase(),
+          tile: item.querySelector(".attach-preview-tile")?.textContent ?? null,
+        })),
+      );
+      expect(rows).toEqual([
+        { name: "beach.png", size: "79 B", thumb: "img", tile: null },
+        // Known only by its path: a tile, never a player on a local file.
+        { name: "clip.mov", size: "5.0 MB", thumb: "div", tile: "MOV" },
+        { name: "report.pdf", size: "2 KB", thumb: "div", tile: "PDF" },
+      ]);
+      expect(await page.evaluate(() => document.activeElement?.className)).toBe("attach-preview-caption");
+
+      await page.click(".attach-preview-item:nth-child(3) .attach-preview-remove");
+      expect(await page.textContent(".attach-preview-header h3")).toBe("2 attachment(s)");
+      await page.fill(".attach-preview-caption", "  holiday  ");
+      await page.check(".attach-preview-original input");
+      await page.keyboard.press("Control+Enter");
+      expect(await page.evaluate(() => window.__screen.results.sent)).toEqual({
+        names: ["beach.png", "clip.mov"],
+        caption: "holiday",
+        sendOriginal: true,
+      });
+      expect(screen.errors).toEqual([]);
+    } finally {
+      await screen.close();
+    }
+  });
+
+  it.each([
+    ["Escape", async (page: import("playwright-core").Page) => page.keyboard.press("Escape")],
+    ["a click outside", async (page: import("playwright-core").Page) => page.mouse.click(5, 5)],
+    [
+      "removing the last file",
+      async (page: import("playwright-core").Page) => {
+        for (let i = 0; i < 3; i++) await page.click(".attach-preview-item .attach-preview-remove");
+      },
+    ],
+  ])("cancels on %s", async (_name, act) => {
+    const screen = await openScreen(browser(), "attachPreview");
+    try {
+      await act(screen.page);
+      expect(await screen.page.evaluate(() => window.__screen.log)).toEqual(["cancel"]);
+      expect(await screen.page.$(".attach-preview")).toBeNull();
+    } finally {
+      await screen.close();
+    }
+  });
+});
