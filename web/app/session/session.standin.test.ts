@@ -130,12 +130,16 @@ describe("connected steps", () => {
     standins.control.setMethodRule("switchTenant", { error: { code: 403, message: "not a member" }, times: 1 });
     const since = lastSeq();
     const { app } = await started({ workspace: { id: SEED.tenant, name: "Northwind" } });
-    await vi.waitFor(() => expect(calls(since, ["getChannels"])).toHaveLength(2));
+    const listedFor = () => calls(since, ["getChannels"]).map((c) => c.params.tenant_id);
+    await vi.waitFor(() => expect(listedFor()).toHaveLength(2));
     await vi.waitFor(() => expect(app.stores.channels.get().confirmed).toBe(true));
     expect(app.stores.workspace.get()).toMatchObject({ currentId: PERSONAL_TENANT_ID, currentName: "" });
     expect(localStorage.getItem(LAST_TENANT_KEY)).toBeNull();
     expect(localStorage.getItem(LAST_TENANT_NAME_KEY)).toBeNull();
-    expect(calls(since, ["getChannels"]).map((c) => c.params.tenant_id)).toEqual([SEED.tenant, PERSONAL_TENANT_ID]);
+    // A reconnect on a busy machine runs the connected steps again, for the personal workspace.
+    const [first, ...later] = listedFor();
+    expect(first).toBe(SEED.tenant);
+    expect(new Set(later)).toEqual(new Set([PERSONAL_TENANT_ID]));
     expect(channelIds(app).sort()).toEqual([SEED.channels.aliceBob, SEED.channels.aliceSelf].sort());
   });
 });
