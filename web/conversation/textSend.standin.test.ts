@@ -5,12 +5,12 @@
 // one message, and the request's late failure changes nothing.
 import { randomUUID } from "node:crypto";
 import { afterAll, beforeAll, expect, it, vi } from "vitest";
-import { WebSocket, type RawData } from "ws";
 import { SEED, startStandins, type Standins } from "../../standin/index.ts";
 import { accessTokenFor } from "../../standin/testing/session.ts";
 import { RealtimeClient, type SocketLike } from "../server/realtimeClient";
 import { normalizeMessage, type User } from "../server/records";
 import { reconcileEcho, sendTextMessage, type ListedMessage, type OpenMessageList } from "./textSend";
+import { openNodeSocket } from "../server/testing/nodeSocket";
 
 const { alice } = SEED.users;
 const channelId = SEED.channels.aliceBob;
@@ -22,33 +22,9 @@ beforeAll(async () => {
 });
 afterAll(() => standins.stop());
 
-function textOf(data: RawData): string {
-  if (Array.isArray(data)) return Buffer.concat(data).toString("utf8");
-  return Buffer.from(data as ArrayBuffer).toString("utf8");
-}
-
-/** The `ws` package's socket in the shape the client takes; `sent` records the methods written. */
+/** `sent` records the methods written. */
 function openSocket(url: string, sent: string[]): SocketLike {
-  const ws = new WebSocket(url);
-  const socket: SocketLike = {
-    get readyState() {
-      return ws.readyState;
-    },
-    onopen: null,
-    onclose: null,
-    onmessage: null,
-    onerror: null,
-    send: (data) => {
-      sent.push(String((JSON.parse(data) as { method?: unknown }).method));
-      ws.send(data);
-    },
-    close: (code, reason) => ws.close(code, reason),
-  };
-  ws.on("open", () => socket.onopen?.());
-  ws.on("close", (code: number, reason: Buffer) => socket.onclose?.({ code, reason: reason.toString() }));
-  ws.on("message", (data: RawData, isBinary: boolean) => socket.onmessage?.({ data: isBinary ? data : textOf(data) }));
-  ws.on("error", () => socket.onerror?.());
-  return socket;
+  return openNodeSocket(url, (data) => sent.push(String((JSON.parse(data) as { method?: unknown }).method))).socket;
 }
 
 it("lists and stores a text once when the server holds its send and the socket drops", async () => {

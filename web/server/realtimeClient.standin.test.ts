@@ -6,7 +6,6 @@
 import { randomUUID } from "node:crypto";
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
 import { WebSocket } from "ws";
-import type { RawData } from "ws";
 import { SEED, startStandins } from "../../standin/index.ts";
 import type { Standins } from "../../standin/index.ts";
 import type { LogEntry } from "../../standin/lib/log.ts";
@@ -14,6 +13,7 @@ import { signIn } from "../../standin/testing/browser.ts";
 import { RealtimeClient, PING_TIMEOUT_MS, RPC_TIMEOUT_MS, STALL_CHECK_MS } from "./realtimeClient";
 import type { ConnectionStatus, SocketLike } from "./realtimeClient";
 import type { PushFrame } from "./rpcCatalogue";
+import { openNodeSocket } from "./testing/nodeSocket";
 
 const { alice } = SEED.users;
 const APP_VERSION = "1.0.60";
@@ -68,34 +68,11 @@ interface OpenedSocket {
   sent: SentFrame[];
 }
 
-function textOf(data: RawData): string {
-  if (Array.isArray(data)) return Buffer.concat(data).toString("utf8");
-  return Buffer.from(data as ArrayBuffer).toString("utf8");
-}
-
-/** The `ws` package's socket in the shape the client takes, as the page's WebSocket would behave. */
+/** Each opened socket is kept with the frames written to it. */
 function openRecordedSocket(url: string, opened: OpenedSocket[]): SocketLike {
-  const ws = new WebSocket(url);
-  const record: OpenedSocket = { ws, url: new URL(url), startedAt: performance.now(), sent: [] };
-  opened.push(record);
-  const socket: SocketLike = {
-    get readyState() {
-      return ws.readyState;
-    },
-    onopen: null,
-    onclose: null,
-    onmessage: null,
-    onerror: null,
-    send: (data) => {
-      record.sent.push(JSON.parse(data) as SentFrame);
-      ws.send(data);
-    },
-    close: (code, reason) => ws.close(code, reason),
-  };
-  ws.on("open", () => socket.onopen?.());
-  ws.on("close", (code: number, reason: Buffer) => socket.onclose?.({ code, reason: reason.toString() }));
-  ws.on("message", (data: RawData, isBinary: boolean) => socket.onmessage?.({ data: isBinary ? data : textOf(data) }));
-  ws.on("error", () => socket.onerror?.());
+  const sent: SentFrame[] = [];
+  const { socket, ws } = openNodeSocket(url, (data) => sent.push(JSON.parse(data) as SentFrame));
+  opened.push({ ws, url: new URL(url), startedAt: performance.now(), sent });
   return socket;
 }
 

@@ -3,8 +3,6 @@
 // answer's outcome, the chat it opens, and one redemption per code.
 import { randomUUID } from "node:crypto";
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
-import { WebSocket } from "ws";
-import type { RawData } from "ws";
 import { SEED, startStandins } from "../../../standin/index.ts";
 import type { Standins } from "../../../standin/index.ts";
 import { signIn } from "../../../standin/testing/browser.ts";
@@ -23,6 +21,7 @@ import {
   redeemPendingInvite,
   type InviteResultDetail,
 } from "./redemption";
+import { openNodeSocket } from "../../server/testing/nodeSocket";
 
 const { alice, bob, carol } = SEED.users;
 let standins: Standins;
@@ -31,28 +30,8 @@ let page: EventTarget;
 const clients: RealtimeClient[] = [];
 const stops: (() => void)[] = [];
 
-function textOf(data: RawData): string {
-  return Array.isArray(data) ? Buffer.concat(data).toString("utf8") : Buffer.from(data as ArrayBuffer).toString();
-}
-
 function openSocket(url: string): SocketLike {
-  const ws = new WebSocket(url);
-  const socket: SocketLike = {
-    get readyState() {
-      return ws.readyState;
-    },
-    onopen: null,
-    onclose: null,
-    onmessage: null,
-    onerror: null,
-    send: (data) => ws.send(data),
-    close: (code, reason) => ws.close(code, reason),
-  };
-  ws.on("open", () => socket.onopen?.());
-  ws.on("close", (code: number, reason: Buffer) => socket.onclose?.({ code, reason: reason.toString() }));
-  ws.on("message", (data: RawData) => socket.onmessage?.({ data: textOf(data) }));
-  ws.on("error", () => socket.onerror?.());
-  return socket;
+  return openNodeSocket(url).socket;
 }
 
 /** The page's context for `userId` with a real-time client not yet connected, and the outcome listener. */

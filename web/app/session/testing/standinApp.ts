@@ -4,8 +4,6 @@
 import { randomUUID } from "node:crypto";
 import { Window } from "happy-dom";
 import { vi } from "vitest";
-import { WebSocket } from "ws";
-import type { RawData } from "ws";
 import type { Standins } from "../../../../standin/index.ts";
 import { signIn } from "../../../../standin/testing/browser.ts";
 import { RealtimeClient, type SocketLike } from "../../../server/realtimeClient";
@@ -16,6 +14,7 @@ import { getDeviceId, resetTokenMemoryForTests, storeTokens } from "../../../ser
 import { createAppContext, type AppContext, type AppContextOptions } from "../../appContext";
 import type { CacheService } from "../../services";
 import { resetDeviceRegistrationForTests } from "../deviceRegistration";
+import { openNodeSocket } from "../../../server/testing/nodeSocket";
 
 /** The cache as a list of calls and a few rows. */
 export interface MemoryCache extends CacheService {
@@ -53,31 +52,10 @@ export function memoryCache(): MemoryCache {
   return cache;
 }
 
-function textOf(data: RawData): string {
-  if (Array.isArray(data)) return Buffer.concat(data).toString("utf8");
-  return Buffer.from(data as ArrayBuffer).toString("utf8");
-}
-
-/** The `ws` package's socket as the page's WebSocket behaves; each opened URL is kept. */
+/** Each opened URL is kept. */
 function openSocket(url: string, opened: URL[]): SocketLike {
   opened.push(new URL(url));
-  const ws = new WebSocket(url);
-  const socket: SocketLike = {
-    get readyState() {
-      return ws.readyState;
-    },
-    onopen: null,
-    onclose: null,
-    onmessage: null,
-    onerror: null,
-    send: (data) => ws.send(data),
-    close: (code, reason) => ws.close(code, reason),
-  };
-  ws.on("open", () => socket.onopen?.());
-  ws.on("close", (code: number, reason: Buffer) => socket.onclose?.({ code, reason: reason.toString() }));
-  ws.on("message", (data: RawData, isBinary: boolean) => socket.onmessage?.({ data: isBinary ? data : textOf(data) }));
-  ws.on("error", () => socket.onerror?.());
-  return socket;
+  return openNodeSocket(url).socket;
 }
 
 export interface StandinApp {
