@@ -109,8 +109,10 @@ describe("connection banner", () => {
       await page.clock.install();
       await page.reload();
       await page.waitForSelector(".app");
-      // Time moves only when the test says.
-      await page.clock.pauseAt((await page.evaluate(() => Date.now())) + 10);
+      // Time moves only when the test says. The pause lies far enough ahead
+      // that a busy machine has not passed it by the time it is asked for;
+      // the timers it runs through end before the first check below.
+      await page.clock.pauseAt((await page.evaluate(() => Date.now())) + 5_000);
       const connected = (value: boolean) =>
         page.evaluate((value) => window.__rootApp?.stores.session.update({ connected: value }), value);
       const banner = () =>
