@@ -71,22 +71,39 @@ afterAll(async () => {
   await server?.stop();
 });
 
-it("refuses a package whose signature does not verify, and a development build installs nothing", async () => {
-  const update = (await invokeOk(driven, "plugin:updater|check")) as { rid: number; version: string } | null;
-  expect(update?.version).toBe("1.0.61");
+/**
+ * Checks, then downloads what the check found. The page makes a check of its
+ * own at start, and the extension keeps only the newest one: when the
+ * page's lands between the two steps, the test's id is gone, and it checks
+ * again.
+ */
+async function checkAndDownload(): Promise<{
+  rid: number;
+  version: string;
+  download: Awaited<ReturnType<typeof invoke>>;
+}> {
+  for (let attempt = 1; ; attempt += 1) {
+    const update = (await invokeOk(driven, "plugin:updater|check")) as { rid: number; version: string } | null;
+    if (update === null) throw new Error("the update stand-in offered nothing");
+    const download = await invoke(driven, "plugin:updater|download", { rid: update.rid });
+    if (download.ok || !/unknown update id/.test(download.error) || attempt === 3) return { ...update, download };
+  }
+}
 
+it("refuses a package whose signature does not verify, and a development build installs nothing", async () => {
   await setTamper(true);
-  const tampered = await invoke(driven, "plugin:updater|download", { rid: update!.rid });
-  expect(tampered.ok).toBe(false);
-  if (!tampered.ok) expect(tampered.error).toMatch(/signature/i);
+  const tampered = await checkAndDownload();
+  expect(tampered.version).toBe("1.0.61");
+  expect(tampered.download.ok).toBe(false);
+  if (!tampered.download.ok) expect(tampered.download.error).toMatch(/signature/i);
   const events = (await driven.executeSync("return window.__progress;")) as { event: string }[];
   expect(events.some((e) => e.event === "Finished")).toBe(false);
 
   // The same package untouched verifies; installing it from a build outside
   // /usr is refused with a clear text.
   await setTamper(false);
-  const again = (await invokeOk(driven, "plugin:updater|check")) as { rid: number };
-  await invokeOk(driven, "plugin:updater|download", { rid: again.rid });
+  const again = await checkAndDownload();
+  expect(again.download.ok).toBe(true);
   const install = await invoke(driven, "plugin:updater|install", { rid: again.rid });
   expect(install.ok).toBe(false);
 });
