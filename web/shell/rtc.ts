@@ -53,6 +53,35 @@ export type RtcEvent =
 
 export const RTC_EVENT = "rtc://event";
 
+/** What the engine tells the window about one of its own (captured) tracks. */
+export type TrackEvent =
+  { track: string; type: "level"; level: number } | { track: string; type: "ended"; reason: string };
+
+export const RTC_TRACK_EVENT = "rtc://track";
+
+export interface Device {
+  deviceId: string;
+  kind: "audioinput" | "audiooutput" | "videoinput";
+  label: string;
+  groupId: string;
+}
+
+/** What one kind of a capture asks for; sizes are wishes, a device id a wish unless `exact`. */
+export interface CaptureAsk {
+  deviceId?: string;
+  exact?: boolean;
+  width?: number;
+  height?: number;
+  frameRate?: number;
+}
+
+export interface CapturedTrack {
+  id: string;
+  kind: MediaKind;
+  label: string;
+  deviceId: string;
+}
+
 const cmd = (name: string) => `plugin:rtc|${name}`;
 
 function isTransceiver(value: unknown): value is Transceiver {
@@ -94,15 +123,16 @@ export async function addIceCandidate(id: number, candidate: Candidate): Promise
   await invoke(cmd("add_ice_candidate"), { id, candidate });
 }
 
-export async function addTrack(id: number, kind: MediaKind): Promise<Transceiver> {
-  return transceiver("add_track", await invoke(cmd("add_track"), { id, kind }));
+/** Sends the captured track `track`, or without one the engine's test media. */
+export async function addTrack(id: number, kind: MediaKind, track?: string): Promise<Transceiver> {
+  return transceiver("add_track", await invoke(cmd("add_track"), { id, kind, track }));
 }
 
 export async function addTransceiver(
   id: number,
   kind: MediaKind,
   direction: Direction,
-  track: boolean,
+  track: boolean | string,
 ): Promise<Transceiver> {
   return transceiver("add_transceiver", await invoke(cmd("add_transceiver"), { id, kind, direction, track }));
 }
@@ -141,5 +171,57 @@ export function listenConnection(id: number, handler: (event: RtcEvent) => void)
   return listen<unknown>(RTC_EVENT, ({ payload }) => {
     // The shell is the only sender of this event and shapes it as RtcEvent.
     if (isRecord(payload) && payload.id === id && typeof payload.type === "string") handler(payload as RtcEvent);
+  });
+}
+
+const DEVICE_KINDS = new Set(["audioinput", "audiooutput", "videoinput"]);
+
+function isDevice(value: unknown): value is Device {
+  return (
+    isRecord(value) &&
+    typeof value.deviceId === "string" &&
+    typeof value.kind === "string" &&
+    DEVICE_KINDS.has(value.kind) &&
+    typeof value.label === "string" &&
+    typeof value.groupId === "string"
+  );
+}
+
+export async function enumerateDevices(): Promise<Device[]> {
+  const answer = await invoke(cmd("enumerate_devices"), {});
+  if (Array.isArray(answer) && answer.every(isDevice)) return answer;
+  return unexpectedAnswer(cmd("enumerate_devices"), answer, "a list of devices");
+}
+
+function isCaptured(value: unknown): value is CapturedTrack {
+  return (
+    isRecord(value) &&
+    typeof value.id === "string" &&
+    (value.kind === "audio" || value.kind === "video") &&
+    typeof value.label === "string" &&
+    typeof value.deviceId === "string"
+  );
+}
+
+/** Opens the devices asked for: all of them, or a failure. */
+export async function getUserMedia(ask: {
+  audio?: boolean | CaptureAsk;
+  video?: boolean | CaptureAsk;
+}): Promise<CapturedTrack[]> {
+  const answer = await invoke(cmd("get_user_media"), ask);
+  if (Array.isArray(answer) && answer.every(isCaptured)) return answer;
+  return unexpectedAnswer(cmd("get_user_media"), answer, "a list of tracks");
+}
+
+export async function stopTrack(track: string): Promise<void> {
+  await invoke(cmd("stop_track"), { track });
+}
+
+/** Calls `handler` with every event of the window's own tracks. */
+export function listenTracks(handler: (event: TrackEvent) => void): Promise<UnlistenFn> {
+  return listen<unknown>(RTC_TRACK_EVENT, ({ payload }) => {
+    // The shell is the only sender of this event and shapes it as TrackEvent.
+    if (isRecord(payload) && typeof payload.track === "string" && typeof payload.type === "string")
+      handler(payload as TrackEvent);
   });
 }

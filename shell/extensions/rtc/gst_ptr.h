@@ -33,6 +33,8 @@ GstPtr<T> sink_ref(T* object) {
 inline void unref_caps(GstCaps* caps) { gst_caps_unref(caps); }
 inline void unref_promise(GstPromise* promise) { gst_promise_unref(promise); }
 inline void free_sdp(GstSDPMessage* message) { gst_sdp_message_free(message); }
+inline void unref_sample(GstSample* sample) { gst_sample_unref(sample); }
+inline void unref_message(GstMessage* message) { gst_message_unref(message); }
 
 using GstCapsPtr = GBoxedPtr<GstCaps, unref_caps>;
 using GstPromisePtr = GBoxedPtr<GstPromise, unref_promise>;
@@ -41,5 +43,7 @@ using GstSdpMessagePtr = GBoxedPtr<GstSDPMessage, free_sdp>;
 using SessionDescriptionPtr = GBoxedPtr<GstWebRTCSessionDescription, gst_webrtc_session_description_free>;
 using CandidateStatsPtr = GBoxedPtr<GstWebRTCICECandidateStats, gst_webrtc_ice_candidate_stats_free>;
 using GArrayPtr = GBoxedPtr<GArray, g_array_unref>;
+using GstSamplePtr = GBoxedPtr<GstSample, unref_sample>;
+using GstMessagePtr = GBoxedPtr<GstMessage, unref_message>;
 
 }  // namespace shell::rtc

@@ -4,6 +4,7 @@
 #include <map>
 #include <mutex>
 
+#include "shell/extensions/rtc/capture.h"
 #include "shell/extensions/rtc/gst_ptr.h"
 #include "shell/extensions/rtc/receiver.h"
 #include "shell/extensions/rtc/sdp_check.h"
@@ -16,6 +17,7 @@ namespace shell::rtc {
 struct Sender {
   GstElement* source = nullptr;  // owned by the pipeline
   MediaKind kind = MediaKind::audio;
+  std::shared_ptr<MediaFeed> feed;  // a capture track's media; none for test media
 };
 
 struct Peer::Core {
@@ -447,6 +449,9 @@ void Peer::close() {
   core.handlers.clear();
   GstPtr<GstBus> bus(gst_pipeline_get_bus(GST_PIPELINE(core.pipeline.get())));
   gst_bus_set_sync_handler(bus.get(), nullptr, nullptr, nullptr);
+  // The tracks live on after the connection: they stop feeding it first.
+  for (auto& [transceiver, sender] : core.senders)
+    if (sender.feed) sender.feed->detach(feed_input(sender.source));
   // Stopping joins the streaming threads and webrtcbin's own; unreferencing
   // frees the ICE agent and its thread.
   gst_element_set_state(core.pipeline.get(), GST_STATE_NULL);
@@ -555,7 +560,7 @@ void Peer::add_ice_candidate(const RemoteCandidate& candidate, std::function<voi
   post_to_main([done = std::move(done), outcome = std::move(outcome)] { done(outcome); });
 }
 
-Result<TransceiverInfo> Peer::add_track(MediaKind kind) {
+Result<TransceiverInfo> Peer::add_track(MediaKind kind, std::shared_ptr<MediaFeed> feed) {
   if (core_->closed) return closed_failure();
   // As the browser does: a transceiver the remote side offered, of the same
   // kind, that nothing sends on yet.
@@ -565,14 +570,15 @@ Result<TransceiverInfo> Peer::add_track(MediaKind kind) {
     guint mline = G_MAXUINT;
     g_object_get(all[i], "mlineindex", &mline, nullptr);
     if (mline == G_MAXUINT) continue;
-    return attach_source(kind, Direction::sendrecv, static_cast<int>(mline));
+    return attach_source(kind, Direction::sendrecv, static_cast<int>(mline), std::move(feed));
   }
-  return attach_source(kind, Direction::sendrecv, std::nullopt);
+  return attach_source(kind, Direction::sendrecv, std::nullopt, std::move(feed));
 }
 
-Result<TransceiverInfo> Peer::add_transceiver(MediaKind kind, Direction direction, bool with_track) {
+Result<TransceiverInfo> Peer::add_transceiver(MediaKind kind, Direction direction, bool with_track,
+                                              std::shared_ptr<MediaFeed> feed) {
   if (core_->closed) return closed_failure();
-  if (with_track) return attach_source(kind, direction, std::nullopt);
+  if (with_track || feed) return attach_source(kind, direction, std::nullopt, std::move(feed));
   GstCapsPtr caps = rtp_caps(kind);
   GstWebRTCRTPTransceiver* raw = nullptr;
   g_signal_emit_by_name(core_->webrtc, "add-transceiver", gst_direction(direction), caps.get(), &raw);
@@ -584,11 +590,13 @@ Result<TransceiverInfo> Peer::add_transceiver(MediaKind kind, Direction directio
   return Failure{"OperationError", "the transceiver went missing"};
 }
 
-Result<TransceiverInfo> Peer::attach_source(MediaKind kind, Direction direction, std::optional<int> reuse) {
-  if (!core_->test_media)
+Result<TransceiverInfo> Peer::attach_source(MediaKind kind, Direction direction, std::optional<int> reuse,
+                                            std::shared_ptr<MediaFeed> feed) {
+  if (feed && feed->kind() != kind) return Failure{"TypeError", "the track is not of that kind"};
+  if (!feed && !core_->test_media)
     return Failure{"NotFoundError", std::string("no ") + (kind == MediaKind::audio ? "microphone" : "camera")};
   std::string error;
-  GstElement* source = make_test_source(kind, error);
+  GstElement* source = feed ? make_feed_sender(kind, error) : make_test_source(kind, error);
   if (!source) return Failure{"NotReadableError", error};
   gst_bin_add(GST_BIN(core_->pipeline.get()), source);  // takes the floating reference
 
@@ -606,9 +614,10 @@ Result<TransceiverInfo> Peer::attach_source(MediaKind kind, Direction direction,
   GObjectPtr<GstWebRTCRTPTransceiver> transceiver(raw);
   if (transceiver) {
     g_object_set(raw, "direction", gst_direction(direction), nullptr);
-    core_->senders[raw] = Sender{source, kind};
+    core_->senders[raw] = Sender{source, kind, feed};
   }
   gst_element_sync_state_with_parent(source);
+  if (feed) feed->attach(feed_input(source));
   const auto all = list_transceivers(core_->webrtc);
   for (std::size_t i = 0; i < all.size(); ++i)
     if (all[i] == raw) return describe(*core_, raw, static_cast<int>(i));
@@ -622,7 +631,10 @@ Status Peer::set_track_enabled(int transceiver, bool enabled) {
     return Failure{"InvalidStateError", "no such transceiver"};
   auto it = core_->senders.find(all[transceiver]);
   if (it == core_->senders.end()) return Failure{"InvalidStateError", "nothing sends on that transceiver"};
-  set_test_source_enabled(it->second.source, it->second.kind, enabled);
+  if (it->second.feed)
+    set_feed_sender_enabled(it->second.source, it->second.kind, enabled);
+  else
+    set_test_source_enabled(it->second.source, it->second.kind, enabled);
   return std::nullopt;
 }
 

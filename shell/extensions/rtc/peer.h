@@ -24,6 +24,8 @@ typedef struct _GstElement GstElement;
 
 namespace shell::rtc {
 
+class MediaFeed;
+
 struct PeerEvents {
   // A local candidate, as found; nothing once gathering is complete.
   std::function<void(const std::optional<LocalCandidate>&)> candidate;
@@ -60,9 +62,12 @@ class Peer {
 
   // Adds a sending track of `kind`, on a transceiver the remote offer made
   // and nothing sends on yet when there is one (as the browser's addTrack).
-  Result<TransceiverInfo> add_track(MediaKind kind);
-  // A new transceiver; with `with_track` a local track sends on it.
-  Result<TransceiverInfo> add_transceiver(MediaKind kind, Direction direction, bool with_track);
+  // The track is `feed` (a capture track's media) when given, else the
+  // test tone or picture when the connection has test media.
+  Result<TransceiverInfo> add_track(MediaKind kind, std::shared_ptr<MediaFeed> feed = nullptr);
+  // A new transceiver; with `with_track` (or a `feed`) a local track sends on it.
+  Result<TransceiverInfo> add_transceiver(MediaKind kind, Direction direction, bool with_track,
+                                          std::shared_ptr<MediaFeed> feed = nullptr);
   // A disabled track sends silence or black frames.
   Status set_track_enabled(int transceiver, bool enabled);
   std::vector<TransceiverInfo> transceivers() const;
@@ -90,7 +95,8 @@ class Peer {
  private:
   void set_description(bool local, const Description& description, std::function<void(Status)> done);
   void create_description(bool offer, std::function<void(Result<Description>)> done);
-  Result<TransceiverInfo> attach_source(MediaKind kind, Direction direction, std::optional<int> reuse);
+  Result<TransceiverInfo> attach_source(MediaKind kind, Direction direction, std::optional<int> reuse,
+                                        std::shared_ptr<MediaFeed> feed);
 
   std::shared_ptr<Core> core_;
 };

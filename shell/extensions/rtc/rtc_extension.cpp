@@ -5,7 +5,10 @@
 #include <map>
 
 #include "shell/application.h"
+#include "shell/extensions/rtc/capture.h"
+#include "shell/extensions/rtc/devices.h"
 #include "shell/extensions/rtc/peer.h"
+#include "shell/main_thread.h"
 #include "shell/window.h"
 #include "shell/window_destroyed.h"
 
@@ -14,6 +17,7 @@ namespace {
 
 constexpr const char* kFamily = "rtc";
 constexpr const char* kEvent = "rtc://event";
+constexpr const char* kTrackEvent = "rtc://track";
 
 std::string error_text(const Failure& failure) { return failure.name + ": " + failure.message; }
 
@@ -71,6 +75,42 @@ std::optional<RemoteCandidate> candidate_arg(const json& args) {
   return out;
 }
 
+// One kind of a get_user_media request: absent or false for none, true for
+// any device, or {deviceId?, exact?, width?, height?, frameRate?}.
+// Sizes are wishes, brought into what a sender can encode.
+std::optional<std::optional<CaptureRequest>> capture_arg(const json& args, const char* key, MediaKind kind) {
+  std::optional<CaptureRequest> none;
+  auto it = args.find(key);
+  if (it == args.end() || it->is_null() || (it->is_boolean() && !it->get<bool>())) return none;
+  CaptureRequest request;
+  request.kind = kind;
+  if (it->is_boolean()) return request;
+  if (!it->is_object()) return std::nullopt;
+  if (auto device = it->find("deviceId"); device != it->end() && !device->is_null()) {
+    if (!device->is_string()) return std::nullopt;
+    request.device = device->get<std::string>();
+  }
+  if (auto exact = it->find("exact"); exact != it->end()) {
+    if (!exact->is_boolean()) return std::nullopt;
+    request.exact = exact->get<bool>();
+  }
+  const auto number = [&](const char* field, int& out, int low, int high) {
+    auto value = it->find(field);
+    if (value == it->end() || value->is_null()) return true;
+    if (!value->is_number()) return false;
+    out = static_cast<int>(std::clamp(value->get<double>(), static_cast<double>(low), static_cast<double>(high)));
+    return true;
+  };
+  if (!number("width", request.width, 16, 3840) || !number("height", request.height, 16, 2160) ||
+      !number("frameRate", request.frame_rate, 1, 60))
+    return std::nullopt;
+  return request;
+}
+
+json device_json(const DeviceInfo& device) {
+  return json{{"deviceId", device.id}, {"kind", device.kind}, {"label", device.label}, {"groupId", ""}};
+}
+
 }  // namespace
 
 struct RtcExtension::State : std::enable_shared_from_this<State> {
@@ -78,9 +118,17 @@ struct RtcExtension::State : std::enable_shared_from_this<State> {
     std::string label;
     std::unique_ptr<Peer> peer;
   };
+  struct Capture {
+    std::string label;
+    std::unique_ptr<LocalTrack> track;
+  };
   Settings settings;
   std::map<uint64_t, Connection> connections;  // main loop only
   uint64_t next_id = 1;
+  std::map<std::string, Capture> captures;  // the windows' own tracks, by id
+  uint64_t next_track = 1;
+  // Bumped when a window's page goes: media it asked for arrives too late.
+  std::map<std::string, uint64_t> generations;
 
   void emit(const std::string& label, uint64_t id, const std::string& type, json fields = json::object()) {
     if (!settings.emit) return;
@@ -146,7 +194,81 @@ struct RtcExtension::State : std::enable_shared_from_this<State> {
     reply.ok(json{{"id", id}});
   }
 
+  bool test_media() const { return settings.test_media.value_or(false); }
+
+  // The calling window's track `id`, if it is still open.
+  LocalTrack* capture(const CallContext& ctx, const std::string& id) {
+    auto it = captures.find(id);
+    if (it == captures.end() || it->second.label != ctx.window_label || it->second.track->stopped()) return nullptr;
+    return it->second.track.get();
+  }
+
+  void get_user_media(const CallContext& ctx, std::vector<CaptureRequest> requests, Reply reply) {
+    struct Opening {
+      std::string id;
+      CaptureRequest request;
+      TrackEvents events;
+      std::unique_ptr<LocalTrack> track;
+    };
+    auto openings = std::make_shared<std::vector<Opening>>();
+    auto failure = std::make_shared<std::optional<Failure>>();
+    const std::string label = ctx.window_label;
+    const std::weak_ptr<State> weak = weak_from_this();
+    for (CaptureRequest& request : requests) {
+      const std::string id = "capture-" + std::string(to_string(request.kind)) + "-" + std::to_string(next_track++);
+      TrackEvents events;
+      events.level = [weak, label, id](double rms) {
+        if (auto state = weak.lock()) state->emit_track(label, id, "level", json{{"level", rms}});
+      };
+      events.ended = [weak, label, id](const std::string& reason) {
+        if (auto state = weak.lock()) state->emit_track(label, id, "ended", json{{"reason", reason}});
+      };
+      openings->push_back(Opening{id, std::move(request), std::move(events), nullptr});
+    }
+    const bool test = test_media();
+    const uint64_t generation = generations[label];
+    run_in_background(
+        [openings, failure, test] {
+          // All or nothing, as the browser: the first failure closes what opened.
+          for (Opening& opening : *openings) {
+            auto opened = LocalTrack::open(opening.request, test, std::move(opening.events));
+            if (!opened) {
+              *failure = opened.failure();
+              for (Opening& done : *openings) done.track.reset();
+              return;
+            }
+            opening.track = std::move(opened.value());
+          }
+        },
+        [weak, openings, failure, label, generation, reply = std::make_shared<Reply>(std::move(reply))] {
+          auto state = weak.lock();
+          if (*failure) return reply->err(error_text(**failure));
+          if (!state || state->generations[label] != generation) {
+            openings->clear();  // the page that asked is gone
+            return reply->err("AbortError: the page went away");
+          }
+          json tracks = json::array();
+          for (Opening& opening : *openings) {
+            const DeviceInfo& device = opening.track->device();
+            tracks.push_back(json{{"id", opening.id},
+                                  {"kind", to_string(opening.track->kind())},
+                                  {"label", device.label},
+                                  {"deviceId", device.id}});
+            state->captures[opening.id] = Capture{label, std::move(opening.track)};
+          }
+          reply->ok(std::move(tracks));
+        });
+  }
+
+  void emit_track(const std::string& label, const std::string& id, const std::string& type, json fields) {
+    if (!settings.emit) return;
+    fields["track"] = id;
+    fields["type"] = type;
+    settings.emit(kTrackEvent, fields, label);
+  }
+
   void close_window(const std::string& label) {
+    ++generations[label];
     std::vector<std::unique_ptr<Peer>> doomed;
     for (auto it = connections.begin(); it != connections.end();) {
       if (it->second.label == label) {
@@ -157,6 +279,7 @@ struct RtcExtension::State : std::enable_shared_from_this<State> {
       }
     }
     doomed.clear();  // each joins its pipeline's threads
+    std::erase_if(captures, [&label](const auto& entry) { return entry.second.label == label; });
   }
 };
 
@@ -164,7 +287,10 @@ RtcExtension::RtcExtension() : RtcExtension(Settings{}) {}
 RtcExtension::RtcExtension(Settings settings) : state_(std::make_shared<State>()) {
   state_->settings = std::move(settings);
 }
-RtcExtension::~RtcExtension() { state_->connections.clear(); }
+RtcExtension::~RtcExtension() {
+  state_->connections.clear();
+  state_->captures.clear();
+}
 
 void RtcExtension::initialize(Application& app) {
   if (!state_->settings.test_media) {
@@ -201,7 +327,10 @@ void RtcExtension::window_created(Application&, Window& window) {
       [](gpointer data, GClosure*) { std::unique_ptr<Hook>(static_cast<Hook*>(data)); }, static_cast<GConnectFlags>(0));
 }
 
-void RtcExtension::shutdown(Application&) { state_->connections.clear(); }
+void RtcExtension::shutdown(Application&) {
+  state_->connections.clear();
+  state_->captures.clear();
+}
 
 void RtcExtension::close_window(const std::string& label) { state_->close_window(label); }
 std::size_t RtcExtension::connection_count() const { return state_->connections.size(); }
@@ -256,20 +385,56 @@ void RtcExtension::register_commands(CommandRegistry& registry) {
       return reply.err(type_error("add_ice_candidate", "expected a candidate {candidate, sdpMid?, sdpMLineIndex?}"));
     peer.add_ice_candidate(*candidate, status_reply(std::move(reply)));
   });
-  add("add_track", [](Peer& peer, const json& args, Reply reply) {
+  // A capture track named by `track` (from get_user_media) sends; without
+  // one, the connection's test media.
+  const auto feed_of = [weak](const CallContext& ctx, const json& args, const char* command,
+                              std::optional<MediaKind>& kind,
+                              Reply& reply) -> std::optional<std::shared_ptr<MediaFeed>> {
+    auto it = args.find("track");
+    if (it == args.end() || !it->is_string()) return std::shared_ptr<MediaFeed>();
+    auto state = weak.lock();
+    LocalTrack* track = state ? state->capture(ctx, it->get<std::string>()) : nullptr;
+    if (!track) {
+      reply.err("InvalidStateError: the track has ended");
+      return std::nullopt;
+    }
+    if (kind && *kind != track->kind()) {
+      reply.err(type_error(command, "the track is not of that kind"));
+      return std::nullopt;
+    }
+    kind = track->kind();
+    return track->feed();
+  };
+  const auto add_with_context = [&registry, weak](
+                                    const char* command,
+                                    std::function<void(const CallContext&, Peer&, const json&, Reply)> handler) {
+    registry.add(kFamily, command, [weak, command, handler](const CallContext& ctx, const json& args, Reply reply) {
+      auto state = weak.lock();
+      if (!state) return reply.err("InvalidStateError: the engine has stopped");
+      if (Peer* peer = state->find(ctx, args, command, reply)) handler(ctx, *peer, args, std::move(reply));
+    });
+  };
+  add_with_context("add_track", [feed_of](const CallContext& ctx, Peer& peer, const json& args, Reply reply) {
     auto kind = media_kind(text(args, "kind").value_or(""));
+    const bool named = args.contains("kind");
+    if (named && !kind) return reply.err(type_error("add_track", "kind must be audio or video"));
+    auto feed = feed_of(ctx, args, "add_track", kind, reply);
+    if (!feed) return;
     if (!kind) return reply.err(type_error("add_track", "kind must be audio or video"));
-    auto added = peer.add_track(*kind);
+    auto added = peer.add_track(*kind, *feed);
     if (!added) return reply.err(error_text(added.failure()));
     reply.ok(transceiver_json(added.value()));
   });
-  add("add_transceiver", [](Peer& peer, const json& args, Reply reply) {
+  add_with_context("add_transceiver", [feed_of](const CallContext& ctx, Peer& peer, const json& args, Reply reply) {
     auto kind = media_kind(text(args, "kind").value_or(""));
     auto chosen = direction(text(args, "direction").value_or("sendrecv"));
     const auto track = args.find("track");
-    if (!kind || !chosen || (track != args.end() && !track->is_boolean()))
+    if (!kind || !chosen || (track != args.end() && !track->is_boolean() && !track->is_string()))
       return reply.err(type_error("add_transceiver", "expected kind, direction and track"));
-    auto added = peer.add_transceiver(*kind, *chosen, track != args.end() && track->get<bool>());
+    auto feed = feed_of(ctx, args, "add_transceiver", kind, reply);
+    if (!feed) return;
+    auto added =
+        peer.add_transceiver(*kind, *chosen, track != args.end() && track->is_boolean() && track->get<bool>(), *feed);
     if (!added) return reply.err(error_text(added.failure()));
     reply.ok(transceiver_json(added.value()));
   });
@@ -299,6 +464,40 @@ void RtcExtension::register_commands(CommandRegistry& registry) {
       if (!reports) return reply->err(error_text(reports.failure()));
       reply->ok(std::move(reports.value()));
     });
+  });
+  registry.add(kFamily, "enumerate_devices", [weak](const CallContext&, const json&, Reply reply) {
+    auto state = weak.lock();
+    const bool test = state && state->test_media();
+    auto devices = std::make_shared<std::vector<DeviceInfo>>();
+    run_in_background([devices, test] { *devices = list_devices(test); },
+                      [devices, reply = std::make_shared<Reply>(std::move(reply))] {
+                        json list = json::array();
+                        for (const DeviceInfo& device : *devices) list.push_back(device_json(device));
+                        reply->ok(std::move(list));
+                      });
+  });
+  registry.add(kFamily, "get_user_media", [weak](const CallContext& ctx, const json& args, Reply reply) {
+    auto state = weak.lock();
+    if (!state) return reply.err("InvalidStateError: the engine has stopped");
+    if (!args.is_object()) return reply.err(type_error("get_user_media", "expected {audio?, video?}"));
+    auto audio = capture_arg(args, "audio", MediaKind::audio);
+    auto video = capture_arg(args, "video", MediaKind::video);
+    if (!audio || !video) return reply.err(type_error("get_user_media", "audio and video are booleans or objects"));
+    std::vector<CaptureRequest> requests;
+    if (*audio) requests.push_back(**audio);
+    if (*video) requests.push_back(**video);
+    if (requests.empty()) return reply.err(type_error("get_user_media", "audio or video must be asked for"));
+    state->get_user_media(ctx, std::move(requests), std::move(reply));
+  });
+  registry.add(kFamily, "stop_track", [weak](const CallContext& ctx, const json& args, Reply reply) {
+    auto state = weak.lock();
+    const auto id = text(args.is_object() ? args : json::object(), "track");
+    if (!id) return reply.err(type_error("stop_track", "expected a track id"));
+    // Stopping what is stopped, or unknown, is no error (as in the browser).
+    if (auto it = state ? state->captures.find(*id) : decltype(state->captures.end()){};
+        state && it != state->captures.end() && it->second.label == ctx.window_label)
+      state->captures.erase(it);
+    reply.ok();
   });
   registry.add(kFamily, "close", [weak](const CallContext& ctx, const json& args, Reply reply) {
     auto state = weak.lock();

@@ -6,13 +6,20 @@
 //   create_offer, create_answer {id}           -> {type, sdp}
 //   set_local_description, set_remote_description {id, description: {type, sdp}} -> null
 //   add_ice_candidate {id, candidate: {candidate, sdpMid?, sdpMLineIndex?}} -> null
-//   add_track {id, kind}                       -> transceiver
-//   add_transceiver {id, kind, direction, track?: bool} -> transceiver
+//   add_track {id, kind?, track?}             -> transceiver
+//   add_transceiver {id, kind, direction, track?: bool | track id} -> transceiver
 //   set_track_enabled {id, transceiver, enabled} -> null   (mute)
 //   set_playback_muted {id, muted}             -> null   (deafen)
 //   get_transceivers {id}                      -> [transceiver]
 //   get_stats {id}                             -> [report]
 //   close {id}                                 -> null
+// and the window's own media (no connection id):
+//   enumerate_devices {}                       -> [{deviceId, kind, label, groupId}]
+//   get_user_media {audio?, video?}            -> [{id, kind, label, deviceId}]
+//       each false, true or {deviceId?, exact?, width?, height?, frameRate?}
+//   stop_track {track}                         -> null
+// A `track` given to add_track or add_transceiver is a get_user_media id;
+// without one a track is the test media (below).
 // A transceiver is {index, kind, direction, mid (null until negotiated),
 // sending}. Failures are texts "<ErrorName>: <message>", with the browser's
 // error names, so the page can raise the DOMException the browser would.
@@ -22,11 +29,14 @@
 //   connectionstatechange {state}, iceconnectionstatechange {state},
 //   signalingstatechange {state}, track {track: {id, kind, mid, transceiver}},
 //   negotiationneeded {}, level {track, level: RMS 0..1 every 200 ms, of
-//   each remote audio track}, error {message}.
+//   each remote audio track}, error {message};
+// and as "rtc://track" with {track, type, ...} for the window's own tracks:
+//   level {level: RMS 0..1 of the last 256 samples, every 200 ms; audio},
+//   ended {reason} (the device failed or went away).
 //
-// Tracks come from the test tone and picture only when the program runs
-// under automation with --test-media; otherwise a track needs a capture
-// device. A window's connections close when it closes or loads a new page.
+// Devices are the desktop's (PipeWire, PulseAudio, V4L2); when the program
+// runs under automation with --test-media, the test tone and picture alone.
+// A window's connections and tracks go when it closes or loads a new page.
 #pragma once
 
 #include <functional>

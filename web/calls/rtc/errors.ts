@@ -2,6 +2,8 @@
 // sees the DOMException the browser would raise, so callers tell failures
 // apart by `name` alike in both.
 const NAMES = new Set([
+  "AbortError",
+  "OverconstrainedError",
   "InvalidStateError",
   "InvalidAccessError",
   "OperationError",

@@ -11,7 +11,9 @@ export type {
   ShellTrackEvent,
   ShellTransceiver,
 } from "./shellPeerConnection";
-export { ShellMediaTrack } from "./shellTracks";
+export { ShellMediaStream, ShellMediaTrack } from "./shellTracks";
+export { captureAsk, createMediaStream, enumerateDevices, getUserMedia } from "./media";
+export type { DeviceEntry, StreamConstraints, TrackConstraints } from "./media";
 
 /** True when the web engine brings its own RTCPeerConnection. */
 export function hasNativePeerConnection(): boolean {

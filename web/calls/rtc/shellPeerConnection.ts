@@ -51,6 +51,7 @@ export class ShellPeerConnection {
 
   private readonly id: Promise<number>;
   private readonly transceivers: ShellTransceiver[] = [];
+  private readonly remoteTracks = new Map<string, ShellMediaTrack>();
   private unlisten: UnlistenFn | null = null;
   private closed = false;
 
@@ -104,10 +105,13 @@ export class ShellPeerConnection {
         transceiver.mid = event.track.mid ?? transceiver.mid;
         const track = new ShellMediaTrack(event.track.kind, event.track.id);
         Object.assign(transceiver.receiver, { track });
+        this.remoteTracks.set(track.id, track);
         this.ontrack?.({ track, streams: [], transceiver });
         return;
       }
       case "level":
+        this.remoteTracks.get(event.track)?.receiveLevel(event.level);
+        return;
       case "error":
         return;
     }
@@ -172,7 +176,7 @@ export class ShellPeerConnection {
    */
   addTrack(track: ShellMediaTrack): Promise<{ track: ShellMediaTrack | null }> {
     return this.run(async (id) => {
-      const info = await engine.addTrack(id, track.kind);
+      const info = await engine.addTrack(id, track.kind, track.captured ? track.id : undefined);
       track.bind(id, info.index);
       return this.adopt(info, track).sender;
     });
@@ -185,7 +189,8 @@ export class ShellPeerConnection {
     const track = typeof trackOrKind === "string" ? null : trackOrKind;
     const kind = typeof trackOrKind === "string" ? trackOrKind : trackOrKind.kind;
     return this.run(async (id) => {
-      const info = await engine.addTransceiver(id, kind, init.direction ?? "sendrecv", track !== null);
+      const source = track === null ? false : track.captured ? track.id : true;
+      const info = await engine.addTransceiver(id, kind, init.direction ?? "sendrecv", source);
       if (track) track.bind(id, info.index);
       return this.adopt(info, track);
     });

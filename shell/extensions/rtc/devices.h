@@ -1,0 +1,46 @@
+// The desktop's capture and playback devices, as the device providers of
+// GStreamer see them (PipeWire, PulseAudio, V4L2). No sound server or no
+// camera is ordinary: the list is then short or empty, never a failure.
+#pragma once
+
+#include <gst/gst.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "shell/extensions/rtc/gst_ptr.h"
+#include "shell/extensions/rtc/types.h"
+
+namespace shell::rtc {
+
+struct DeviceInfo {
+  std::string id;    // opaque and stable while the device stays
+  std::string kind;  // "audioinput", "audiooutput" or "videoinput"
+  std::string label;
+  bool is_default = false;
+};
+
+// The ids of the tone and the moving picture that stand in for a
+// microphone and a camera under automation with test media.
+inline constexpr const char* kTestToneId = "test-tone";
+inline constexpr const char* kTestPictureId = "test-picture";
+
+// Every device, the default one of each kind first; with `test_media` the
+// test tone and picture alone. Asks the providers and may wait on a sound
+// server: call it off the main loop.
+std::vector<DeviceInfo> list_devices(bool test_media);
+
+// A capture device of `kind` opened as an element: the one with id `wanted`
+// when given and present, else (unless `exact`) the default one, else the
+// first. NotFoundError when there is none, OverconstrainedError when an
+// exact id is missing. With `test_media` the element is null and the info
+// names the test source. Off the main loop, as list_devices.
+struct ChosenDevice {
+  DeviceInfo info;
+  GstPtr<GstElement> element;
+};
+Result<ChosenDevice> choose_device(MediaKind kind, const std::optional<std::string>& wanted, bool exact,
+                                   bool test_media);
+
+}  // namespace shell::rtc
