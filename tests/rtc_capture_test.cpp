@@ -246,10 +246,31 @@ TEST_F(RtcTestMedia, ATrackSendsOnAConnectionOfItsWindowAndGoesWithIt) {
   EXPECT_EQ(extension_.connection_count(), 0u);
   EXPECT_EQ(call("add_transceiver", json{{"id", a}, {"kind", "video"}, {"track", tracks["video"]}}).error,
             "InvalidStateError: the connection is closed");
-  // The other window's track is still there.
+  // The window's tracks went with it; the other window's are still there.
+  auto fresh = call("create", json::object());
+  ASSERT_TRUE(fresh.ok);
+  EXPECT_EQ(call("add_track", json{{"id", fresh.value.at("id")}, {"track", tracks["video"]}}).error,
+            "InvalidStateError: the track has ended");
   auto again = call("create", json::object(), "gallery-1");
   ASSERT_TRUE(again.ok);
   EXPECT_TRUE(call("add_track", json{{"id", again.value.at("id")}, {"track", other["audio"]}}, "gallery-1").ok);
+}
+
+TEST_F(RtcTestMedia, MediaAskedForByAPageThatWentIsFreedNotHandedToTheNextPage) {
+  const shell::CommandHandler* handler = registry_.find("plugin:rtc|get_user_media");
+  ASSERT_NE(handler, nullptr);
+  auto answer = std::make_shared<std::optional<shell::Answer>>();
+  (*handler)(page_context("main", {}), json{{"audio", true}},
+             shell::Reply([answer](shell::Answer a) { *answer = std::move(a); }));
+  extension_.close_window("main");  // a reload while the device opens
+  ASSERT_TRUE(drive_main_context([&] { return answer->has_value(); }, std::chrono::seconds(10)));
+  EXPECT_EQ((*answer)->error.rfind("AbortError: ", 0), 0u) << (*answer)->error;
+  const auto created = call("create", json::object());
+  ASSERT_TRUE(created.ok);
+  EXPECT_EQ(call("add_track", json{{"id", created.value.at("id")}, {"track", "capture-audio-1"}}).error,
+            "InvalidStateError: the track has ended");
+  drive_main_context([] { return false; }, std::chrono::milliseconds(500));
+  EXPECT_TRUE(track_events("capture-audio-1", "level").empty()) << "its capture stopped";
 }
 
 // Capture media crosses from its own pipeline into the connection's and
