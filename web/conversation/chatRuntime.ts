@@ -2,10 +2,9 @@
 // signed-in page (it outlives channel switches and remounts of the view),
 // the open list as the send paths edit it, and the display list that the
 // rows are drawn from.
-import type { AppContext } from "../app";
 import type { Message, User } from "../server/records";
 import { createConversation, type Conversation } from "./conversationStore";
-import type { ListRpc } from "./listServer";
+import type { ListCache, ListRpc } from "./listServer";
 import type { ListMessage } from "./messageList";
 import type { RowItem } from "./messageRows";
 import { pendingToRow, type PendingSend } from "./pendingSends";
@@ -16,14 +15,23 @@ interface PageConversation {
   conversation: Conversation;
 }
 
-const conversations = new WeakMap<AppContext, PageConversation>();
+/** The services a conversation uses, of the page's app. */
+export interface ConversationApp {
+  services: { realtime: { rpc: ListRpc }; cache: ListCache };
+}
+
+const conversations = new WeakMap<ConversationApp, PageConversation>();
 
 /** The page's conversation record for the signed-in user; a new user gets a new one. */
-export function conversationFor(app: AppContext, userId: string, storage: Storage = localStorage): Conversation {
+export function conversationFor(
+  app: ConversationApp,
+  userId: string,
+  storage: Storage = localStorage,
+): Conversation {
   const held = conversations.get(app);
   if (held !== undefined && held.userId === userId) return held.conversation;
   const realtime = app.services.realtime;
-  const rpc = ((method, params) => realtime.rpc(method, params)) as ListRpc;
+  const rpc: ListRpc = (method, params) => realtime.rpc(method, params);
   const conversation = createConversation({ rpc, cache: app.services.cache, storage, userId });
   conversations.set(app, { userId, conversation });
   return conversation;

@@ -466,7 +466,10 @@ export class ListScroller {
     const durationMs = options.durationMs ?? SCROLL.highlightMs;
     if (this.show(messageId, durationMs)) return true;
     const epoch = this.epoch;
-    this.state = { ...this.state, stick: false };
+    // The window replaces the list under the current offset: neither its
+    // edges nor the bottom it may land on are the user's doing, so no page
+    // loads and no pinning until the target is shown.
+    this.state = { ...startJump(this.state, this.now()), nearBottom: false };
     this.jumpLoading = true;
     this.jumping = messageId;
     try {

@@ -1,6 +1,7 @@
 import type { ComponentType } from "react";
 
 import { AttachPreviewScreen } from "./screens/AttachPreviewScreen";
+import { ChatAreaScreen } from "./screens/ChatAreaScreen";
 import { ChannelListScreen } from "./screens/ChannelListScreen";
 import { ChatBackgroundScreen } from "./screens/ChatBackgroundScreen";
 import { CropScreen } from "./screens/CropScreen";
@@ -29,4 +30,5 @@ export const SCREENS: Record<string, ComponentType> = {
   virtualList: VirtualListScreen,
   messageRows: MessageRowsScreen,
   attachPreview: AttachPreviewScreen,
+  chatArea: ChatAreaScreen,
 };
