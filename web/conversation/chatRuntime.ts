@@ -23,11 +23,7 @@ export interface ConversationApp {
 const conversations = new WeakMap<ConversationApp, PageConversation>();
 
 /** The page's conversation record for the signed-in user; a new user gets a new one. */
-export function conversationFor(
-  app: ConversationApp,
-  userId: string,
-  storage: Storage = localStorage,
-): Conversation {
+export function conversationFor(app: ConversationApp, userId: string, storage: Storage = localStorage): Conversation {
   const held = conversations.get(app);
   if (held !== undefined && held.userId === userId) return held.conversation;
   const realtime = app.services.realtime;
