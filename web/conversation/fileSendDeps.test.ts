@@ -92,7 +92,7 @@ const stored = (params: SendMessageParams) =>
     sender_id: ME.id,
     type: "file",
     content: "",
-    client_msg_id: params.client_msg_id,
+    client_msg_id: "client_msg_id" in params ? params.client_msg_id : undefined,
   });
 
 beforeAll(() => initTranslator("en"));
