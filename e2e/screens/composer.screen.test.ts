@@ -54,6 +54,15 @@ describe("composer", () => {
     const { page } = screen;
     try {
       const field = "textarea.chat-textarea";
+      // Laid over the list's end, at the bottom of the view.
+      const boxes = await page.evaluate(() =>
+        [".chat-messages", ".chat-input-area"].map((selector) => {
+          const box = document.querySelector(selector)?.getBoundingClientRect();
+          return { top: box?.top, bottom: box?.bottom };
+        }),
+      );
+      expect(boxes[1]?.bottom).toBe(700);
+      expect(boxes[0]?.bottom).toBe(700);
       const before = await page.evaluate(() => window.__screen.results.composerHeight as number);
       const oneLine = await page.$eval(field, (el) => el.getBoundingClientRect().height);
       await page.click(field);

@@ -47,6 +47,7 @@ export function ComposerScreen() {
   const latest = useRef(messages);
   latest.current = messages;
   const busy = useMemo(() => createSendBusyStore(), []);
+  const [composerHeight, setComposerHeight] = useState(0);
 
   const textSend = useMemo<TextSendContext>(() => {
     const list: OpenMessageList = {
@@ -56,7 +57,7 @@ export function ComposerScreen() {
     let stored = 0;
     return {
       realtime: {
-        rpc: (async (_method: string, params: { channel_id: string; content: string; client_msg_id: string }) => {
+        rpc: async (_method: string, params: { channel_id: string; content: string; client_msg_id: string }) => {
           const seen = sentIds();
           seen.push(params.client_msg_id);
           await wait(150);
@@ -75,7 +76,7 @@ export function ComposerScreen() {
           const message = normalizeMessage(wire);
           if (echoFirst && message !== null) list.editMessages((current) => reconcileEcho(current, message));
           return wire;
-        }),
+        },
       },
       user: ME,
       list,
@@ -100,12 +101,9 @@ export function ComposerScreen() {
 
   if (CHANNEL === null) throw new Error("the screen's channel did not normalise");
   return (
-    <div className="chat-area" style={{ height: "100vh" }}>
-      <div className="chat-body" style={{ position: "relative" }}>
-        <div
-          className="chat-messages"
-          style={{ height: "100%", overflowY: "auto", padding: "16px 16px var(--input-area-h, 0px)" }}
-        >
+    <div className="chat-area" style={{ height: "100vh", ["--input-area-h" as string]: `${composerHeight}px` }}>
+      <div className="chat-body" style={{ display: "flex", flexDirection: "column" }}>
+        <div className="chat-messages" style={{ flex: 1, overflowY: "auto", padding: "16px 16px var(--input-area-h)" }}>
           <MessageRows
             items={messages}
             context={CONTEXT}
@@ -114,17 +112,18 @@ export function ComposerScreen() {
             callbacks={callbacks}
           />
         </div>
-        <Composer
-          channel={CHANNEL}
-          currentUser={ME}
-          busy={busy}
-          textSend={textSend}
-          onPick={(kind) => logEvent(`pick ${kind}`)}
-          onHeightChange={(height) => {
-            screenHooks().results.composerHeight = height;
-          }}
-        />
       </div>
+      <Composer
+        channel={CHANNEL}
+        currentUser={ME}
+        busy={busy}
+        textSend={textSend}
+        onPick={(kind) => logEvent(`pick ${kind}`)}
+        onHeightChange={(height) => {
+          screenHooks().results.composerHeight = height;
+          setComposerHeight(height);
+        }}
+      />
     </div>
   );
 }
