@@ -21,10 +21,10 @@ function mount() {
   const rpcs: { method: string; params: Record<string, unknown> }[] = [];
   const textSend: TextSendContext = {
     realtime: {
-      rpc: ((method: string, params: Record<string, unknown>) => {
+      rpc: (method: string, params: Record<string, unknown>) => {
         rpcs.push({ method, params });
         return Promise.resolve({ id: `m-${rpcs.length}`, channel_id: params.channel_id, sender_id: ME.id });
-      }),
+      },
     },
     user: ME,
     list: { openChannelId: () => TEAM.id, editMessages: () => {} },
