@@ -4,6 +4,7 @@ import { AttachPreviewScreen } from "./screens/AttachPreviewScreen";
 import { ChatAreaScreen } from "./screens/ChatAreaScreen";
 import { ChannelListScreen } from "./screens/ChannelListScreen";
 import { ChatBackgroundScreen } from "./screens/ChatBackgroundScreen";
+import { ComposerScreen } from "./screens/ComposerScreen";
 import { CropScreen } from "./screens/CropScreen";
 import { DialogsScreen } from "./screens/DialogsScreen";
 import { EmptyScreen } from "./screens/EmptyScreen";
@@ -31,4 +32,5 @@ export const SCREENS: Record<string, ComponentType> = {
   messageRows: MessageRowsScreen,
   attachPreview: AttachPreviewScreen,
   chatArea: ChatAreaScreen,
+  composer: ComposerScreen,
 };
