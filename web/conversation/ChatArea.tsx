@@ -11,7 +11,6 @@ import { useApp } from "../app";
 import { i18n } from "../appearance/i18n";
 import { playSentSound } from "../appearance/soundEffects";
 import type { Channel, User } from "../server/records";
-import { message as messageDialog } from "../shell/dialog";
 import { channelDisplayName } from "../widgets/channelDisplayName";
 import { useStore, useStoreValue } from "../widgets/createStore";
 import { conversationFor, displayList, isFileCard, openMessageList, ViewLink } from "./chatRuntime";
@@ -27,8 +26,8 @@ import {
   readSourceFromPath,
   retryPendingSend,
   type RetryAlert,
-  type RetryDeps,
 } from "./pendingSendsActions";
+import { createFileSendDeps, retrySendFilesWith, showAlert } from "./fileSendDeps";
 import { createSendBusyStore, retryTextMessage, type ListedMessage, type TextSendContext } from "./textSend";
 import { runningUploads } from "./uploadPipeline";
 import { useChatAttachments } from "./useChatAttachments";
@@ -56,33 +55,20 @@ export interface ChatAreaProps {
   /** Message id to open the conversation at. */
   jumpToMessageId: string | null;
   onJumpConsumed: () => void;
-  /** How a failed file card is sent again (the attachments flow's send); without it the card only says so. */
-  resendFiles?: RetryDeps["sendFiles"];
 }
 
 const EMPTY_SET: ReadonlySet<string> = new Set();
 
-function showAlert(alert: RetryAlert): void {
-  const text =
-    alert.key === "chatArea.retrySourceMissing" ? i18n.t(alert.key, { name: alert.name }) : i18n.t(alert.key);
-  messageDialog(text, { kind: "warning" }).catch((error: unknown) => {
-    console.warn("[Upload] alert could not be shown:", text, error);
-  });
+/** The retry's alerts, in the native message dialog. */
+function showRetryAlert(alert: RetryAlert): void {
+  showAlert(alert.key === "chatArea.retrySourceMissing" ? i18n.t(alert.key, { name: alert.name }) : i18n.t(alert.key));
 }
 
 function isBotChannel(channel: Channel): boolean {
   return channel.settings.bot === true;
 }
 
-export function ChatArea({
-  channel,
-  currentUser,
-  isNarrow,
-  onBack,
-  jumpToMessageId,
-  onJumpConsumed,
-  resendFiles,
-}: ChatAreaProps) {
+export function ChatArea({ channel, currentUser, isNarrow, onBack, jumpToMessageId, onJumpConsumed }: ChatAreaProps) {
   const { t } = useTranslation();
   const app = useApp();
   const realtime = app.services.realtime;
@@ -206,11 +192,10 @@ export function ChatArea({
         void retryPendingSend(card, {
           store: pendingSendStore,
           readSource: readSourceFromPath,
-          sendFiles: (sources, send) => {
-            if (resendFiles === undefined) console.error("[Upload] no file send to retry with", send.clientMsgId);
-            else resendFiles(sources, send);
-          },
-          alert: showAlert,
+          sendFiles: retrySendFilesWith((sendChannelId) =>
+            createFileSendDeps({ channelId: sendChannelId, textSend, busy }),
+          ),
+          alert: showRetryAlert,
         });
       },
       cancelPendingSend: (item: RowItem) => {
@@ -232,7 +217,7 @@ export function ChatArea({
         });
       },
     }),
-    [scroller, textSend, list, link, resendFiles],
+    [scroller, textSend, list, link, busy],
   );
 
   const readMarks = listState?.readMarks;
