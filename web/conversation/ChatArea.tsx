@@ -279,6 +279,7 @@ export function ChatArea({ channel, currentUser, isNarrow, onBack, jumpToMessage
             callbacks={callbacks}
             scroller={scroller}
             typingActive={typingActive}
+            endSpace={inputHeight ?? 0}
           />
         )}
       </div>

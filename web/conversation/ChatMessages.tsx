@@ -30,6 +30,8 @@ export interface ChatMessagesProps {
   callbacks: RowCallbacks;
   scroller: ListScroller;
   typingActive: boolean;
+  /** The composer's height: it is laid over the list's end, which leaves that much room below the last row. */
+  endSpace: number;
   stickerPanelOpen?: boolean;
 }
 
@@ -106,6 +108,7 @@ export function ChatMessages({
   callbacks,
   scroller,
   typingActive,
+  endSpace,
   stickerPanelOpen = false,
 }: ChatMessagesProps) {
   const { t } = useTranslation();
@@ -188,6 +191,7 @@ export function ChatMessages({
         overscan={OVERSCAN_ROWS}
         anchorAtTop
         holdEnd={scroller.holdsEnd}
+        endSpace={endSpace}
         onScrolled={scroller.scrolled}
       />
       {buttonShown && (

@@ -70,6 +70,8 @@ export interface VirtualListProps {
    * history) hold the rows in view instead.
    */
   holdEnd?: () => boolean;
+  /** Empty space in px after the last row (for what is laid over the list's end). */
+  endSpace?: number;
   /** After each scroll event; `own` when the list made the scroll itself (a correction, not the user). */
   onScrolled?: (scrollTop: number, own: boolean) => void;
   className?: string;
@@ -129,6 +131,7 @@ export function VirtualList({
   overscan = DEFAULT_OVERSCAN,
   anchorAtTop = false,
   holdEnd,
+  endSpace = 0,
   onScrolled,
   className,
   role,
@@ -146,9 +149,15 @@ export function VirtualList({
 
   const keys = useMemo(() => Array.from({ length: count }, (_, i) => keyOf(i)), [count, keyOf]);
   const fixed = rowHeight !== undefined;
-  const layout = useMemo(
+  const rowsLayout = useMemo(
     () => (fixed ? fixedLayout(keys.length, rowHeight) : measuredLayout(keys, measured, estimatedRowHeight)),
     [fixed, keys, rowHeight, measured, estimatedRowHeight],
+  );
+  // Space after the last row counts as part of the rows' height, so that the
+  // end of the list is the end of that space.
+  const layout = useMemo<RowLayout>(
+    () => (endSpace > 0 ? { ...rowsLayout, total: rowsLayout.total + endSpace } : rowsLayout),
+    [rowsLayout, endSpace],
   );
 
   const scrollTo = useCallback((element: HTMLDivElement, top: number) => {
