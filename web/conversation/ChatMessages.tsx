@@ -8,6 +8,7 @@ import { useTranslation } from "react-i18next";
 
 import { useStore } from "../widgets/createStore";
 import { VirtualList, type VirtualListHandle } from "../widgets/VirtualList";
+import { rowsAddedAbove } from "../widgets/windowing";
 import type { ListScroller } from "./listScroll";
 import type { ListMessage } from "./messageList";
 import type { ListState } from "./messageListState";
@@ -20,6 +21,8 @@ import "./MessageRow.css";
 /** A message row's height before it has been laid out. */
 const ESTIMATED_ROW_PX = 64;
 const OVERSCAN_ROWS = 6;
+
+const sameId = (a: { id: string }, b: { id: string }) => a.id === b.id;
 
 export interface ChatMessagesProps {
   state: ListState;
@@ -90,15 +93,6 @@ const ChatRow = memo(function ChatRow({
   );
 });
 
-/** Older messages were inserted above: the previous first row is further down now, the last one unchanged. */
-export function isPrepend(previous: readonly { id: string }[], next: readonly { id: string }[]): boolean {
-  if (previous.length === 0 || next.length <= previous.length) return false;
-  const first = previous[0].id;
-  const limit = next.length - previous.length;
-  for (let i = 1; i <= limit; i++) if (next[i].id === first) return true;
-  return false;
-}
-
 export function ChatMessages({
   state,
   items,
@@ -128,7 +122,7 @@ export function ChatMessages({
     const next = { items, messages };
     committed.current = next;
     if (previous.items === items && previous.messages === messages) return;
-    scroller.listChanged(previous, next, isPrepend(previous.messages, messages));
+    scroller.listChanged(previous, next, rowsAddedAbove(previous.messages, messages, sameId));
   }, [items, messages, scroller]);
 
   const initialLoaded = state.initialLoaded;

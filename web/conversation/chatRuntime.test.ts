@@ -1,14 +1,13 @@
 /**
  * What the mounted view stands on: one conversation record per signed-in
  * user of a page, the open list as the send paths edit it (only while their
- * channel is open), the display list with the file cards after the
- * messages, and what counts as older history inserted above.
+ * channel is open), and the display list with the file cards after the
+ * messages.
  */
 import { describe, expect, it } from "vitest";
 
 import { normalizeUser, type User } from "../server/records";
 import { conversationFor, displayList, isFileCard, openMessageList, type ConversationApp } from "./chatRuntime";
-import { isPrepend } from "./ChatMessages";
 import type { PendingSend } from "./pendingSends";
 import { MemoryStorage } from "../server/testing/memoryStorage";
 import { FakeListServer, MemoryListCache } from "./testing/fakeListServer";
@@ -80,19 +79,6 @@ describe("the display list", () => {
     const rows = displayList([optimistic("t", 2)], cards, me);
     expect(isFileCard(rows[1], cards)?.clientMsgId).toBe("f1");
     expect(isFileCard(rows[0], cards)).toBeNull();
-  });
-});
-
-describe("older history inserted above", () => {
-  it.each([
-    ["a page before the first", ["a", "b"], ["y", "z", "a", "b"], true],
-    ["a message after the last", ["a", "b"], ["a", "b", "c"], false],
-    ["the first removed and one added", ["a", "b"], ["b", "c", "d"], false],
-    ["a whole new window", ["a", "b"], ["x", "y", "z"], false],
-    ["the first load", [], ["a"], false],
-  ])("%s: %s", (_, before, after, expected) => {
-    const toItems = (list: string[]) => list.map((id) => ({ id }));
-    expect(isPrepend(toItems(before), toItems(after))).toBe(expected);
   });
 });
 

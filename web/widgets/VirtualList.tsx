@@ -22,6 +22,7 @@ import {
   captureAnchor,
   fixedLayout,
   maxScrollTop,
+  rowsAddedAbove,
   measuredLayout,
   scrollTopForIndex,
   visibleRange,
@@ -89,15 +90,6 @@ interface Committed {
   keys: readonly string[];
   anchor: Anchor | null;
   viewport: number;
-}
-
-/** Rows were added above the previous first row: older history arrived. */
-function prepended(previous: readonly string[], keys: readonly string[]): boolean {
-  if (previous.length === 0 || keys.length <= previous.length) return false;
-  // Only the first rows can be the added ones; a removed first row is no prepend.
-  const limit = keys.length - previous.length;
-  for (let i = 1; i <= limit; i++) if (keys[i] === previous[0]) return true;
-  return false;
 }
 
 /** A jump not yet settled: rows measured after it can still move its target. */
@@ -179,7 +171,7 @@ export function VirtualList({
       let target: number | null = null;
       if (jump.current !== null) {
         target = scrollTopForIndex(layout, jump.current.index, viewport, top, jump.current.align);
-      } else if (holdEnd?.() === true && !(previous.keys !== keys && prepended(previous.keys, keys))) {
+      } else if (holdEnd?.() === true && !(previous.keys !== keys && rowsAddedAbove(previous.keys, keys))) {
         target = maxScrollTop(layout, viewport);
       } else if (previous.anchor !== null && previous.layout !== layout) {
         target = anchoredScrollTop(layout, previous.anchor, (key) => keys.indexOf(key), viewport);
