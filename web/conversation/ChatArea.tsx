@@ -16,6 +16,7 @@ import { useStore, useStoreValue } from "../widgets/createStore";
 import { conversationFor, displayList, isFileCard, openMessageList, ViewLink } from "./chatRuntime";
 import { ChatMessages } from "./ChatMessages";
 import { Composer } from "./Composer";
+import type { Conversation } from "./conversationStore";
 import { ListScroller } from "./listScroll";
 import type { RowCallbacks } from "./MessageRow";
 import type { RowContext, RowItem } from "./messageRows";
@@ -79,32 +80,37 @@ export function ChatArea({ channel, currentUser, isNarrow, onBack, jumpToMessage
   // The open channel and list as the long-lived callbacks read them at each call.
   const [link] = useState(() => new ViewLink());
   const [busy] = useState(createSendBusyStore);
-  const [scroller] = useState(
-    () =>
-      new ListScroller({
-        flags: () => {
-          const state = conversation.store.get().channels[link.channelId ?? ""];
-          return {
-            hasMore: state?.hasMore ?? false,
-            hasNewer: state?.hasNewer ?? false,
-            loading: state?.loading ?? true,
-            loadingOlder: state?.loadingOlder ?? false,
-            loadingNewer: state?.loadingNewer ?? false,
-            detached: state?.detached ?? false,
-          };
-        },
-        loadOlder: () => conversation.loadOlder(link.channelId ?? ""),
-        loadNewer: () => conversation.loadNewer(link.channelId ?? ""),
-        reloadLatest: () => conversation.reloadLatest(link.channelId ?? ""),
-        loadJumpWindow: (messageId) => conversation.loadJumpWindow(link.channelId ?? "", messageId),
-        indexOf: (messageId) => link.indexOf(messageId),
-      }),
-  );
+  const [scroller] = useState(() => {
+    // The conversation of the signed-in user at the time of the call.
+    const open = () => link.conversation?.store.get().channels[link.channelId ?? ""];
+    const run = (step: (conversation: Conversation, channelId: string) => Promise<void>) =>
+      link.conversation === null || link.channelId === null
+        ? Promise.resolve()
+        : step(link.conversation, link.channelId);
+    return new ListScroller({
+      flags: () => {
+        const state = open();
+        return {
+          hasMore: state?.hasMore ?? false,
+          hasNewer: state?.hasNewer ?? false,
+          loading: state?.loading ?? true,
+          loadingOlder: state?.loadingOlder ?? false,
+          loadingNewer: state?.loadingNewer ?? false,
+          detached: state?.detached ?? false,
+        };
+      },
+      loadOlder: () => run((c, id) => c.loadOlder(id)),
+      loadNewer: () => run((c, id) => c.loadNewer(id)),
+      reloadLatest: () => run((c, id) => c.reloadLatest(id)),
+      loadJumpWindow: (messageId) => run((c, id) => c.loadJumpWindow(id, messageId)),
+      indexOf: (messageId) => link.indexOf(messageId),
+    });
+  });
 
   // The channel switch: state back to a fresh list, then the first load, the
   // pushes of this channel and the resync after a reconnect.
   useLayoutEffect(() => {
-    link.update({ channelId });
+    link.update({ channelId, conversation });
     scroller.reset();
     void conversation.openChannel(channel);
     const stopPushes = realtime.onPush((frame) => conversation.handleChatPush(channelId, frame));

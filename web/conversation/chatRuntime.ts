@@ -103,11 +103,14 @@ export function addSentToOpen(
  */
 export class ViewLink {
   channelId: string | null = null;
+  conversation: Conversation | null = null;
   indexOf: (messageId: string) => number = () => -1;
   pending: readonly PendingSend[] = [];
   onJumpConsumed: () => void = () => {};
 
-  update(fields: Partial<Pick<ViewLink, "channelId" | "indexOf" | "pending" | "onJumpConsumed">>): void {
+  update(
+    fields: Partial<Pick<ViewLink, "channelId" | "conversation" | "indexOf" | "pending" | "onJumpConsumed">>,
+  ): void {
     Object.assign(this, fields);
   }
 }
