@@ -1,6 +1,6 @@
 // The conversation area: what other areas may use.
 export { ChatArea } from "./ChatArea";
-export type { CallKind, ChatAreaProps } from "./ChatArea";
+export type { CallKind, CallPeer, ChatAreaProps } from "./ChatArea";
 export { FullTextWindow } from "./FullTextWindow";
 export { createConversation, TYPING_EXPIRY_MS } from "./conversationStore";
 export type { Conversation, ConversationDeps, ConversationState } from "./conversationStore";

@@ -5,6 +5,7 @@ import {
   captureAnchor,
   fixedLayout,
   measuredLayout,
+  rowsAddedAbove,
   scrollTopForIndex,
   visibleRange,
   type RowLayout,
@@ -197,5 +198,17 @@ describe("anchoring", () => {
 
   it("has nothing to hold in an empty list", () => {
     expect(captureAnchor(fixedLayout(0, 20), () => "", 100, VIEW, true)).toBeNull();
+  });
+});
+
+describe("rowsAddedAbove", () => {
+  it.each<[string, string[], string[], boolean]>([
+    ["a page above the first row", ["a", "b"], ["y", "z", "a", "b"], true],
+    ["a row after the last", ["a", "b"], ["a", "b", "c"], false],
+    ["the first row removed, rows added below", ["a", "b"], ["b", "c", "d"], false],
+    ["a list replaced as a whole", ["a", "b"], ["x", "y", "z"], false],
+    ["the first rows of an empty list", [], ["a"], false],
+  ])("%s", (_, previous, keys, expected) => {
+    expect(rowsAddedAbove(previous, keys)).toBe(expected);
   });
 });

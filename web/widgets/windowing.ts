@@ -172,3 +172,19 @@ export function anchoredScrollTop(
   }
   return null;
 }
+
+/**
+ * Rows were added above the previous first row (older history arrived
+ * above): only the first rows of the new list can be the added ones, so a
+ * removed first row or a list replaced as a whole is not such a change.
+ */
+export function rowsAddedAbove<T>(
+  previous: readonly T[],
+  next: readonly T[],
+  same: (a: T, b: T) => boolean = Object.is,
+): boolean {
+  if (previous.length === 0 || next.length <= previous.length) return false;
+  const limit = next.length - previous.length;
+  for (let i = 1; i <= limit; i++) if (same(next[i], previous[0])) return true;
+  return false;
+}
