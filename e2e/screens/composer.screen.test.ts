@@ -33,6 +33,8 @@ describe("composer", () => {
 
       await page.waitForSelector(".message-failed");
       expect(await page.isDisabled("textarea.chat-textarea")).toBe(false);
+      // The field has the focus back once the send has ended.
+      await page.waitForFunction(() => document.activeElement?.classList.contains("chat-textarea") === true);
       await page.click(".message-failed");
       await page.waitForSelector("#msg-srv-1");
       await page.waitForFunction(() => window.__screen.log.includes("sent srv-1"));
