@@ -354,9 +354,10 @@ describe("the program killed while files are on their way", () => {
        return cards.length === 2 ? cards : null;`,
       "two failed file cards",
     );
-    expect(cards).toEqual([
-      { name: big, status: "Failed", retry: true },
+    // Both were made in the same moment: their order is not the point.
+    expect(cards.sort((a, b) => a.name.localeCompare(b.name))).toEqual([
       { name: small, status: "Failed", retry: true },
+      { name: big, status: "Failed", retry: true },
     ]);
     rows = await pendingRows();
     expect(rows.map((row) => [row.status, row.error, row.multipart_json])).toEqual([
