@@ -173,12 +173,15 @@ describe("an outage while Bob writes and deletes", () => {
   const doomed = "Bob will take this back";
   const texts = Array.from({ length: 60 }, (_, i) => `Bob while you were away ${String(i + 1).padStart(2, "0")}`);
 
-  it("lists Bob's 60 messages in order after the reconnect, without the one he deleted, in the list and the cache", async () => {
+  let deletedId = "";
+
+  it("lists Bob's 60 messages in order after the reconnect, without the one he deleted", async () => {
     const deleted = (await bobSocket.request("sendMessage", {
       channel_id: CHANNEL,
       type: "text",
       content: doomed,
     })) as { id: string };
+    deletedId = deleted.id;
     await waitInPage(
       driven,
       `return document.getElementById("msg-" + arguments[0]) !== null;`,
@@ -220,13 +223,20 @@ describe("an outage while Bob writes and deletes", () => {
     expect(rows.slice(first).map((row) => row.text)).toEqual(texts);
     expect(rows.some((row) => row.id === deleted.id || row.text === doomed)).toBe(false);
 
-    await waitFor(
-      async () =>
-        (await cachedCount(`id = '${deleted.id}'`)) === 0 &&
-        (await cachedCount(`content LIKE 'Bob while you were away %'`)) === texts.length,
-      { timeoutMs: 15_000, what: "the cache without the deleted message and with the 60" },
-    );
+    // The list has what the reconnect fetched; the cache keeps it for the next start.
+    await waitFor(async () => (await cachedCount(`content LIKE 'Bob while you were away %'`)) === texts.length, {
+      timeoutMs: 15_000,
+      what: "the 60 in the cache",
+    });
   }, 120_000);
+
+  it("takes the message Bob deleted out of the cache too, so that no later start paints it", async () => {
+    expect(deletedId).not.toBe("");
+    await waitFor(async () => (await cachedCount(`id = '${deletedId}'`)) === 0, {
+      timeoutMs: 15_000,
+      what: "the deleted message gone from cached_messages",
+    });
+  });
 });
 
 describe("the program killed while files are on their way", () => {
@@ -392,6 +402,14 @@ describe("the program killed while files are on their way", () => {
       timeoutMs: 90_000,
       intervalMs: 500,
       what: "both files sent",
+      detail: () =>
+        JSON.stringify(
+          standins.control
+            .readLog()
+            .filter((entry) => entry.path?.startsWith("/api/v1/files") || entry.name === "sendMessage")
+            .slice(-12)
+            .map((entry) => [entry.name, entry.path, entry.status, entry.detail?.params ?? entry.detail]),
+        ),
     });
     const [bigMessage] = storedFiles(big);
     expect(standins.store.objects.get(bigMessage?.attachments[0]?.original_url ?? "")?.bytes.length).toBe(20 * MIB);
@@ -402,7 +420,7 @@ describe("the program killed while files are on their way", () => {
     await waitInPage(
       driven,
       `return document.querySelector(".pending-file-card") === null &&
-         arguments.every((id) => document.getElementById("msg-" + id) !== null);`,
+         [...arguments].every((id) => document.getElementById("msg-" + id) !== null);`,
       "both files listed as stored and no card left",
       { args: [bigMessage.id, storedFiles(small)[0].id] },
     );
@@ -431,7 +449,7 @@ describe("a start with the servers down", () => {
     await openChannel(driven, CHANNEL, "Bob");
     await waitInPage(
       driven,
-      `return arguments.every((id) => document.getElementById("msg-" + id) !== null);`,
+      `return [...arguments].every((id) => document.getElementById("msg-" + id) !== null);`,
       "the newest cached messages listed",
       { args: cached.map((row) => String(row.id)), timeoutMs: 30_000 },
     );

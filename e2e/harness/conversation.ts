@@ -64,6 +64,8 @@ const visible = () => [...scroller.querySelectorAll(".message-row[id^='msg-']")]
     scroller.scrollTop = 0;
     await settle();
   }
+  // Read here: further down the start marker leaves the rendered rows.
+  const start = document.querySelector(".messages-start") !== null;
   const order = [];
   const byId = new Map();
   let guard = 0;
@@ -81,7 +83,7 @@ const visible = () => [...scroller.querySelectorAll(".message-row[id^='msg-']")]
     await settle();
   }
   scroller.scrollTop = scroller.scrollHeight;
-  done({ rows: order.map((id) => byId.get(id)), start: document.querySelector(".messages-start") !== null });
+  done({ rows: order.map((id) => byId.get(id)), start });
 })().catch((error) => done({ error: String(error) }));
 `;
 
