@@ -3,6 +3,7 @@ import type { ComponentType } from "react";
 import { AttachPreviewScreen } from "./screens/AttachPreviewScreen";
 import { ChannelListScreen } from "./screens/ChannelListScreen";
 import { ChatBackgroundScreen } from "./screens/ChatBackgroundScreen";
+import { ComposerScreen } from "./screens/ComposerScreen";
 import { CropScreen } from "./screens/CropScreen";
 import { DialogsScreen } from "./screens/DialogsScreen";
 import { EmptyScreen } from "./screens/EmptyScreen";
@@ -29,4 +30,5 @@ export const SCREENS: Record<string, ComponentType> = {
   virtualList: VirtualListScreen,
   messageRows: MessageRowsScreen,
   attachPreview: AttachPreviewScreen,
+  composer: ComposerScreen,
 };
