@@ -459,7 +459,8 @@ describe("a start with the servers down", () => {
         String(row.id),
       ),
     );
-    const shown = (await visibleMessages(driven)) ?? [];
+    // Sends still on their way come from pending_messages, the rest from cached_messages.
+    const shown = ((await visibleMessages(driven)) ?? []).filter((row) => !row.id.startsWith("pending_"));
     expect(shown.length).toBeGreaterThanOrEqual(5);
     expect(shown.filter((row) => !known.has(row.id))).toEqual([]);
   }, 120_000);
