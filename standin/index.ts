@@ -120,6 +120,9 @@ export async function startStandins(overrides: StartOptions = {}): Promise<Stand
       setMethodRule: (method, rule) =>
         hub.setRule(method, { delayMs: rule.delayMs ?? 0, error: rule.error ?? null, remaining: rule.times ?? null }),
       clearMethodRules: (method) => hub.clearRules(method),
+      holdMethod: (method, times) => hub.holdMethod(method, times ?? null),
+      heldCalls: () => hub.heldCalls(),
+      releaseHeld: (method, answer) => hub.releaseHeld(method, answer ?? true),
       closeSockets: (code, reason = "", userId) =>
         hub.closeSockets(code, reason, userId === undefined ? {} : { userId }),
       dropSockets: (userId) => hub.dropSockets(userId === undefined ? {} : { userId }),

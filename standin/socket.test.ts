@@ -22,6 +22,7 @@ beforeAll(async () => {
 afterEach(() => {
   for (const socket of open.splice(0)) socket.close();
   standins.control.clearMethodRules();
+  standins.control.releaseHeld(undefined, false);
 });
 afterAll(() => standins.stop());
 
@@ -122,6 +123,35 @@ describe("requests", () => {
     standins.control.setMethodRule("switchTenant", { error, times: 1 });
     await expect(socket.request("switchTenant", { tenant_id: SEED.tenant })).rejects.toMatchObject({ body: error });
     expect(await socket.request("switchTenant", { tenant_id: SEED.tenant })).toEqual({});
+  });
+
+  it.each([
+    ["answered once released", true],
+    ["run but never answered", false],
+  ])("holds a method's calls before they run: %s", async (_name, answer) => {
+    const socket = await socketOf(alice);
+    const content = `held ${String(answer)}`;
+    const stored = () => [...standins.world.messages.values()].filter((message) => message.content === content).length;
+    standins.control.holdMethod("sendMessage", 1);
+    let settled = false;
+    const call = socket.request("sendMessage", { channel_id: SEED.channels.aliceBob, type: "text", content });
+    void call.then(
+      () => (settled = true),
+      () => (settled = true),
+    );
+    await expect.poll(() => standins.control.heldCalls()).toMatchObject([{ method: "sendMessage", userId: alice }]);
+    // The hold took one call: the next one runs at once.
+    const next = { channel_id: SEED.channels.aliceBob, type: "text", content: `${content} after` };
+    expect(await socket.request("sendMessage", next)).toMatchObject({ content: next.content });
+    expect([settled, stored()]).toEqual([false, 0]);
+
+    expect(standins.control.releaseHeld("sendMessage", answer)).toBe(1);
+    expect([stored(), standins.control.heldCalls()]).toEqual([1, []]);
+    if (answer) expect(await call).toMatchObject({ content });
+    else {
+      await socket.request("ping");
+      expect(settled).toBe(false);
+    }
   });
 
   it("answers invalid params with 400 and someone else's channel with 403", async () => {

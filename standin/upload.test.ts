@@ -162,12 +162,15 @@ describe("direct upload", () => {
     expect(response.status).toBe(400);
   });
 
-  it("abort discards the upload", async () => {
+  it("abort discards the upload and logs which one", async () => {
     const ticket = await startMultipart();
     await putParts({ parts: ticket.parts.slice(0, 1) });
     expect(
       (await api("upload/direct/abort", { file_path: ticket.file_path, upload_id: ticket.upload_id })).status,
     ).toBe(200);
+    expect(
+      standins.control.readLog().find((entry) => entry.path === "/api/v1/files/upload/direct/abort"),
+    ).toMatchObject({ status: 200, detail: { file_path: ticket.file_path, upload_id: ticket.upload_id } });
     expect((await fetch(ticket.parts[1]?.url ?? "", { method: "PUT", body: "late" })).status).toBe(404);
     expect(
       (await api("upload/direct/complete", { file_path: ticket.file_path, upload_id: ticket.upload_id, parts: [] }))

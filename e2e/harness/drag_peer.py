@@ -1,6 +1,6 @@
 #!/usr/bin/python3
 # Another application for drag-and-drop tests: a small GTK window at a fixed
-# place that either offers a file to drag ("source PATH") or accepts dropped
+# place that either offers files to drag ("source PATH...") or accepts dropped
 # files ("target"). Prints "ready" once its window is on screen, and as a
 # target one line "dropped <uri> ..." per drop. Under Xvfb there is no window
 # manager, so the window stays exactly where it asks to be.
@@ -30,9 +30,9 @@ def main():
     targets = [Gtk.TargetEntry.new("text/uri-list", Gtk.TargetFlags.OTHER_APP, 0)]
 
     if mode == "source":
-        uri = GLib.filename_to_uri(sys.argv[2], None)
+        uris = [GLib.filename_to_uri(path, None) for path in sys.argv[2:]]
         box.drag_source_set(Gdk.ModifierType.BUTTON1_MASK, targets, Gdk.DragAction.COPY)
-        box.connect("drag-data-get", lambda _w, _c, data, _i, _t: data.set_uris([uri]))
+        box.connect("drag-data-get", lambda _w, _c, data, _i, _t: data.set_uris(uris))
     elif mode == "target":
         box.drag_dest_set(Gtk.DestDefaults.ALL, targets, Gdk.DragAction.COPY)
 

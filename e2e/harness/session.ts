@@ -95,6 +95,21 @@ export class TestSession {
     await this.waitForNoProgram(binary);
   }
 
+  // Kills the program the driver session started, as a crash or a power
+  // cut would (no chance to save anything), and forgets the session.
+  async killProgram(driven: WebDriverSession, binary = programBinary()): Promise<void> {
+    for (const program of this.programProcesses(binary)) {
+      try {
+        process.kill(program.pid, "SIGKILL");
+      } catch {
+        // Ended meanwhile.
+      }
+    }
+    await this.waitForNoProgram(binary);
+    this.sessions.delete(driven);
+    await driven.delete().catch(() => undefined);
+  }
+
   async waitForNoProgram(binary = programBinary(), timeoutMs = 15_000): Promise<void> {
     await waitFor(() => this.programProcesses(binary).length === 0, {
       timeoutMs,

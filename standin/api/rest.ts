@@ -29,6 +29,16 @@ export interface RestDeps {
   uploads: UploadSettings;
 }
 
+/** Details a route adds to its log entry. */
+type Note = (detail: Record<string, unknown>) => void;
+
+/** Which upload a completion or an abort names, for the log (tests look for the abort of one upload). */
+function uploadNote(body: Record<string, unknown>): Record<string, unknown> {
+  const note: Record<string, unknown> = {};
+  for (const key of ["file_path", "upload_id"]) if (typeof body[key] === "string") note[key] = body[key];
+  return note;
+}
+
 const PRESIGN_AREAS = new Set(["avatar", "background", "board", "open_chat_avatar", "open_chat_room"]);
 
 /** A file name that is safe as one path segment. */
@@ -177,10 +187,11 @@ export function createRestHandler(deps: RestDeps): (req: http.IncomingMessage, r
     };
   }
 
-  async function complete(req: http.IncomingMessage): Promise<{ path: string; mimeType: string }> {
+  async function complete(req: http.IncomingMessage, note: Note): Promise<{ path: string; mimeType: string }> {
     const { user } = await authorised(req);
     const body = await readJsonObject(req);
     const filePath = textField(body, "file_path");
+    note(uploadNote(body));
     const upload = ownUpload(filePath, user.id);
     if (upload.uploadId !== null) {
       const uploadId = textField(body, "upload_id");
@@ -193,17 +204,18 @@ export function createRestHandler(deps: RestDeps): (req: http.IncomingMessage, r
     return { path: filePath, mimeType: object.contentType };
   }
 
-  async function abort(req: http.IncomingMessage): Promise<Record<string, never>> {
+  async function abort(req: http.IncomingMessage, note: Note): Promise<Record<string, never>> {
     const { user } = await authorised(req);
     const body = await readJsonObject(req);
     const filePath = textField(body, "file_path");
+    note(uploadNote(body));
     const upload = ownUpload(filePath, user.id);
     if (upload.uploadId !== null) store.abortMultipart(upload.uploadId);
     uploads.delete(filePath);
     return {};
   }
 
-  const routes: Record<string, (req: http.IncomingMessage) => Promise<unknown>> = {
+  const routes: Record<string, (req: http.IncomingMessage, note: Note) => Promise<unknown>> = {
     "GET /api/v1/users/me": async (req) => ownUser((await authorised(req)).user),
     "POST /api/v1/auth/refresh": async (req) => refresh(await readJsonObject(req)),
     "POST /api/v1/auth/logout": async (req) => {
@@ -220,13 +232,23 @@ export function createRestHandler(deps: RestDeps): (req: http.IncomingMessage, r
   return (req, res) => {
     const url = requestUrl(req);
     const route = routes[`${req.method ?? ""} ${url.pathname}`];
+    let detail: Record<string, unknown> | undefined;
     const done = (status: number) =>
-      log.add({ server: "api", kind: "http", name: req.method ?? "", path: url.pathname + url.search, status });
+      log.add({
+        server: "api",
+        kind: "http",
+        name: req.method ?? "",
+        path: url.pathname + url.search,
+        status,
+        ...(detail === undefined ? {} : { detail }),
+      });
     if (route === undefined) {
       done(sendError(res, new HttpError(404, "not_found", "no such endpoint")));
       return;
     }
-    route(req).then(
+    route(req, (noted) => {
+      detail = noted;
+    }).then(
       (body) => {
         sendJson(res, 200, body);
         done(200);

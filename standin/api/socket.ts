@@ -50,6 +50,15 @@ export interface MethodRule {
   remaining: number | null;
 }
 
+/** A call parked by a hold rule: it has not run yet and its caller waits. */
+interface HeldCall {
+  session: Session;
+  id: string;
+  method: string;
+  params: Record<string, unknown>;
+  started: number;
+}
+
 export interface SessionFilter {
   userId?: Uuid;
 }
@@ -86,6 +95,9 @@ export interface SocketHubDeps {
 export class SocketHub implements Pusher {
   readonly sessions = new Set<Session>();
   private readonly rules = new Map<string, MethodRule>();
+  /** Methods whose calls are parked, with the calls each rule still takes (null = until cleared). */
+  private readonly holds = new Map<string, number | null>();
+  private held: HeldCall[] = [];
   /** HTTP status that every upgrade request is answered with instead of the handshake; null = none. */
   private refusalStatus: number | null = null;
   private readonly wss = new WebSocketServer({ noServer: true, maxPayload: 4 * 1024 * 1024 });
@@ -227,8 +239,40 @@ export class SocketHub implements Pusher {
     params: Record<string, unknown>,
   ): Promise<void> {
     const started = Date.now();
+    if (this.takeHold(method)) {
+      this.held.push({ session, id, method, params, started });
+      this.deps.log.add({
+        server: "ws",
+        kind: "frame",
+        name: "held",
+        detail: { user_id: session.userId, id, method },
+      });
+      return;
+    }
     const rule = this.takeRule(method);
     if (rule !== undefined && rule.delayMs > 0) await new Promise((resolve) => setTimeout(resolve, rule.delayMs));
+    this.run(session, id, method, params, started, rule, true);
+  }
+
+  private takeHold(method: string): boolean {
+    if (!this.holds.has(method)) return false;
+    const remaining = this.holds.get(method) ?? null;
+    if (remaining !== null) {
+      if (remaining <= 1) this.holds.delete(method);
+      else this.holds.set(method, remaining - 1);
+    }
+    return true;
+  }
+
+  private run(
+    session: Session,
+    id: string,
+    method: string,
+    params: Record<string, unknown>,
+    started: number,
+    rule: MethodRule | undefined,
+    reply: boolean,
+  ): void {
     let answer: RpcResponseFrame;
     let status = 0;
     const handler = Object.hasOwn(METHODS, method) ? METHODS[method as RpcMethodName] : undefined;
@@ -255,14 +299,50 @@ export class SocketHub implements Pusher {
       }
     }
     // Logged once the answer is on its way, so that the entry's time is when it left.
-    if (session.ws.readyState === WebSocket.OPEN) session.ws.send(JSON.stringify(answer));
+    const sent = reply && session.ws.readyState === WebSocket.OPEN;
+    if (sent) session.ws.send(JSON.stringify(answer));
     this.deps.log.add({
       server: "ws",
       kind: "rpc",
       name: method,
       status,
-      detail: { user_id: session.userId, id, params, ms: Date.now() - started },
+      detail: { user_id: session.userId, id, params, ms: Date.now() - started, ...(sent ? {} : { unanswered: true }) },
     });
+  }
+
+  /**
+   * Parks the next `times` calls of the method (every call when null) before
+   * they run: the world does not change and the caller hears nothing until
+   * `releaseHeld`.
+   */
+  holdMethod(method: string, times: number | null): void {
+    this.holds.set(method, times);
+  }
+
+  /** The parked calls, oldest first. */
+  heldCalls(): { method: string; userId: Uuid; id: string; params: Record<string, unknown> }[] {
+    return this.held.map((call) => ({
+      method: call.method,
+      userId: call.session.userId,
+      id: call.id,
+      params: call.params,
+    }));
+  }
+
+  /**
+   * Ends the hold of the method (of every method when none is named) and
+   * runs its parked calls in the order they came. With `answer` false they
+   * run but their callers never hear back, as when an answer is lost on the
+   * way; a caller whose socket has closed meanwhile never hears either way.
+   * Answers how many calls ran.
+   */
+  releaseHeld(method?: string, answer = true): number {
+    if (method === undefined) this.holds.clear();
+    else this.holds.delete(method);
+    const due = this.held.filter((call) => method === undefined || call.method === method);
+    this.held = this.held.filter((call) => !due.includes(call));
+    for (const call of due) this.run(call.session, call.id, call.method, call.params, call.started, undefined, answer);
+    return due.length;
   }
 
   /**
@@ -402,6 +482,8 @@ export class SocketHub implements Pusher {
   }
 
   close(): void {
+    this.held = [];
+    this.holds.clear();
     for (const session of this.sessions) {
       clearTimeout(session.expiryTimer);
       session.ws.terminate();

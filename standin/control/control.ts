@@ -16,6 +16,14 @@ export interface MethodRuleInput {
   times?: number;
 }
 
+export interface HeldCallInfo {
+  method: string;
+  userId: Uuid;
+  /** The request's id on its socket. */
+  id: string;
+  params: Record<string, unknown>;
+}
+
 export interface StandinControl {
   /** Sends a push to every socket, or to those of one user; answers the sockets reached. */
   injectPush(frame: AnyPushFrame, userId?: string): number;
@@ -23,6 +31,19 @@ export interface StandinControl {
   injectRaw(text: string, userId?: string): number;
   setMethodRule(method: string, rule: MethodRuleInput): void;
   clearMethodRules(method?: string): void;
+  /**
+   * Parks the next `times` calls of the method (all of them when absent)
+   * before they run; nothing changes and no answer goes out until released.
+   */
+  holdMethod(method: string, times?: number): void;
+  /** The calls parked so far and not released, oldest first. */
+  heldCalls(): HeldCallInfo[];
+  /**
+   * Ends the hold of one method (of all when none is named) and runs its
+   * parked calls; with `answer` false they run but nobody hears the answer.
+   * Answers how many ran.
+   */
+  releaseHeld(method?: string, answer?: boolean): number;
   /** Closes sockets with a close frame carrying `code`; answers how many. */
   closeSockets(code: number, reason?: string, userId?: string): number;
   /** Cuts sockets without a close frame; answers how many. */

@@ -133,6 +133,14 @@ export function createControlServer(control: StandinControl): http.Server {
       control.clearMethodRules(url.searchParams.get("method") ?? undefined);
       return {};
     },
+    "POST /method/hold": (body) => {
+      control.holdMethod(text(body, "method"), integerIn(body, "times", 1, Number.MAX_SAFE_INTEGER));
+      return {};
+    },
+    "GET /method/held": () => ({ calls: control.heldCalls() }),
+    "POST /method/release": (body) => ({
+      released: control.releaseHeld(optionalText(body, "method"), optionalBoolean(body, "answer")),
+    }),
     "POST /objects/fail": (body) => {
       control.failObjectPuts(objectPutRule(body));
       return {};
