@@ -10,7 +10,7 @@ import type { Json } from "../harness/json.js";
 import type { WebDriverSession } from "../harness/webdriver.js";
 import { waitFor } from "../harness/wait.js";
 
-const PROBE_SCRIPT = `
+export const PROBE_SCRIPT = `
 if (window.__convBench !== undefined) return true;
 const now = () => performance.timeOrigin + performance.now();
 const scroller = () => document.querySelector(".chat-messages:not(.bench-static)");
