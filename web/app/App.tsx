@@ -122,18 +122,19 @@ export function App() {
 
 function ChatPane({ app, user, channel }: { app: AppContext; user: User; channel: Channel }) {
   const view = useStore(app.stores.view);
+  const workspace = useStore(app.stores.workspace);
   return (
     <ChatArea
-      key={channel.id}
       channel={channel}
-      currentUserId={user.id}
-      narrow={view.narrow}
+      currentUser={user}
+      currentTenantId={workspace.currentId}
+      isNarrow={view.narrow}
       onBack={() => backToList(app)}
       onStartCall={(userId, kind) => app.seams.startCall(channel.id, userId, kind === "video")}
       onJoinMeeting={(meetingId) => joinMeeting(app, meetingId)}
       onCreateWorkspace={() => openWorkspaceSettings(app)}
-      jumpTarget={view.jumpTarget}
-      onJumpTargetConsumed={() => consumeJumpTarget(app)}
+      jumpToMessageId={view.jumpTarget}
+      onJumpConsumed={() => consumeJumpTarget(app)}
       onLeaveChannel={(id) => void leaveChannel(app, id)}
     />
   );

@@ -11,14 +11,15 @@ import { watchBubbleColors } from "../appearance/bubbleColors";
 import { startFonts } from "../appearance/fonts";
 import { startLanguage } from "../appearance/languageStartup";
 import { applyStoredTheme } from "../appearance/theme";
-import { FullTextWindow } from "../conversation";
+import { FullTextWindow, pendingSendsSeams } from "../conversation";
 import { GalleryWindow } from "../media";
 import type { User } from "../server/records";
 import { openLocalCache } from "../server/localCache";
 import { initStorageClient } from "../server/storage";
 import { getAccessToken, getRefreshToken, getStoredUser, loadStoredTokens } from "../server/tokens";
 import { App } from "./App";
-import { AppContextProvider, createAppContext, type AppContextOptions } from "./appContext";
+import { AppContextProvider, createAppContext, type AppContext, type AppContextOptions } from "./appContext";
+import type { Services } from "./services";
 import { initialSidebarWidth } from "./layout";
 import { defaultServices } from "./services";
 import { readLocal, SIDEBAR_WIDTH_KEY } from "./storageKeys";
@@ -69,6 +70,15 @@ export function storedContextOptions(): AppContextOptions {
   };
 }
 
+/** The main window's context, with the seams of the areas that exist. */
+export function createMainAppContext(services: Services, options: AppContextOptions = {}): AppContext {
+  // The restore runs for whoever is signed in when the session starts.
+  let current: AppContext | null = null;
+  const seams = { ...pendingSendsSeams(() => current?.stores.session.get().user?.id ?? null), ...options.seams };
+  current = createAppContext(services, { ...options, seams });
+  return current;
+}
+
 async function bootMainWindow(root: HTMLElement): Promise<void> {
   // The texts load while the cache and the session are read.
   const language = startLanguage();
@@ -84,7 +94,7 @@ async function bootMainWindow(root: HTMLElement): Promise<void> {
   // may run after the first paint: that paint already has the bubble
   // colours of the theme it shows.
   watchBubbleColors();
-  const app = createAppContext(defaultServices(), storedContextOptions());
+  const app = createMainAppContext(defaultServices(), storedContextOptions());
   renderRoot(
     root,
     <AppContextProvider value={app}>

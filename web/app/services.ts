@@ -16,6 +16,8 @@ export type CacheService = Pick<
   | "replaceCachedChannels"
   | "deleteCachedChannel"
   | "deleteCachedMessage"
+  | "loadCachedMessages"
+  | "saveCachedMessages"
   | "clearLocalCache"
 >;
 

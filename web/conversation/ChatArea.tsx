@@ -1,41 +1,311 @@
-// The open conversation: its header names the channel and, in the narrow
-// layout, leads back to the list.
+// The open conversation: the header, the message list of the channel (from
+// the cache at once, then the server), the composer and the attachments
+// flow. One instance follows the selected channel; a switch resets the list
+// and its scrolling. The list's rules live in the conversation store and
+// the scroll rules; this component wires them to the page's services.
+import clsx from "clsx";
+import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState, type CSSProperties } from "react";
 import { useTranslation } from "react-i18next";
-import type { Channel } from "../server/records";
+
+import { useApp } from "../app";
+import { i18n } from "../appearance/i18n";
+import { playSentSound } from "../appearance/soundEffects";
+import type { Channel, User } from "../server/records";
+import { message as messageDialog } from "../shell/dialog";
 import { channelDisplayName } from "../widgets/channelDisplayName";
+import { useStore, useStoreValue } from "../widgets/createStore";
+import { conversationFor, displayList, isFileCard, openMessageList, ViewLink } from "./chatRuntime";
+import { ChatMessages } from "./ChatMessages";
+import { Composer } from "./Composer";
+import { ListScroller } from "./listScroll";
+import type { RowCallbacks } from "./MessageRow";
+import type { RowContext, RowItem } from "./messageRows";
+import { pendingSendStore } from "./pendingSends";
+import {
+  cancelPendingSend,
+  confirmCancelUpload,
+  readSourceFromPath,
+  retryPendingSend,
+  type RetryAlert,
+  type RetryDeps,
+} from "./pendingSendsActions";
+import { createSendBusyStore, retryTextMessage, type ListedMessage, type TextSendContext } from "./textSend";
+import { runningUploads } from "./uploadPipeline";
+import { useChatAttachments } from "./useChatAttachments";
 import "./ChatArea.css";
 
 export type CallKind = "audio" | "video";
 
+export interface CallPeer {
+  id: string;
+  nickname: string;
+  avatar_url: string | null;
+}
+
 export interface ChatAreaProps {
   channel: Channel;
-  currentUserId: string;
-  narrow: boolean;
+  currentUser: User;
+  currentTenantId: string;
+  /** Narrow layout: a back button in the header, the whole window for the view. */
+  isNarrow: boolean;
   onBack: () => void;
-  onStartCall?: (userId: string, kind: CallKind) => void;
+  onLeaveChannel: (channelId: string) => void;
+  onStartCall?: (userId: string, kind: CallKind, peer: CallPeer) => void;
   onJoinMeeting: (meetingId: string) => void;
   onCreateWorkspace: () => void;
   /** Message id to open the conversation at. */
-  jumpTarget: string | null;
-  onJumpTargetConsumed: () => void;
-  onLeaveChannel: (channelId: string) => void;
+  jumpToMessageId: string | null;
+  onJumpConsumed: () => void;
+  /** How a failed file card is sent again (the attachments flow's send); without it the card only says so. */
+  resendFiles?: RetryDeps["sendFiles"];
 }
 
-export function ChatArea({ channel, currentUserId, narrow, onBack }: ChatAreaProps) {
+const EMPTY_SET: ReadonlySet<string> = new Set();
+
+function showAlert(alert: RetryAlert): void {
+  const text =
+    alert.key === "chatArea.retrySourceMissing" ? i18n.t(alert.key, { name: alert.name }) : i18n.t(alert.key);
+  messageDialog(text, { kind: "warning" }).catch((error: unknown) => {
+    console.warn("[Upload] alert could not be shown:", text, error);
+  });
+}
+
+function isBotChannel(channel: Channel): boolean {
+  return channel.settings.bot === true;
+}
+
+export function ChatArea({
+  channel,
+  currentUser,
+  isNarrow,
+  onBack,
+  jumpToMessageId,
+  onJumpConsumed,
+  resendFiles,
+}: ChatAreaProps) {
   const { t } = useTranslation();
+  const app = useApp();
+  const realtime = app.services.realtime;
+  const conversation = conversationFor(app, currentUser.id);
+  const channelId = channel.id;
+  const bot = isBotChannel(channel);
+
+  // The open channel and list as the long-lived callbacks read them at each call.
+  const [link] = useState(() => new ViewLink());
+  const [busy] = useState(createSendBusyStore);
+  const [scroller] = useState(
+    () =>
+      new ListScroller({
+        flags: () => {
+          const state = conversation.store.get().channels[link.channelId ?? ""];
+          return {
+            hasMore: state?.hasMore ?? false,
+            hasNewer: state?.hasNewer ?? false,
+            loading: state?.loading ?? true,
+            loadingOlder: state?.loadingOlder ?? false,
+            loadingNewer: state?.loadingNewer ?? false,
+            detached: state?.detached ?? false,
+          };
+        },
+        loadOlder: () => conversation.loadOlder(link.channelId ?? ""),
+        loadNewer: () => conversation.loadNewer(link.channelId ?? ""),
+        reloadLatest: () => conversation.reloadLatest(link.channelId ?? ""),
+        loadJumpWindow: (messageId) => conversation.loadJumpWindow(link.channelId ?? "", messageId),
+        indexOf: (messageId) => link.indexOf(messageId),
+      }),
+  );
+
+  // The channel switch: state back to a fresh list, then the first load, the
+  // pushes of this channel and the resync after a reconnect.
+  useLayoutEffect(() => {
+    link.update({ channelId });
+    scroller.reset();
+    void conversation.openChannel(channel);
+    const stopPushes = realtime.onPush((frame) => conversation.handleChatPush(channelId, frame));
+    const stopStatus = conversation.watchReconnect(
+      (listener) => realtime.onStatusChange(listener),
+      () => void conversation.resyncAfterReconnect(channelId),
+    );
+    return () => {
+      stopPushes();
+      stopStatus();
+      conversation.closeChannel(channelId);
+      if (link.channelId === channelId) link.update({ channelId: null });
+    };
+    // Only a change of the channel's id is a switch; a renamed channel stays open.
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+  }, [channelId, conversation, realtime, scroller, link]);
+
+  // Messages of the user's sent from elsewhere (another view, the attachments flow).
+  useEffect(
+    () =>
+      app.seams.onMessageSent((sentChannelId, message) => {
+        if (sentChannelId === link.channelId) conversation.addSentMessage(sentChannelId, message);
+      }),
+    [app, conversation, link],
+  );
+
+  const listState = useStoreValue(conversation.store, (record) => record.channels[channelId]);
+  const pendingState = useStore(pendingSendStore.state);
+  const pendingSends = useMemo(
+    () => pendingSendStore.pendingSendsForChannel(channelId),
+    // Re-read on every change of the store.
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+    [pendingState, channelId],
+  );
+  const messages = listState?.messages;
+  const items = useMemo(
+    () => displayList(messages ?? [], pendingSends, currentUser),
+    [messages, pendingSends, currentUser],
+  );
+  const positions = useMemo(() => {
+    // Built once per list change and only when a jump asks.
+    let index: Map<string, number> | null = null;
+    return (messageId: string) => {
+      index ??= new Map(items.map((item, at) => [item.id, at]));
+      return index.get(messageId) ?? -1;
+    };
+  }, [items]);
+  useLayoutEffect(() => link.update({ indexOf: positions, pending: pendingSends }), [link, positions, pendingSends]);
+
+  const list = useMemo(() => openMessageList(conversation, () => link.channelId), [conversation, link]);
+  const textSend = useMemo<TextSendContext>(
+    () => ({
+      realtime,
+      user: currentUser,
+      list,
+      saveMessage: (message) => app.services.cache.saveCachedMessages([message]),
+      emitMessageSent: (sentChannelId, message) => pendingSendStore.emitMessageSent(sentChannelId, message),
+      playSentSound: () => void playSentSound(),
+      scrollToEnd: scroller.scrollToEndSoon,
+    }),
+    [realtime, currentUser, list, app, scroller],
+  );
+
+  const attachments = useChatAttachments({
+    channel,
+    currentUser,
+    busy,
+    textSend,
+    scrollToEnd: scroller.scrollToEndSoon,
+    enabled: !bot,
+  });
+
+  const callbacks = useMemo<RowCallbacks>(
+    () => ({
+      jumpToMessage: (messageId) => void scroller.jumpToMessage(messageId),
+      applyReaction: () => {},
+      openProfile: () => {},
+      openFullTextWindow: () => {},
+      retryPendingSend: (item: RowItem) => {
+        const card = isFileCard(item, link.pending);
+        if (card === null) {
+          void retryTextMessage(textSend, item as ListedMessage);
+          return;
+        }
+        void retryPendingSend(card, {
+          store: pendingSendStore,
+          readSource: readSourceFromPath,
+          sendFiles: (sources, send) => {
+            if (resendFiles === undefined) console.error("[Upload] no file send to retry with", send.clientMsgId);
+            else resendFiles(sources, send);
+          },
+          alert: showAlert,
+        });
+      },
+      cancelPendingSend: (item: RowItem) => {
+        const clientMsgId = item.pending?.clientMsgId;
+        if (clientMsgId === undefined) return;
+        void cancelPendingSend(clientMsgId, {
+          store: pendingSendStore,
+          list,
+          runningUpload: (id) => {
+            const running = runningUploads.get(id);
+            if (running === undefined) return null;
+            return {
+              pause: () => running.gate.pause(),
+              resume: () => running.gate.resume(),
+              abort: () => running.controller.abort(),
+            };
+          },
+          confirm: confirmCancelUpload,
+        });
+      },
+    }),
+    [scroller, textSend, list, link, resendFiles],
+  );
+
+  const readMarks = listState?.readMarks;
+  const pinnedMessages = listState?.pinnedMessages;
+  const context = useMemo<RowContext>(
+    () => ({
+      userId: currentUser.id,
+      otherMemberCount: channel.members.filter((member) => member.user_id !== currentUser.id).length,
+      readMarks: new Map(Object.entries(readMarks ?? {})),
+      pinnedIds: new Set((pinnedMessages ?? []).map((message) => message.id)),
+      starredIds: EMPTY_SET,
+    }),
+    [currentUser.id, channel.members, readMarks, pinnedMessages],
+  );
+
+  // Opening at a message: once the first load is done and nothing loads.
+  const initialLoaded = listState?.initialLoaded ?? false;
+  const loading = listState?.loading ?? true;
+  const jumpingTo = useRef<string | null>(null);
+  useLayoutEffect(() => link.update({ onJumpConsumed }), [link, onJumpConsumed]);
+  useEffect(() => {
+    if (jumpToMessageId === null || !initialLoaded || loading || jumpingTo.current === jumpToMessageId) return;
+    jumpingTo.current = jumpToMessageId;
+    void scroller.jumpToMessage(jumpToMessageId).finally(() => {
+      jumpingTo.current = null;
+      link.onJumpConsumed();
+    });
+  }, [jumpToMessageId, initialLoaded, loading, scroller, link]);
+
+  const [inputHeight, setInputHeight] = useState<number | null>(null);
+  const onHeightChange = useCallback((height: number) => setInputHeight(height), []);
+  const style = useMemo(
+    () => (inputHeight === null ? undefined : ({ "--input-area-h": `${inputHeight}px` } as CSSProperties)),
+    [inputHeight],
+  );
+
+  const typingActive = listState !== undefined && Object.keys(listState.typingUsers).length > 0;
+
   return (
-    <div className="chat-area">
+    <div className={clsx("chat-area", isNarrow && "chat-area-full")} style={style} data-drop-zone="chat">
       <div className="chat-header">
-        {narrow && (
+        {isNarrow && (
           <button type="button" className="back-button" aria-label={t("common.back")} onClick={onBack}>
             ←
           </button>
         )}
         <div className="chat-header-info">
-          <span className="chat-header-name">{channelDisplayName(channel, currentUserId)}</span>
+          <span className="chat-header-name">{channelDisplayName(channel, currentUser.id)}</span>
         </div>
       </div>
-      <div className="chat-body" />
+      <div className="chat-body">
+        {listState !== undefined && (
+          <ChatMessages
+            state={listState}
+            items={items}
+            context={context}
+            channelType={channel.type}
+            botChannel={bot}
+            callbacks={callbacks}
+            scroller={scroller}
+            typingActive={typingActive}
+          />
+        )}
+      </div>
+      <Composer
+        channel={channel}
+        currentUser={currentUser}
+        busy={busy}
+        textSend={textSend}
+        onPick={attachments.pick}
+        onHeightChange={onHeightChange}
+      />
+      {attachments.layer}
     </div>
   );
 }

@@ -21,6 +21,7 @@ import {
   anchoredScrollTop,
   captureAnchor,
   fixedLayout,
+  maxScrollTop,
   measuredLayout,
   scrollTopForIndex,
   visibleRange,
@@ -32,8 +33,14 @@ import {
 export type { ScrollAlign } from "./windowing";
 
 export interface VirtualListHandle {
-  /** Scrolls so that row `index` (clamped to the rows) is in view. */
+  /** Scrolls so that row `index` (clamped to the rows) is in view, following its measurement once rendered. */
   scrollToIndex(index: number, align?: ScrollAlign): void;
+  /** Scrolls to an offset in px (clamped to the rows). */
+  scrollToOffset(top: number): void;
+  /** Scrolls to the last row's bottom. */
+  scrollToEnd(): void;
+  /** The scrolling element, once mounted. */
+  element(): HTMLDivElement | null;
 }
 
 export interface VirtualListProps {
@@ -56,6 +63,15 @@ export interface VirtualListProps {
    * top, so that rows arriving above come into view.
    */
   anchorAtTop?: boolean;
+  /**
+   * Asked on every change of the rows, their heights or the viewport: while
+   * it answers true the list stays scrolled to its last row (a conversation
+   * following its newest message). Rows added above the first one (older
+   * history) hold the rows in view instead.
+   */
+  holdEnd?: () => boolean;
+  /** After each scroll event; `own` when the list made the scroll itself (a correction, not the user). */
+  onScrolled?: (scrollTop: number, own: boolean) => void;
   className?: string;
   role?: string;
   "aria-label"?: string;
@@ -70,6 +86,16 @@ interface Committed {
   layout: RowLayout;
   keys: readonly string[];
   anchor: Anchor | null;
+  viewport: number;
+}
+
+/** Rows were added above the previous first row: older history arrived. */
+function prepended(previous: readonly string[], keys: readonly string[]): boolean {
+  if (previous.length === 0 || keys.length <= previous.length) return false;
+  // Only the first rows can be the added ones; a removed first row is no prepend.
+  const limit = keys.length - previous.length;
+  for (let i = 1; i <= limit; i++) if (keys[i] === previous[0]) return true;
+  return false;
 }
 
 /** A jump not yet settled: rows measured after it can still move its target. */
@@ -102,6 +128,8 @@ export function VirtualList({
   estimatedRowHeight = DEFAULT_ESTIMATE,
   overscan = DEFAULT_OVERSCAN,
   anchorAtTop = false,
+  holdEnd,
+  onScrolled,
   className,
   role,
   "aria-label": ariaLabel,
@@ -137,12 +165,14 @@ export function VirtualList({
     if (element === null) return;
     const previous = committed.current;
     let top = scrollTop;
-    if (previous !== null && previous.layout !== layout) {
+    if (previous !== null && (previous.layout !== layout || previous.viewport !== viewport)) {
       if (jump.current !== null && jump.current.keys !== keys) jump.current = null;
       let target: number | null = null;
       if (jump.current !== null) {
         target = scrollTopForIndex(layout, jump.current.index, viewport, top, jump.current.align);
-      } else if (previous.anchor !== null) {
+      } else if (holdEnd?.() === true && !(previous.keys !== keys && prepended(previous.keys, keys))) {
+        target = maxScrollTop(layout, viewport);
+      } else if (previous.anchor !== null && previous.layout !== layout) {
         target = anchoredScrollTop(layout, previous.anchor, (key) => keys.indexOf(key), viewport);
       }
       if (target !== null && Math.abs(target - top) >= 0.5) {
@@ -150,8 +180,13 @@ export function VirtualList({
         top = target;
       }
     }
-    committed.current = { layout, keys, anchor: captureAnchor(layout, (i) => keys[i], top, viewport, anchorAtTop) };
-  }, [layout, keys, scrollTop, viewport, anchorAtTop, scrollTo]);
+    committed.current = {
+      layout,
+      keys,
+      viewport,
+      anchor: captureAnchor(layout, (i) => keys[i], top, viewport, anchorAtTop),
+    };
+  }, [layout, keys, scrollTop, viewport, anchorAtTop, holdEnd, scrollTo]);
 
   useLayoutEffect(() => {
     const element = scroller.current;
@@ -198,6 +233,21 @@ export function VirtualList({
         const target = scrollTopForIndex(current.layout, index, element.clientHeight, element.scrollTop, align);
         scrollTo(element, target);
       },
+      scrollToOffset(top) {
+        const element = scroller.current;
+        const current = committed.current;
+        if (element === null || current === null) return;
+        jump.current = null;
+        scrollTo(element, Math.min(Math.max(0, top), maxScrollTop(current.layout, element.clientHeight)));
+      },
+      scrollToEnd() {
+        const element = scroller.current;
+        const current = committed.current;
+        if (element === null || current === null) return;
+        jump.current = null;
+        scrollTo(element, maxScrollTop(current.layout, element.clientHeight));
+      },
+      element: () => scroller.current,
     }),
     [fixed, scrollTo],
   );
@@ -206,7 +256,8 @@ export function VirtualList({
     const element = scroller.current;
     if (element === null) return;
     const top = element.scrollTop;
-    if (ownScroll.current === null || Math.abs(top - ownScroll.current) >= 1) jump.current = null;
+    const own = ownScroll.current !== null && Math.abs(top - ownScroll.current) < 1;
+    if (!own) jump.current = null;
     ownScroll.current = null;
     const current = committed.current;
     // Noted now, in case the rows change before this scroll has been rendered.
@@ -214,6 +265,7 @@ export function VirtualList({
       current.anchor = captureAnchor(current.layout, (i) => current.keys[i], top, viewport, anchorAtTop);
     }
     setScrollTop(top);
+    onScrolled?.(top, own);
   };
 
   const range = visibleRange(layout, scrollTop, viewport, overscan);

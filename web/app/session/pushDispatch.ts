@@ -2,7 +2,8 @@
 // type to the area's entry point. Types the root does not handle are left
 // to the areas that subscribe to them on their own.
 import { readId, readText, readTimeOrNull } from "../../server/jsonRead";
-import { normalizeUser } from "../../server/records";
+import { pendingSendStore } from "../../conversation";
+import { normalizeMessage, normalizeUser } from "../../server/records";
 import type { PushFrame, RpcPushType } from "../../server/rpcCatalogue";
 import type { AppContext } from "../appContext";
 import { notifyForPush } from "../notifications";
@@ -47,6 +48,10 @@ export const PUSH_ROUTES: Routes = {
   },
   "open_chat.banner": notify,
   "message.new": (app, frame) => {
+    // An own file message whose answer never came (a dropped socket, a
+    // restart) is done once the server pushes it: its card goes first.
+    const message = normalizeMessage(frame.payload.message);
+    if (message !== null) pendingSendStore.completeFromPush(message);
     notify(app, frame);
     applyMessageNew(app, frame.payload);
   },

@@ -24,6 +24,8 @@ export function fakeServices(cache: Partial<CacheService> = {}): Services {
       replaceCachedChannels: () => Promise.resolve(),
       deleteCachedChannel: () => Promise.resolve(),
       deleteCachedMessage: () => Promise.resolve(),
+      loadCachedMessages: () => Promise.resolve([]),
+      saveCachedMessages: () => Promise.resolve(),
       clearLocalCache: () => Promise.resolve(),
       ...cache,
     },

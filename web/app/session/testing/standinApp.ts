@@ -47,6 +47,8 @@ export function memoryCache(): MemoryCache {
       cache.calls.push(`deleteCachedMessage ${id}`);
       return Promise.resolve();
     },
+    loadCachedMessages: () => Promise.resolve([]),
+    saveCachedMessages: () => Promise.resolve(),
     clearLocalCache: () => Promise.resolve(),
   };
   return cache;

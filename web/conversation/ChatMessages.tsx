@@ -1,0 +1,207 @@
+// The scrolling message list of the open channel: a windowed list of the
+// display list's rows (only those near the viewport are in the page, so ten
+// thousand loaded messages cost what fifty do), the older-page pill, and
+// the scroll-to-bottom button with its new-message counter.
+import clsx from "clsx";
+import { memo, useCallback, useEffect, useLayoutEffect, useRef } from "react";
+import { useTranslation } from "react-i18next";
+
+import { useStore } from "../widgets/createStore";
+import { VirtualList, type VirtualListHandle } from "../widgets/VirtualList";
+import type { ListScroller } from "./listScroll";
+import type { ListMessage } from "./messageList";
+import type { ListState } from "./messageListState";
+import { MessageRow, type RowCallbacks } from "./MessageRow";
+import { rowFacts, type RowContext, type RowItem } from "./messageRows";
+import { formatDateSeparator } from "./messageRowsTime";
+import { showsScrollButton } from "./scrollRules";
+import "./MessageRow.css";
+
+/** A message row's height before it has been laid out. */
+const ESTIMATED_ROW_PX = 64;
+const OVERSCAN_ROWS = 6;
+
+export interface ChatMessagesProps {
+  state: ListState;
+  items: readonly RowItem[];
+  context: RowContext;
+  channelType: string;
+  botChannel: boolean;
+  callbacks: RowCallbacks;
+  scroller: ListScroller;
+  typingActive: boolean;
+  stickerPanelOpen?: boolean;
+}
+
+interface ChatRowProps {
+  items: readonly RowItem[];
+  index: number;
+  item: RowItem;
+  context: RowContext;
+  channelType: string;
+  botChannel: boolean;
+  callbacks: RowCallbacks;
+  highlighted: boolean;
+  lead: "loading" | "start" | null;
+}
+
+// Rows re-render only when their own item, neighbours or marks change, not on every scroll step.
+const ChatRow = memo(function ChatRow({
+  items,
+  index,
+  item,
+  context,
+  channelType,
+  botChannel,
+  callbacks,
+  highlighted,
+  lead,
+}: ChatRowProps) {
+  const { t } = useTranslation();
+  // The facts read only this row and its neighbours, which are in the props.
+  const facts = rowFacts(items, index, context);
+  return (
+    <div className="chat-row">
+      {lead === "loading" && <div className="loading-text">{t("chatArea.loadingMessages")}</div>}
+      {lead === "start" && <div className="messages-start">{t("chatArea.conversationStart")}</div>}
+      {facts.separator && (
+        <div className="chat-date-separator">
+          <span>{formatDateSeparator(item.created_at)}</span>
+        </div>
+      )}
+      {facts.system ? (
+        <div className="message system">
+          <div className="message-text">{item.content}</div>
+        </div>
+      ) : (
+        <MessageRow
+          item={item}
+          facts={facts}
+          currentUserId={context.userId}
+          channelType={channelType}
+          botChannel={botChannel}
+          callbacks={callbacks}
+          highlighted={highlighted}
+        />
+      )}
+    </div>
+  );
+});
+
+/** Older messages were inserted above: the previous first row is further down now, the last one unchanged. */
+export function isPrepend(previous: readonly { id: string }[], next: readonly { id: string }[]): boolean {
+  if (previous.length === 0 || next.length <= previous.length) return false;
+  const first = previous[0].id;
+  const limit = next.length - previous.length;
+  for (let i = 1; i <= limit; i++) if (next[i].id === first) return true;
+  return false;
+}
+
+export function ChatMessages({
+  state,
+  items,
+  context,
+  channelType,
+  botChannel,
+  callbacks,
+  scroller,
+  typingActive,
+  stickerPanelOpen = false,
+}: ChatMessagesProps) {
+  const { t } = useTranslation();
+  const list = useRef<VirtualListHandle>(null);
+  const view = useStore(scroller.view);
+  const messages: readonly ListMessage[] = state.messages;
+
+  useLayoutEffect(() => {
+    if (list.current === null) return;
+    return scroller.attach(list.current);
+  }, [scroller]);
+
+  // After the list's own corrections of this commit, before paint.
+  const committed = useRef<{ items: readonly RowItem[]; messages: readonly ListMessage[] }>({ items, messages });
+  useLayoutEffect(() => {
+    const previous = committed.current;
+    const next = { items, messages };
+    committed.current = next;
+    if (previous.items === items && previous.messages === messages) return;
+    scroller.listChanged(previous, next, isPrepend(previous.messages, messages));
+  }, [items, messages, scroller]);
+
+  const initialLoaded = state.initialLoaded;
+  const hasMessages = messages.length > 0;
+  const loadedOnce = useRef(false);
+  useEffect(() => {
+    if (!initialLoaded) {
+      loadedOnce.current = false;
+      return;
+    }
+    if (loadedOnce.current) return;
+    loadedOnce.current = true;
+    scroller.initialLoadDone(hasMessages);
+  }, [initialLoaded, hasMessages, scroller]);
+
+  const keyOf = useCallback((index: number) => items[index]?.id ?? `row-${index}`, [items]);
+  const lead = state.loading ? "loading" : !state.hasMore ? "start" : null;
+  const highlightedId = view.highlightedId;
+  const renderRow = (index: number) => {
+    const item = items[index];
+    return (
+      <ChatRow
+        items={items}
+        index={index}
+        item={item}
+        context={context}
+        channelType={channelType}
+        botChannel={botChannel}
+        callbacks={callbacks}
+        highlighted={item.id === highlightedId}
+        lead={index === 0 ? lead : null}
+      />
+    );
+  };
+
+  const pillShown = state.loadingOlder && (view.nearTop || view.clamped);
+  const buttonShown = showsScrollButton(view.showButton, state.detached, stickerPanelOpen);
+  const newCount = view.newCount;
+
+  return (
+    <>
+      {items.length === 0 && state.loading && (
+        <div className="loading-text chat-loading">{t("chatArea.loadingMessages")}</div>
+      )}
+      {pillShown && (
+        <div className="loading-older-overlay">
+          <div className="loading-older-pill">
+            <span className="loading-older-spinner" />
+            {t("chatArea.loadingOlderMessages")}
+          </div>
+        </div>
+      )}
+      <VirtualList
+        ref={list}
+        className={clsx("chat-messages", typingActive && "typing-active")}
+        count={items.length}
+        keyOf={keyOf}
+        renderRow={renderRow}
+        estimatedRowHeight={ESTIMATED_ROW_PX}
+        overscan={OVERSCAN_ROWS}
+        anchorAtTop
+        holdEnd={scroller.holdsEnd}
+        onScrolled={scroller.scrolled}
+      />
+      {buttonShown && (
+        <button
+          type="button"
+          className={clsx("scroll-bottom-btn", newCount > 0 && "has-new")}
+          onClick={() => void scroller.clickScrollButton()}
+        >
+          {newCount > 0 && <span className="new-msg-label">{t("chatArea.newMessages", { count: newCount })}</span>}
+          <svg width="18" height="18" viewBox="0 0 24 24" aria-hidden="true">
+            <path fill="none" stroke="currentColor" strokeWidth="2.4" strokeLinecap="round" d="M6 9l6 6 6-6" />
+          </svg>
+        </button>
+      )}
+    </>
+  );
+}
