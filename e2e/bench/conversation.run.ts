@@ -32,7 +32,7 @@ import { installTestBrowser } from "../harness/browser.js";
 import { sleep, waitFor } from "../harness/wait.js";
 import type { WebDriverSession } from "../harness/webdriver.js";
 import { useTestSession } from "../harness/vitest.js";
-import { ConversationProbe, type ListState, type Painted, type ScrollPainted } from "./conversationProbe.js";
+import { type ClickPainted, ConversationProbe, type ListState, type ScrollPainted } from "./conversationProbe.js";
 import { describeMemory, memoryOf, type MemorySplit } from "./processMemory.js";
 
 const session = useTestSession();
@@ -130,7 +130,7 @@ async function state(): Promise<ListState> {
 const distanceFromBottom = (s: ListState) => s.height - s.client - s.top;
 
 /** Opens the channel by a click and waits until its newest row is shown at the bottom. */
-async function openChannel(channelId: string): Promise<Painted> {
+async function openChannel(channelId: string): Promise<ClickPainted> {
   const newest = newestIds(channelId, 1);
   const painted = await probe.click(itemSelector(channelId), newestIds(channelId));
   await waitFor(
@@ -147,22 +147,51 @@ async function openChannel(channelId: string): Promise<Painted> {
 
 interface OpenFigures {
   click: Series;
+  /** Milliseconds from the click, per click: where the time of a click goes. */
+  parts: Record<OpenPart, number[]>;
   staticRows: Series;
   /** Clicks painted before the server's newest page for the channel left the stand-in. */
   beforeServer: number;
   distinctRows: number;
 }
 
-function serverPageAt(channelId: string, afterSeq: number): number | null {
+const OPEN_PARTS = {
+  handled: "click handlers returned",
+  cacheAsked: "cache page asked (select on cached_messages)",
+  cacheAnswered: "cache page answered",
+  deletions: "deletion sync answered by the stand-in",
+  serverPage: "newest server page answered by the stand-in",
+  painted: "first rows painted",
+} as const;
+type OpenPart = keyof typeof OPEN_PARTS;
+
+/** When the stand-in answered the method for the channel (ms since the epoch), if it did. */
+function answeredAt(method: string, channelId: string, afterSeq: number): number | null {
   const answer = standins.control
     .readLog(afterSeq)
     .find(
       (entry) =>
         entry.kind === "rpc" &&
-        entry.name === "getMessages" &&
+        entry.name === method &&
         (entry.detail?.params as Record<string, unknown> | undefined)?.channel_id === channelId,
     );
   return answer === undefined ? null : Date.parse(answer.at);
+}
+
+function noteParts(parts: OpenFigures["parts"], click: ClickPainted, channelId: string, seq: number): void {
+  const start = click.start ?? 0;
+  const put = (part: OpenPart, at: number | null | undefined) => {
+    if (at !== null && at !== undefined) parts[part].push(at - start);
+  };
+  const cacheRead = click.calls.find(
+    (call) => /select/i.test(call.cmd + call.query) && /cached_messages/i.test(call.query),
+  );
+  put("handled", click.handled);
+  put("cacheAsked", cacheRead?.asked);
+  put("cacheAnswered", cacheRead?.answered);
+  put("deletions", answeredAt("getDeletedMessages", channelId, seq));
+  put("serverPage", answeredAt("getMessages", channelId, seq));
+  put("painted", click.painted);
 }
 
 async function measureOpen(): Promise<OpenFigures> {
@@ -175,6 +204,7 @@ async function measureOpen(): Promise<OpenFigures> {
   if (markup === null) throw new Error("no rows to copy for the static baseline");
   const figures: OpenFigures = {
     click: emptySeries(),
+    parts: Object.fromEntries(Object.keys(OPEN_PARTS).map((part) => [part, []])) as unknown as OpenFigures["parts"],
     staticRows: emptySeries(),
     beforeServer: 0,
     distinctRows: markup.distinct,
@@ -191,8 +221,9 @@ async function measureOpen(): Promise<OpenFigures> {
       figures.click.frame.push(click.longestFrame);
       figures.staticRows.cost.push(baseline.painted - (baseline.start ?? 0));
       figures.staticRows.frame.push(baseline.longestFrame);
-      const server = serverPageAt(channelId, seq);
+      const server = answeredAt("getMessages", channelId, seq);
       if (server === null || click.painted < server) figures.beforeServer += 1;
+      noteParts(figures.parts, click, channelId, seq);
     }
   }
   return figures;
@@ -353,6 +384,11 @@ it("prints the conversation view figures", async () => {
   lines.push(
     `  painted before the server's newest page left the stand-in: ${open.beforeServer} of ${open.click.cost.length}`,
   );
+  lines.push("  median time from the click (ms; stand-in times to the millisecond):");
+  for (const [part, label] of Object.entries(OPEN_PARTS)) {
+    const values = open.parts[part as OpenPart];
+    lines.push(`    ${label.padEnd(46)} ${ms(median(values)).padStart(7)}  (n=${values.length})`);
+  }
   const openMedian = median(open.click.cost);
   lines.push(
     `  click to first rows: ${ms(openMedian)} ms (${openMedian <= OPEN_TARGET_MS ? "within" : "above"} the ${OPEN_TARGET_MS} ms target), ` +

@@ -31,6 +31,25 @@ const paintedWhen = (check, start, done, limitMs) => {
   };
   requestAnimationFrame(look);
 };
+// Bridge calls (command, a query's start, when asked and answered) while a trace is on.
+let trace = null;
+const shell = window.__SHELL_INTERNALS__;
+if (shell !== undefined && typeof shell.invoke === "function") {
+  const invoke = shell.invoke.bind(shell);
+  try {
+    shell.invoke = (cmd, args) => {
+      const pending = invoke(cmd, args);
+      if (trace === null) return pending;
+      const call = { cmd, query: String(args?.query ?? "").slice(0, 60), asked: now(), answered: null };
+      trace.push(call);
+      const answered = () => { call.answered = now(); };
+      Promise.resolve(pending).then(answered, answered);
+      return pending;
+    };
+  } catch {
+    // A bridge that cannot be wrapped: no trace.
+  }
+}
 const bench = {
   results: {},
   now,
@@ -39,10 +58,14 @@ const bench = {
     const target = document.querySelector(selector);
     if (target === null) return false;
     bench.results[token] = null;
+    const calls = [];
+    trace = calls;
     const start = now();
     target.click();
+    const handled = now();
     paintedWhen(() => rowIds.some((id) => document.getElementById("msg-" + id) !== null), start, (out) => {
-      bench.results[token] = { start, ...out };
+      trace = null;
+      bench.results[token] = { start, handled, ...out, calls };
     }, 60000);
     return true;
   },
@@ -79,7 +102,9 @@ const bench = {
     const list = scroller();
     if (list === null) return null;
     const rows = [...list.querySelectorAll(".message-row")].map((row) => {
-      const copy = row.cloneNode(true);
+      // The whole row as the list draws it (date separator included), without the list's positioning wrapper.
+      const whole = row.closest(".virtual-list-row")?.firstElementChild ?? row;
+      const copy = whole.cloneNode(true);
       for (const element of [copy, ...copy.querySelectorAll("[id]")]) element.removeAttribute("id");
       copy.removeAttribute("style");
       return copy.outerHTML;
@@ -190,6 +215,21 @@ export interface Painted {
   longestFrame: number;
 }
 
+export interface BridgeCall {
+  cmd: string;
+  /** The first characters of an SQL query, if the call carried one. */
+  query: string;
+  asked: number;
+  answered: number | null;
+}
+
+export interface ClickPainted extends Painted {
+  /** When the click's handlers had returned. */
+  handled: number;
+  /** Bridge calls made from the click to painted. */
+  calls: BridgeCall[];
+}
+
 export interface ScrollPainted extends Painted {
   moved: number;
   mutations: number;
@@ -240,11 +280,11 @@ export class ConversationProbe {
     );
   }
 
-  async click(selector: string, rowIds: string[]): Promise<Painted> {
+  async click(selector: string, rowIds: string[]): Promise<ClickPainted> {
     const token = this.token();
     if ((await this.call("click", [selector, rowIds, token])) !== true)
       throw new Error(`nothing to click at ${selector}`);
-    return this.result<Painted>(token, `rows painted after clicking ${selector}`);
+    return this.result<ClickPainted>(token, `rows painted after clicking ${selector}`);
   }
 
   async staticClick(rowsHtml: string): Promise<Painted> {
