@@ -153,13 +153,14 @@ interface OpenFigures {
   /** Clicks painted before the server's newest page for the channel left the stand-in. */
   beforeServer: number;
   distinctRows: number;
+  /** The cache page's read alone (ms), and the rows it found. */
+  cacheReads: { ms: number; rows: number }[];
 }
 
 const OPEN_PARTS = {
   handled: "click handlers returned",
-  cacheAsked: "cache page asked (select on cached_messages)",
-  cacheAnswered: "cache page answered",
   deletions: "deletion sync answered by the stand-in",
+  committed: "first rows in the page (task ended)",
   serverPage: "newest server page answered by the stand-in",
   painted: "first rows painted",
 } as const;
@@ -183,12 +184,8 @@ function noteParts(parts: OpenFigures["parts"], click: ClickPainted, channelId: 
   const put = (part: OpenPart, at: number | null | undefined) => {
     if (at !== null && at !== undefined) parts[part].push(at - start);
   };
-  const cacheRead = click.calls.find(
-    (call) => /select/i.test(call.cmd + call.query) && /cached_messages/i.test(call.query),
-  );
   put("handled", click.handled);
-  put("cacheAsked", cacheRead?.asked);
-  put("cacheAnswered", cacheRead?.answered);
+  put("committed", click.committed);
   put("deletions", answeredAt("getDeletedMessages", channelId, seq));
   put("serverPage", answeredAt("getMessages", channelId, seq));
   put("painted", click.painted);
@@ -208,6 +205,7 @@ async function measureOpen(): Promise<OpenFigures> {
     staticRows: emptySeries(),
     beforeServer: 0,
     distinctRows: markup.distinct,
+    cacheReads: [],
   };
   for (let run = 0; run <= RUNS; run++) {
     for (const channelId of cached) {
@@ -216,6 +214,9 @@ async function measureOpen(): Promise<OpenFigures> {
       await sleep(600);
       const baseline = await probe.staticClick(markup.html);
       await sleep(300);
+      const read = await probe.cacheRead(channelId);
+      if (run > 0) figures.cacheReads.push(read);
+      await sleep(200);
       if (run === 0 || click.painted === null || baseline.painted === null) continue; // warm-up
       figures.click.cost.push(click.painted - (click.start ?? 0));
       figures.click.frame.push(click.longestFrame);
@@ -389,6 +390,10 @@ it("prints the conversation view figures", async () => {
     const values = open.parts[part as OpenPart];
     lines.push(`    ${label.padEnd(46)} ${ms(median(values)).padStart(7)}  (n=${values.length})`);
   }
+  lines.push(
+    `  the cache page's read alone (same query, same bridge): median ${ms(median(open.cacheReads.map((r) => r.ms)))} ms, ` +
+      `rows found ${[...new Set(open.cacheReads.map((r) => r.rows))].join("/")}`,
+  );
   const openMedian = median(open.click.cost);
   lines.push(
     `  click to first rows: ${ms(openMedian)} ms (${openMedian <= OPEN_TARGET_MS ? "within" : "above"} the ${OPEN_TARGET_MS} ms target), ` +

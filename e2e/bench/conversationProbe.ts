@@ -31,25 +31,6 @@ const paintedWhen = (check, start, done, limitMs) => {
   };
   requestAnimationFrame(look);
 };
-// Bridge calls (command, a query's start, when asked and answered) while a trace is on.
-let trace = null;
-const shell = window.__SHELL_INTERNALS__;
-if (shell !== undefined && typeof shell.invoke === "function") {
-  const invoke = shell.invoke.bind(shell);
-  try {
-    shell.invoke = (cmd, args) => {
-      const pending = invoke(cmd, args);
-      if (trace === null) return pending;
-      const call = { cmd, query: String(args?.query ?? "").slice(0, 60), asked: now(), answered: null };
-      trace.push(call);
-      const answered = () => { call.answered = now(); };
-      Promise.resolve(pending).then(answered, answered);
-      return pending;
-    };
-  } catch {
-    // A bridge that cannot be wrapped: no trace.
-  }
-}
 const bench = {
   results: {},
   now,
@@ -58,14 +39,19 @@ const bench = {
     const target = document.querySelector(selector);
     if (target === null) return false;
     bench.results[token] = null;
-    const calls = [];
-    trace = calls;
+    const shown = () => rowIds.some((id) => document.getElementById("msg-" + id) !== null);
+    // The end of the task that put the first rows in (render, commit and the layout effects).
+    let committed = null;
+    const observer = new MutationObserver(() => {
+      if (committed === null && shown()) committed = now();
+    });
+    observer.observe(document.body, { childList: true, subtree: true });
     const start = now();
     target.click();
     const handled = now();
-    paintedWhen(() => rowIds.some((id) => document.getElementById("msg-" + id) !== null), start, (out) => {
-      trace = null;
-      bench.results[token] = { start, handled, ...out, calls };
+    paintedWhen(shown, start, (out) => {
+      observer.disconnect();
+      bench.results[token] = { start, handled, committed, ...out };
     }, 60000);
     return true;
   },
@@ -92,6 +78,23 @@ const bench = {
     button.click();
     button.remove();
     paintedWhen(() => true, start, (out) => { bench.results[token] = { start, ...out }; }, 60000);
+    return true;
+  },
+  // The cache read of a channel's first page on its own, through the same bridge command.
+  cacheRead(channelId, token) {
+    bench.results[token] = null;
+    const shell = window.__SHELL_INTERNALS__;
+    const start = now();
+    shell.invoke("plugin:sql|load", { db: "sqlite:halvoren.db" })
+      .then((db) => shell.invoke("plugin:sql|select", {
+        db,
+        query: "SELECT * FROM cached_messages WHERE channel_id = $1 ORDER BY created_at DESC LIMIT $2",
+        values: [channelId, 50],
+      }))
+      .then(
+        (rows) => { bench.results[token] = { ms: now() - start, rows: Array.isArray(rows) ? rows.length : -1 }; },
+        (error) => { bench.results[token] = { ms: now() - start, rows: -1, error: String(error) }; },
+      );
     return true;
   },
   clearStatic() {
@@ -215,19 +218,11 @@ export interface Painted {
   longestFrame: number;
 }
 
-export interface BridgeCall {
-  cmd: string;
-  /** The first characters of an SQL query, if the call carried one. */
-  query: string;
-  asked: number;
-  answered: number | null;
-}
-
 export interface ClickPainted extends Painted {
   /** When the click's handlers had returned. */
   handled: number;
-  /** Bridge calls made from the click to painted. */
-  calls: BridgeCall[];
+  /** When the task that put the first rows into the page had ended. */
+  committed: number | null;
 }
 
 export interface ScrollPainted extends Painted {
@@ -285,6 +280,13 @@ export class ConversationProbe {
     if ((await this.call("click", [selector, rowIds, token])) !== true)
       throw new Error(`nothing to click at ${selector}`);
     return this.result<ClickPainted>(token, `rows painted after clicking ${selector}`);
+  }
+
+  /** The cache page's read alone, through the page's bridge: its time and the rows it found. */
+  async cacheRead(channelId: string): Promise<{ ms: number; rows: number; error?: string }> {
+    const token = this.token();
+    await this.call("cacheRead", [channelId, token]);
+    return this.result(token, "the cache read");
   }
 
   async staticClick(rowsHtml: string): Promise<Painted> {
