@@ -423,7 +423,7 @@ it("prints the conversation view figures", async () => {
   }
 
   lines.push("");
-  lines.push("memory (PSS of all the program's processes; ui / web / network / other, anonymous in brackets)");
+  lines.push("memory (PSS of all the program's processes, in MB, split by process and kind of mapping)");
   lines.push(`  newest page  ${describeMemory(memoryNewest)}`);
   lines.push(`  paged back   ${describeMemory(memoryPaged)}`);
   lines.push(`  reopened     ${describeMemory(memoryReopened)}`);

@@ -9,8 +9,8 @@ export type Role = (typeof ROLES)[number];
 export interface MemorySplit {
   /** kB over all the processes. */
   pss: number;
-  /** kB per role: PSS and its anonymous part. */
-  byRole: Record<Role, { pss: number; anon: number }>;
+  /** kB per role: PSS and its anonymous, file-backed and shared-memory parts. */
+  byRole: Record<Role, { pss: number; anon: number; file: number; shmem: number }>;
   processes: number;
 }
 
@@ -62,7 +62,9 @@ function roleOf(pid: number, root: number): Role {
 }
 
 export function memoryOf(root: number): MemorySplit {
-  const byRole = Object.fromEntries(ROLES.map((role) => [role, { pss: 0, anon: 0 }])) as MemorySplit["byRole"];
+  const byRole = Object.fromEntries(
+    ROLES.map((role) => [role, { pss: 0, anon: 0, file: 0, shmem: 0 }]),
+  ) as MemorySplit["byRole"];
   let pss = 0;
   const pids = descendants(root);
   for (const pid of pids) {
@@ -71,6 +73,8 @@ export function memoryOf(root: number): MemorySplit {
     const own = field(rollup, "Pss");
     role.pss += own;
     role.anon += field(rollup, "Pss_Anon");
+    role.file += field(rollup, "Pss_File");
+    role.shmem += field(rollup, "Pss_Shmem");
     pss += own;
   }
   return { pss, byRole, processes: pids.length };
@@ -78,8 +82,11 @@ export function memoryOf(root: number): MemorySplit {
 
 const mb = (kb: number) => (kb / 1024).toFixed(1);
 
-/** "412.3 MB (ui 80.1 [60.2] / web 300.0 [250.9] / network 20.1 [10.0] / other 0.0 [0.0]), 4 processes" */
+/** "412.3 MB: ui 80.1 (anon 60.2, file 10.0, shmem 9.9) / web …, 3 processes" */
 export function describeMemory(split: MemorySplit): string {
-  const parts = ROLES.map((role) => `${role} ${mb(split.byRole[role].pss)} [${mb(split.byRole[role].anon)}]`);
-  return `${mb(split.pss)} MB (${parts.join(" / ")}), ${split.processes} processes`;
+  const parts = ROLES.filter((role) => split.byRole[role].pss > 0).map((role) => {
+    const { pss, anon, file, shmem } = split.byRole[role];
+    return `${role} ${mb(pss)} (anon ${mb(anon)}, file ${mb(file)}, shmem ${mb(shmem)})`;
+  });
+  return `${mb(split.pss)} MB: ${parts.join(" / ")}; ${split.processes} processes`;
 }
