@@ -15,6 +15,7 @@
 #   STEPS=12               new messages and scroll steps per phase
 #   HISTORY=10000          messages in the long channel
 #   IDLE_SECONDS=3         idle time before each memory reading
+#   SETTLE_SECONDS=12      then the time before the second reading
 #   HALVOREN_BINARY=path   instead of BUILD_DIR/src/halvoren
 set -euo pipefail
 

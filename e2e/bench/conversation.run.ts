@@ -16,8 +16,9 @@
 //            loaded (50) and again after paging back through all of it
 //            (10,000 loaded). Target: 10,000 costs at most 2x 50.
 //   memory   PSS of the program and all its processes, read after an idle
-//            pause with the newest page and after paging back. Target: at
-//            most 1.25x. A third reading after reopening the channel
+//            pause (and again some seconds later, once the engine's own
+//            garbage collection has had its chance) with the newest page and
+//            after paging back. Target: at most 1.25x (the later reading). A third reading after reopening the channel
 //            (newest page again) shows what is given back.
 // "Painted" and the figures' parts are described in conversationProbe.ts.
 // Each "longest frame" is the longest gap between two frames from the
@@ -39,6 +40,8 @@ const session = useTestSession();
 const RUNS = Number(process.env.RUNS ?? 10);
 const STEPS = Number(process.env.STEPS ?? 12);
 const IDLE_MS = Number(process.env.IDLE_SECONDS ?? 3) * 1000;
+// A second reading this much later: the engine collects garbage on its own timers, so the first may still hold it.
+const SETTLE_MS = Number(process.env.SETTLE_SECONDS ?? 12) * 1000;
 const HISTORY = Number(process.env.HISTORY ?? 10_000);
 const CACHED_SIZE = 60;
 const STEP_PX = 200;
@@ -116,9 +119,16 @@ function pssOfProgram(): MemorySplit {
   return memoryOf(program.pid);
 }
 
-async function idleMemory(): Promise<MemorySplit> {
+interface Readings {
+  early: MemorySplit;
+  settled: MemorySplit;
+}
+
+async function idleMemory(): Promise<Readings> {
   await sleep(IDLE_MS);
-  return pssOfProgram();
+  const early = pssOfProgram();
+  await sleep(SETTLE_MS);
+  return { early, settled: pssOfProgram() };
 }
 
 async function state(): Promise<ListState> {
@@ -352,12 +362,12 @@ it("prints the conversation view figures", async () => {
   await toBottom();
   const newestState = await state();
   const memoryNewest = await idleMemory();
-  console.log(`newest page: ${describeMemory(memoryNewest)}`);
+  console.log(`newest page: ${describeMemory(memoryNewest.settled)}`);
 
   const paging = await pageBackToStart();
   const pagedState = await state();
   const memoryPaged = await idleMemory();
-  console.log(`paged back: ${paging.pages} pages in ${paging.ms} ms; ${describeMemory(memoryPaged)}`);
+  console.log(`paged back: ${paging.pages} pages in ${paging.ms} ms; ${describeMemory(memoryPaged.settled)}`);
   await probe.setScrollTop(Math.round(pagedState.height / 2));
   await sleep(800);
   await measureScrolls(phases.paged.scroll, STEPS, notes);
@@ -424,11 +434,16 @@ it("prints the conversation view figures", async () => {
 
   lines.push("");
   lines.push("memory (PSS of all the program's processes, in MB, split by process and kind of mapping)");
-  lines.push(`  newest page  ${describeMemory(memoryNewest)}`);
-  lines.push(`  paged back   ${describeMemory(memoryPaged)}`);
-  lines.push(`  reopened     ${describeMemory(memoryReopened)}`);
-  lines.push(`  paged back / newest page: ${verdict(memoryPaged.pss / memoryNewest.pss, MEMORY_TARGET)}`);
-  lines.push(`  reopened / newest page:   ${(memoryReopened.pss / memoryNewest.pss).toFixed(2)}x`);
+  const readings = { "newest page": memoryNewest, "paged back": memoryPaged, reopened: memoryReopened };
+  for (const [name, reading] of Object.entries(readings)) {
+    lines.push(`  ${name.padEnd(12)} after ${IDLE_MS / 1000} s  ${describeMemory(reading.early)}`);
+    lines.push(`  ${name.padEnd(12)} after ${(IDLE_MS + SETTLE_MS) / 1000} s ${describeMemory(reading.settled)}`);
+  }
+  lines.push(
+    `  paged back / newest page: ${verdict(memoryPaged.settled.pss / memoryNewest.settled.pss, MEMORY_TARGET)} ` +
+      `after ${(IDLE_MS + SETTLE_MS) / 1000} s; ${(memoryPaged.early.pss / memoryNewest.early.pss).toFixed(2)}x after ${IDLE_MS / 1000} s`,
+  );
+  lines.push(`  reopened / newest page:   ${(memoryReopened.settled.pss / memoryNewest.settled.pss).toFixed(2)}x`);
   if (notes.length > 0) lines.push("", ...notes.map((note) => `note: ${note}`));
   console.log(lines.join("\n"));
 });
