@@ -19,4 +19,4 @@ export HALVOREN_BINARY=${HALVOREN_BINARY:-$build/src/halvoren}
 export RUNS=${RUNS:-5}
 [ -x "$HALVOREN_BINARY" ] || { echo "channel_list_program.sh: no executable at $HALVOREN_BINARY (build it first)" >&2; exit 2; }
 cd "$repo"
-exec npx vitest run -c e2e/bench/vitest.config.ts
+exec npx vitest run -c e2e/bench/vitest.config.ts e2e/bench/channelList.run.ts

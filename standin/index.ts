@@ -26,6 +26,7 @@ import { isPersonalTenant } from "./world/world.ts";
 import type { World } from "./world/world.ts";
 
 export { SEED } from "./world/seed.ts";
+export { addHistoryChannel } from "./world/history.ts";
 export type { StandinOptions } from "./options.ts";
 
 export interface StandinUrls {

@@ -202,10 +202,22 @@ export class World {
   }
 
   addMessage(fields: Omit<MessageRow, "id" | "created_at" | "reactions" | "hidden_for">): MessageRow {
+    return this.addMessageAt(fields, this.now());
+  }
+
+  /**
+   * Adds a message with a given time, for histories built in the past. The
+   * channel's messages stay in time order only when each time is later than
+   * the channel's last one; `now()` is not moved, so later sends still come after.
+   */
+  addMessageAt(
+    fields: Omit<MessageRow, "id" | "created_at" | "reactions" | "hidden_for">,
+    createdAt: IsoTime,
+  ): MessageRow {
     const message: MessageRow = {
       ...fields,
       id: randomUUID(),
-      created_at: this.now(),
+      created_at: createdAt,
       reactions: new Map(),
       hidden_for: new Set(),
     };
