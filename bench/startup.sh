@@ -14,27 +14,30 @@
 # Two screens of the program are measured against the same minimal window:
 #   signin    a fresh profile: the sign-in screen;
 #   signedin  a stored session (signed in once by QR against the stand-ins)
-#             with CACHED_CHANNELS rows in the cache's cached_channels
+#             with SIGNEDIN_CHANNELS rows in the cache's cached_channels
 #             (seeded again before each run, since a run replaces them with
 #             the server's list). The stand-ins run on the local profile's
 #             fixed ports, so run it under the ports lock:
 #             flock /tmp/halvoren-ports.lock bench/startup.sh
-#   list      the same stored session and cache, but timed from exec to the
+#   list      the same stored session, CACHED_CHANNELS rows cached, timed from exec to the
 #             signed-in root painted with its channel list: the first
 #             "channel-item" row exists and a frame has passed. The program
 #             is started by WebKitWebDriver through bench/exec_stamp.sh
 #             (which notes the exec time) and e2e/bench/paintProbe.ts watches
 #             the page; no memory is read. A figure marked "<=" had its rows
 #             already there at the first look, so it is an upper bound.
-# Prints a table, the medians, their ratios against the 1.3x target and the
-# differences against the +40 MB memory target.
+# Prints a table, the medians, their ratios against the 1.3x target, the
+# differences against the +40 MB memory target and, per process, how much
+# each screen holds beyond the minimal window's same process.
 # Never fails on the numbers; only a missing binary or tool stops it.
 #
 # Usage: bench/startup.sh [BUILD_DIR]        (default: <repo>/build)
 #   RUNS=5                       runs of each program and screen
 #   SCREENS="signin signedin list"  which screens of the program to measure
-#   IDLE_SECONDS=3               idle time before the memory is read
-#   CACHED_CHANNELS=100          rows seeded for the signed-in screens
+#   IDLE_SECONDS=10              idle time before the memory is read (start-up
+#                                garbage collected, the engine's caches settled)
+#   SIGNEDIN_CHANNELS=50         rows seeded for the signed-in memory screen
+#   CACHED_CHANNELS=100          rows seeded for the painted list
 #   HALVOREN_BINARY=path         instead of BUILD_DIR/src/halvoren
 #   MINIMAL_BINARY=path          instead of BUILD_DIR/bench/minimal_window
 #   HALVOREN_ARGS="--flag ..."   extra arguments for the program
@@ -45,9 +48,10 @@ build=${1:-$repo/build}
 runs=${RUNS:-5}
 target=1.3
 memory_target_mb=40
-idle_seconds=${IDLE_SECONDS:-3}
+idle_seconds=${IDLE_SECONDS:-10}
 screens=${SCREENS:-signin signedin list}
 cached_channels=${CACHED_CHANNELS:-100}
+signedin_channels=${SIGNEDIN_CHANNELS:-50}
 app_id=net.halvoren.desktop.app.client
 first_call_timeout=60
 halvoren=${HALVOREN_BINARY:-$build/src/halvoren}
@@ -351,7 +355,8 @@ case " $screens " in
     start_standins
     sign_in_once "$signed_home"
     seed_cached_channels "$signed_home" "$cached_channels"
-    echo "  signed in once by QR as alice; $cached_channels channels in the cache before each signed-in run"
+    echo "  signed in once by QR as alice; before each run the cache holds $signedin_channels channels (signedin)" \
+      "or $cached_channels (list)"
     ;;
 esac
 case " $screens " in
@@ -381,7 +386,7 @@ for run in $(seq 1 "$runs"); do
     case "$name" in
       signin) measure "$name" "$root/signin-home" "$halvoren" ${HALVOREN_ARGS:-} ;;
       signedin)
-        seed_cached_channels "$signed_home" "$cached_channels"
+        seed_cached_channels "$signed_home" "$signedin_channels"
         measure "$name" "$signed_home" "$halvoren" ${HALVOREN_ARGS:-}
         ;;
       list)
@@ -452,3 +457,24 @@ for screen in $screens; do
       "$(difference "$(column "$screen" 2)" "$m_kb")"
   fi
 done
+
+# Per process: the median PSS (anonymous part in brackets) each screen holds
+# beyond the minimal window's same process, so that a regression names its process.
+per_process_difference() {
+  local name=$1 n out="" a b
+  for n in 3 4 5 6 7 8 9 10; do
+    a=$(column "$name" "$n")
+    b=$(column minimal "$n")
+    out="$out $(awk -v a="$a" -v b="$b" 'BEGIN {if (a == "-" || b == "-") print "-"; else printf "%+.1f", (a - b) / 1024}')"
+  done
+  # shellcheck disable=SC2086
+  set -- $out
+  printf '%s (%s) / %s (%s) / %s (%s) / %s (%s)' "$@"
+}
+memory_screens=""
+for screen in $screens; do [ "$screen" = list ] || memory_screens="$memory_screens $screen"; done
+if [ -n "$memory_screens" ]; then
+  echo
+  printf '%-18s %s\n' "beyond minimal" "UI / web / network / other PSS, anonymous in brackets (MB)"
+  for screen in $memory_screens; do printf '%-18s %s\n' "$screen" "$(per_process_difference "$screen")"; done
+fi
