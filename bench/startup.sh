@@ -21,12 +21,11 @@
 #             flock /tmp/halvoren-ports.lock bench/startup.sh
 #   list      the same stored session, CACHED_CHANNELS rows cached, timed from exec to the
 #             signed-in root painted with its channel list: the first
-#             "channel-item" row exists and a frame has passed. The program
-#             is started by WebKitWebDriver through bench/exec_stamp.sh
-#             (which notes the exec time) and e2e/bench/paintProbe.ts watches
-#             the page; no memory is read. A figure marked "<=" had its rows
-#             already there at the first look, so it is an upper bound.
-# Prints a table, the medians, their ratios against the 1.3x target, the
+#             "channel-item" row exists and a frame has passed, which the
+#             program prints as the line "painted" on stderr when
+#             HALVOREN_STARTUP_TRACE_PAINTED names the rows' selector (no
+#             test driver is attached); no memory is read.
+# Prints a table, the medians, their ratios against the 1.3x target and the
 # differences against the +40 MB memory target and, per process, how much
 # each screen holds beyond the minimal window's same process.
 # Never fails on the numbers; only a missing binary or tool stops it.
@@ -60,13 +59,6 @@ minimal=${MINIMAL_BINARY:-$build/bench/minimal_window}
 for tool in curl sqlite3 secret-tool python3; do
   command -v "$tool" >/dev/null || { echo "startup.sh: $tool is not installed" >&2; exit 2; }
 done
-case " $screens " in
-  *" list "*)
-    for tool in WebKitWebDriver node; do
-      command -v "$tool" >/dev/null || { echo "startup.sh: $tool is not installed" >&2; exit 2; }
-    done
-    ;;
-esac
 for binary in "$halvoren" "$minimal"; do
   [ -x "$binary" ] || { echo "startup.sh: no executable at $binary (build it first)" >&2; exit 2; }
 done
@@ -157,7 +149,8 @@ stop_program() {
 }
 
 # measure NAME HOME_DIR BINARY [ARGS...]: sets run_ms and run_split ("-"
-# when the program never made its first call).
+# when the program never made its first call). Timed to the stderr line
+# $awaited_line ("first-bridge-call" unless set).
 measure() {
   local name=$1 home=$2 binary=$3
   shift 3
@@ -168,7 +161,7 @@ measure() {
   local pid=$started_pid err_fd
   exec {err_fd}<"$root/$name.stderr"
   while IFS= read -r -t "$first_call_timeout" line <&"$err_fd"; do
-    if [ "$line" = "first-bridge-call" ]; then
+    if [ "$line" = "${awaited_line:-first-bridge-call}" ]; then
       take_time
       first=$now_us
       break
@@ -283,48 +276,6 @@ with sqlite3.connect(db) as con:
 PY
 }
 
-# --- The painted list: the program started by WebKitWebDriver. ---
-
-driver_pid=""
-stop_driver() {
-  if [ -n "$driver_pid" ]; then
-    kill -TERM -- -"$driver_pid" 2>/dev/null || true
-    wait "$driver_pid" 2>/dev/null || true
-    driver_pid=""
-  fi
-}
-trap 'stop_driver; stop_standins; cleanup' EXIT
-
-# Starts WebKitWebDriver with the signed-in profile's home; sets driver_url.
-start_driver() {
-  local home=$1 port tries=0
-  port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
-  # shellcheck disable=SC2046  # home_env prints NAME=value words
-  env $(home_env "$home") HALVOREN_EXEC_STAMP="$root/exec.stamp" HALVOREN_STAMPED_BINARY="$halvoren" \
-    setsid WebKitWebDriver --port="$port" >"$root/driver.log" 2>&1 &
-  driver_pid=$!
-  driver_url=http://127.0.0.1:$port
-  until answers "$driver_url/status"; do
-    tries=$((tries + 1))
-    [ "$tries" -lt 150 ] || { echo "startup.sh: WebKitWebDriver did not come up" >&2; cat "$root/driver.log" >&2; exit 2; }
-    sleep 0.1
-  done
-}
-
-# measure_list: sets run_ms ("-" when the list never painted) and run_split
-# (no memory for this screen); run_bound is "<=" for an upper bound.
-measure_list() {
-  local out
-  rm -f "$root/exec.stamp"
-  run_ms=- run_bound=""
-  run_split="- - - - - - - - -"
-  if out=$(cd "$repo" && node --import ./standin/loader/register.js e2e/bench/paintProbe.ts \
-    "$driver_url" "$repo/bench/exec_stamp.sh" "$root/exec.stamp" 2>>"$root/list.log"); then
-    run_ms=${out%% *}
-    if [ "${out##* }" = 1 ]; then run_bound="<="; fi
-  fi
-}
-
 webkit_version=$(pkg-config --modversion webkit2gtk-4.1 2>/dev/null || echo "?")
 echo "Start-up benchmark: $runs runs each, alternating, under Xvfb $DISPLAY (WebKitGTK $webkit_version)"
 echo "  program: $halvoren"
@@ -360,10 +311,7 @@ case " $screens " in
     ;;
 esac
 case " $screens " in
-  *" list "*)
-    start_driver "$signed_home"
-    echo "  list: exec to the root painted with its list, the program started by WebKitWebDriver"
-    ;;
+  *" list "*) echo "  list: exec to the root painted with its list, printed by the program itself" ;;
 esac
 
 echo
@@ -391,7 +339,8 @@ for run in $(seq 1 "$runs"); do
         ;;
       list)
         seed_cached_channels "$signed_home" "$cached_channels"
-        measure_list
+        awaited_line=painted HALVOREN_STARTUP_TRACE_PAINTED=".channel-list .channel-item" \
+          measure "$name" "$signed_home" "$halvoren" ${HALVOREN_ARGS:-}
         ;;
       minimal) measure "$name" "$root/minimal-home" "$minimal" ;;
     esac
@@ -402,7 +351,7 @@ for run in $(seq 1 "$runs"); do
       printf '%-4s %-16s %16s %12s\n' "$run" "$label" "no first call" "-"
     elif [ "$name" = list ]; then
       echo "$run_ms $run_split" >>"$root/$name.results"
-      printf '%-4s %-16s %16s %12s   %s\n' "$run" "$label" "${run_bound}${run_ms} (painted)" "-" "-"
+      printf '%-4s %-16s %16s %12s   %s\n' "$run" "$label" "${run_ms} (painted)" "-" "-"
     else
       echo "$run_ms $run_split" >>"$root/$name.results"
       # shellcheck disable=SC2086

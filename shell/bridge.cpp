@@ -50,6 +50,35 @@ void trace_first_call() {
   }
 }
 
+constexpr const char* kTraceHandlerName = "shellStartupTrace";
+
+// The selector the start-up trace waits for, when the benchmark asked for one.
+const char* traced_selector() {
+  const char* selector = std::getenv("HALVOREN_STARTUP_TRACE_PAINTED");
+  return std::getenv("HALVOREN_STARTUP_TRACE") && selector && *selector ? selector : nullptr;
+}
+
+void on_trace_message(WebKitUserContentManager*, gpointer, gpointer) {
+  static bool traced = false;
+  if (traced) return;
+  traced = true;
+  std::fputs("painted\n", stderr);
+  std::fflush(stderr);
+}
+
+void attach_startup_trace(WebKitUserContentManager* manager, const char* selector) {
+  std::string source(scripts::startup_trace);
+  const std::string placeholder = "__SHELL_TRACE_SELECTOR__";
+  const auto at = source.find(placeholder);
+  if (at != std::string::npos) source.replace(at, placeholder.size(), nlohmann::json(selector).dump(-1, ' ', true));
+  const GBoxedPtr<WebKitUserScript, webkit_user_script_unref> script(
+      webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr));
+  webkit_user_content_manager_add_script(manager, script.get());
+  webkit_user_content_manager_register_script_message_handler(manager, kTraceHandlerName);
+  g_signal_connect(manager, "script-message-received::shellStartupTrace", G_CALLBACK(on_trace_message), nullptr);
+}
+
 gboolean on_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply, gpointer data) {
   auto* slot = static_cast<BridgeSlot*>(data);
   trace_first_call();
@@ -112,6 +141,7 @@ void attach_bridge(Application& app, Window& window, WebKitUserContentManager* m
       manager, "script-message-with-reply-received::shell", G_CALLBACK(on_message), slot,
       [](gpointer p, GClosure*) { std::unique_ptr<BridgeSlot>(static_cast<BridgeSlot*>(p)); },
       static_cast<GConnectFlags>(0));
+  if (const char* selector = traced_selector()) attach_startup_trace(manager, selector);
 }
 
 }  // namespace shell

@@ -161,6 +161,8 @@ export interface AppContextOptions {
   workspace?: { id: string; name: string };
   windowWidth?: number;
   sidebarWidth?: number;
+  /** The cached workspaces and channels, when the boot read them before the first render. */
+  cached?: { tenants: Tenant[]; channels: Channel[] };
 }
 
 export function createAppContext(services: Services, options: AppContextOptions = {}): AppContext {
@@ -171,11 +173,11 @@ export function createAppContext(services: Services, options: AppContextOptions 
     stores: {
       session: createStore<SessionState>({ user: options.user ?? null, connected: false }),
       workspace: createStore<WorkspaceState>({
-        tenants: [],
+        tenants: options.cached?.tenants ?? [],
         currentId: workspaceId,
         currentName: workspaceId === PERSONAL_TENANT_ID ? "" : (options.workspace?.name ?? ""),
       }),
-      channels: createStore<ChannelListState>({ channels: [], confirmed: false }),
+      channels: createStore<ChannelListState>({ channels: options.cached?.channels ?? [], confirmed: false }),
       view: createStore<ViewState>(initialViewState(options.windowWidth ?? 1024, options.sidebarWidth)),
       toasts: createStore<ToastState>({ items: [] }),
       update: createStore<UpdateState>({

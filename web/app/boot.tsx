@@ -23,6 +23,7 @@ import type { Services } from "./services";
 import { initialSidebarWidth } from "./layout";
 import { defaultServices } from "./services";
 import { readLocal, SIDEBAR_WIDTH_KEY } from "./storageKeys";
+import { readCachedLists } from "./session/warmStart";
 import { readStoredWorkspace } from "./workspaces";
 
 // At module load, so the first paint of any window has the stored theme.
@@ -83,18 +84,23 @@ async function bootMainWindow(root: HTMLElement): Promise<void> {
   // The texts load while the cache and the session are read.
   const language = startLanguage();
   startFonts();
-  await openLocalCache();
-  try {
-    await loadStoredTokens();
-  } catch (error) {
+  // The cache and the session are read side by side: neither needs the other.
+  const tokens = loadStoredTokens().catch((error: unknown) => {
     console.error("[Boot] stored session unreadable:", error);
-  }
+  });
+  await openLocalCache();
+  // Read while the session and the texts load, so that a signed-in first
+  // render already shows the cached lists; unused when nobody is signed in.
+  const services = defaultServices();
+  const cached = readCachedLists(services.cache);
+  await tokens;
   await language;
   // Before the first render rather than in the root's first effect, which
   // may run after the first paint: that paint already has the bubble
   // colours of the theme it shows.
   watchBubbleColors();
-  const app = createMainAppContext(defaultServices(), storedContextOptions());
+  const options = storedContextOptions();
+  const app = createMainAppContext(services, options.user === null ? options : { ...options, cached: await cached });
   renderRoot(
     root,
     <AppContextProvider value={app}>

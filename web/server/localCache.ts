@@ -184,6 +184,9 @@ const CHANNEL_INSERT = `INSERT OR REPLACE INTO cached_channels (id, type, name, 
    members_json, last_message_json, last_message_at, unread_count, pinned_at, created_at, updated_at)`;
 const CHANNEL_COLUMNS = 13;
 
+// The members and the last message bind as objects: the store writes their
+// JSON text on its own thread, so a list of thousands of channels is not
+// turned into text twice on the page's.
 function channelRow(channel: ChannelToCache): SqlBindValue[] {
   return [
     channel.id,
@@ -192,8 +195,8 @@ function channelRow(channel: ChannelToCache): SqlBindValue[] {
     orNull(channel.description),
     orNull(channel.avatar_url),
     channel.owner_id,
-    JSON.stringify(channel.members ?? []),
-    jsonOrNull(channel.last_message),
+    channel.members ?? [],
+    channel.last_message ?? null,
     channel.last_message?.created_at ?? null,
     channel.unread_count ?? 0,
     null,

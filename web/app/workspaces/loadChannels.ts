@@ -7,6 +7,21 @@ import { getDeviceId } from "../../server/tokens";
 import type { AppContext } from "../appContext";
 import { workspaceRuntime } from "./runtime";
 
+// A hidden window may not get animation frames for a long time.
+const HIDDEN_FRAME_WAIT_MS = 500;
+
+/** Runs `work` in a task of its own once the next frame has been painted (or soon, when no frame comes). */
+function afterNextPaint(work: () => void): void {
+  let done = false;
+  const run = () => {
+    if (done) return;
+    done = true;
+    work();
+  };
+  setTimeout(run, HIDDEN_FRAME_WAIT_MS);
+  if (typeof requestAnimationFrame === "function") requestAnimationFrame(() => setTimeout(run, 0));
+}
+
 export async function loadChannels(app: AppContext): Promise<void> {
   const runtime = workspaceRuntime(app);
   runtime.loadSequence += 1;
@@ -21,8 +36,13 @@ export async function loadChannels(app: AppContext): Promise<void> {
     if (runtime.loadSequence !== sequence || app.stores.workspace.get().currentId !== tenantId) return;
     const channels = readList(answer.channels, normalizeChannel);
     app.stores.channels.set({ channels, confirmed: true });
-    app.services.cache.replaceCachedChannels(channels).catch((error: unknown) => {
-      console.warn("[DB] the channel list was not cached:", error);
+    // The copy for the next start can wait for the new list's first frame:
+    // turning thousands of channels into rows and sending them to the store
+    // takes longer than painting them.
+    afterNextPaint(() => {
+      app.services.cache.replaceCachedChannels(channels).catch((error: unknown) => {
+        console.warn("[DB] the channel list was not cached:", error);
+      });
     });
   } catch (error) {
     console.error("Failed to load channels:", error);
