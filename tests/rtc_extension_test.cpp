@@ -122,6 +122,14 @@ TEST_F(RtcCommands, TwoConnectionsNegotiateThroughTheCommandsAndCloseWithTheirWi
   ASSERT_GE(frames.size(), 3u);
   EXPECT_TRUE(frames[0].key);
   EXPECT_EQ(frames[0].bytes.substr(3, 3), std::string("\x9d\x01\x2a"));
+  // A second view starts at a key frame the sender makes when asked, not at
+  // its next scheduled one (over 4 s of frames away).
+  const std::size_t seen = page.frames(0).size();
+  auto again = call("open_video", watch);
+  ASSERT_TRUE(again.ok) << again.error;
+  halvoren::testing::PageReader second(shell::retain(again.stream.get()));
+  ASSERT_GE(second.frames(1, std::chrono::seconds(20)).size(), 1u);
+  EXPECT_LT(page.frames(0).size() - seen, 45u) << "the remote sender was not asked for a key frame";
 
   // Another window neither sees nor closes them.
   EXPECT_EQ(call("get_stats", json{{"id", a}}, "gallery-1").error, "InvalidStateError: the connection is closed");

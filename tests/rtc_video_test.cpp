@@ -133,13 +133,15 @@ TEST(RtcPreview, TheOwnCameraIsEncodedOnlyWhileAPageWatches) {
   EXPECT_EQ(le(key, 8, 2) & 0x3fff, 240u);
   EXPECT_FALSE(frames[1].key);
 
-  // A second page watching starts at a key frame of its own.
+  // A second page watching starts at once, at a key frame of its own.
+  const std::size_t before = page.frames(0).size();
   auto second = camera.open_video();
   ASSERT_TRUE(second);
   PageReader other(std::move(second.value()));
   const auto seen = other.frames(1);
   ASSERT_GE(seen.size(), 1u);
   EXPECT_TRUE(seen[0].key);
+  EXPECT_LT(page.frames(0).size() - before, 10u) << "the encoder was not asked for a key frame";
 
   page.stop();
   other.stop();
