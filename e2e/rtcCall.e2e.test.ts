@@ -112,14 +112,16 @@ describe.runIf(iceCanWork)("a call between two programs", () => {
     await waitFor(
       async () => {
         other = await call<SideState>(1, "sideState");
+        // Keepalives go unanswered: about 50 s on the engine, as consent
+        // checks take in a browser.
         return other.connection !== "connected" && other.connection !== "connecting";
       },
       {
-        timeoutMs: 60_000,
+        timeoutMs: 90_000,
         intervalMs: 250,
         what: "the other side's connection to end",
         detail: () => JSON.stringify(other),
       },
     );
-  });
+  }, 180_000);
 });

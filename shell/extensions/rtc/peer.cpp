@@ -422,6 +422,20 @@ Result<std::unique_ptr<Peer>> Peer::create(const PeerConfig& config, PeerEvents 
     if (!added) return Failure{"SyntaxError", "the TURN server is refused"};
   }
 
+  // Keepalives that expect an answer: a peer that went away (closed, or
+  // its program ended) fails the connection here too, as consent checks
+  // do in a browser, instead of leaving it "connected" for ever.
+  GstWebRTCICE* raw_ice = nullptr;
+  g_object_get(core->webrtc, "ice-agent", &raw_ice, nullptr);
+  GstPtr<GstWebRTCICE> ice(raw_ice);
+  if (ice && g_object_class_find_property(G_OBJECT_GET_CLASS(ice.get()), "agent")) {
+    GObject* raw_agent = nullptr;
+    g_object_get(ice.get(), "agent", &raw_agent, nullptr);
+    GObjectPtr<GObject> agent(raw_agent);
+    if (agent && g_object_class_find_property(G_OBJECT_GET_CLASS(agent.get()), "keepalive-conncheck"))
+      g_object_set(agent.get(), "keepalive-conncheck", TRUE, nullptr);
+  }
+
   GObject* webrtc = G_OBJECT(core->webrtc);
   connect(*core, core, webrtc, "pad-added", on_pad_added);
   connect(*core, core, webrtc, "on-ice-candidate", on_ice_candidate);
