@@ -12,6 +12,7 @@ import { PullToRefreshScreen } from "./screens/PullToRefreshScreen";
 import { UpdatePromptsScreen } from "./screens/UpdatePromptsScreen";
 import { ToastsScreen } from "./screens/ToastsScreen";
 import { RootLayoutScreen } from "./screens/RootLayoutScreen";
+import { RtcVideoScreen } from "./screens/RtcVideoScreen";
 import { VirtualListScreen } from "./screens/VirtualListScreen";
 
 /** The screens a test can open, by the name it passes in ?screen=. */
@@ -29,4 +30,5 @@ export const SCREENS: Record<string, ComponentType> = {
   virtualList: VirtualListScreen,
   messageRows: MessageRowsScreen,
   attachPreview: AttachPreviewScreen,
+  rtcVideo: RtcVideoScreen,
 };
