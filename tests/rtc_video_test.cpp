@@ -2,6 +2,7 @@
 // the body of the page's streaming response. The framing, the dropping of
 // frames a slow page cannot take (and of what a decoder cannot use after
 // them), a page that goes away, and the own camera's preview.
+#include <dirent.h>
 #include <gio/gio.h>
 #include <gst/gst.h>
 #include <gtest/gtest.h>
@@ -33,8 +34,19 @@ std::shared_ptr<FrameStream> open_stream(std::size_t limit = 4 * 1024 * 1024) {
   return opened ? opened.value() : nullptr;
 }
 
+int thread_count() {
+  int count = 0;
+  if (DIR* dir = opendir("/proc/self/task")) {
+    while (dirent* entry = readdir(dir))
+      if (entry->d_name[0] != '.') ++count;
+    closedir(dir);
+  }
+  return count;
+}
+
 TEST(RtcFrameStream, FramesArriveWholeAndInOrderFromTheFirstKeyFrameOn) {
   OwnMainContext main_context;
+  const int threads = thread_count();
   auto stream = open_stream();
   PageReader page(stream->take_input());
   using Pushed = FrameStream::Pushed;
@@ -55,6 +67,7 @@ TEST(RtcFrameStream, FramesArriveWholeAndInOrderFromTheFirstKeyFrameOn) {
   stream->close();
   EXPECT_TRUE(page.ended()) << "closing ends the page's response";
   EXPECT_EQ(stream->push(bytes_of("late"), true, 5), Pushed::closed);
+  EXPECT_EQ(thread_count(), threads) << "the writing thread is gone";
 }
 
 TEST(RtcFrameStream, APageThatFallsBehindLosesFramesUntilTheNextKeyFrame) {
