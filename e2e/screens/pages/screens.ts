@@ -26,9 +26,9 @@ export const SCREENS: Record<string, ComponentType> = {
   updatePrompts: UpdatePromptsScreen,
   toasts: ToastsScreen,
   rootLayout: RootLayoutScreen,
+  rtcVideo: RtcVideoScreen,
   channelList: ChannelListScreen,
   virtualList: VirtualListScreen,
   messageRows: MessageRowsScreen,
   attachPreview: AttachPreviewScreen,
-  rtcVideo: RtcVideoScreen,
 };
