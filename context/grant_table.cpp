@@ -67,7 +67,7 @@ const std::vector<Family>& granted_families() {
       {"resources", {"close"}},
       {"rtc",
        {"add_ice_candidate", "add_track", "add_transceiver", "close", "create", "create_answer", "create_offer",
-        "enumerate_devices", "get_stats", "get_transceivers", "get_user_media", "set_local_description",
+        "enumerate_devices", "get_stats", "get_transceivers", "get_user_media", "open_video", "set_local_description",
         "set_playback_muted", "set_remote_description", "set_track_enabled", "stop_track"}},
       {"sql", {"batch", "close", "execute", "load", "select"}},
       {"tray",

@@ -33,6 +33,8 @@ struct PendingReply {
 
 void answer(WebKitScriptMessageReply* reply, JSCContext* js, Answer outcome) {
   if (outcome.ok && outcome.bytes) outcome = Answer::failure("this command answers bytes: call it with invokeBytes");
+  if (outcome.ok && outcome.stream)
+    outcome = Answer::failure("this command answers a stream: call it with invokeStream");
   nlohmann::json envelope = outcome.ok ? nlohmann::json{{"ok", true}, {"value", outcome.value}}
                                        : nlohmann::json{{"ok", false}, {"error", outcome.error}};
   const std::string text = envelope.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);

@@ -35,16 +35,15 @@
   // the bytes travel as the body of a request to the shell's IPC scheme, so
   // they are never turned into JSON arrays of numbers. Resolves with an
   // ArrayBuffer when the command answers bytes, else with its JSON value.
-  async function invokeBytes(cmd, args, bytes) {
+  async function request(cmd, args, bytes) {
     let message;
     try {
       message = JSON.stringify({ cmd: String(cmd), args: args === undefined ? {} : args });
     } catch (error) {
       throw "arguments of " + cmd + " are not JSON: " + error;
     }
-    let response;
     try {
-      response = await fetch("shell-ipc://localhost/?m=" + encodeURIComponent(message), {
+      return await fetch("shell-ipc://localhost/?m=" + encodeURIComponent(message), {
         method: "POST",
         body: bytes === undefined || bytes === null ? new Uint8Array(0) : bytes,
         cache: "no-store",
@@ -52,9 +51,25 @@
     } catch (error) {
       throw "the shell did not answer " + cmd + ": " + ((error && error.message) || error);
     }
-    if ((response.headers.get("content-type") || "").startsWith("application/json"))
-      return settle(await response.json());
+  }
+
+  const isJson = (response) => (response.headers.get("content-type") || "").startsWith("application/json");
+
+  async function invokeBytes(cmd, args, bytes) {
+    const response = await request(cmd, args, bytes);
+    if (isJson(response)) return settle(await response.json());
     return response.arrayBuffer();
+  }
+
+  // For commands that answer live data (a camera's frames): resolves with
+  // the response body as it comes; cancelling its reader ends it.
+  async function invokeStream(cmd, args) {
+    const response = await request(cmd, args);
+    if (isJson(response)) {
+      settle(await response.json());
+      throw cmd + " answered no stream";
+    }
+    return response.body;
   }
 
   function listen(event, handler) {
@@ -86,6 +101,7 @@
     value: Object.freeze({
       invoke,
       invokeBytes,
+      invokeStream,
       listen,
       metadata: Object.freeze({ currentWindow: Object.freeze({ label }) }),
       __emit: emit,

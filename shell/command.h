@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+typedef struct _GInputStream GInputStream;
+
 namespace shell {
 
 using json = nlohmann::json;
@@ -45,10 +47,16 @@ struct Answer {
   std::string error;
   // When set, the page receives these raw bytes (an ArrayBuffer) instead of `value`.
   std::optional<std::string> bytes;
+  // When set, the page receives a response whose body is read from this
+  // stream as it comes (live media), until the stream ends.
+  std::shared_ptr<GInputStream> stream;
 
-  static Answer success(json value = nullptr) { return Answer{true, std::move(value), {}, std::nullopt}; }
-  static Answer failure(std::string text) { return Answer{false, nullptr, std::move(text), std::nullopt}; }
-  static Answer binary(std::string data) { return Answer{true, nullptr, {}, std::move(data)}; }
+  static Answer success(json value = nullptr) { return Answer{true, std::move(value), {}, std::nullopt, nullptr}; }
+  static Answer failure(std::string text) { return Answer{false, nullptr, std::move(text), std::nullopt, nullptr}; }
+  static Answer binary(std::string data) { return Answer{true, nullptr, {}, std::move(data), nullptr}; }
+  static Answer streamed(std::shared_ptr<GInputStream> body) {
+    return Answer{true, nullptr, {}, std::nullopt, std::move(body)};
+  }
 };
 
 // Sends exactly one answer back to the page. Move-only; may be moved to a

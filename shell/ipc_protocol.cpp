@@ -25,7 +25,25 @@ void respond(WebKitURISchemeRequest* request, const std::string& content_type, s
                    {{"Access-Control-Allow-Origin", kOrigin}, {"Cache-Control", "no-store"}});
 }
 
+// A body of unknown length, read as it comes; WebKit closes the stream.
+void respond_stream(WebKitURISchemeRequest* request, GInputStream* body) {
+  auto response = adopt(webkit_uri_scheme_response_new(body, -1));
+  webkit_uri_scheme_response_set_status(response.get(), 200, "OK");
+  webkit_uri_scheme_response_set_content_type(response.get(), "application/octet-stream");
+  // The headers given here replace the response's, so they carry the type too.
+  SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+  soup_message_headers_replace(headers, "Content-Type", "application/octet-stream");
+  soup_message_headers_append(headers, "Access-Control-Allow-Origin", kOrigin);
+  soup_message_headers_append(headers, "Cache-Control", "no-store");
+  webkit_uri_scheme_response_set_http_headers(response.get(), headers);  // takes ownership
+  webkit_uri_scheme_request_finish_with_response(request, response.get());
+}
+
 void respond_answer(WebKitURISchemeRequest* request, Answer answer) {
+  if (answer.ok && answer.stream) {
+    respond_stream(request, answer.stream.get());
+    return;
+  }
   if (answer.ok && answer.bytes) {
     respond(request, "application/octet-stream", std::move(*answer.bytes));
     return;

@@ -16,6 +16,7 @@
 #include "shell/extensions/rtc/devices.h"
 #include "shell/extensions/rtc/rtc_extension.h"
 #include "tests/extension_call.h"
+#include "tests/rtc_frame_reader.h"
 #include "tests/rtc_network.h"
 
 namespace {
@@ -254,6 +255,23 @@ TEST_F(RtcTestMedia, ATrackSendsOnAConnectionOfItsWindowAndGoesWithIt) {
   auto again = call("create", json::object(), "gallery-1");
   ASSERT_TRUE(again.ok);
   EXPECT_TRUE(call("add_track", json{{"id", again.value.at("id")}, {"track", other["audio"]}}, "gallery-1").ok);
+}
+
+TEST_F(RtcTestMedia, TheOwnCameraPictureGoesToItsWindowAloneAndEndsWithIt) {
+  auto tracks = open_tracks(json{{"audio", true}, {"video", true}});
+  ASSERT_EQ(tracks.size(), 2u);
+  EXPECT_EQ(call("open_video", json{{"track", tracks["video"]}}, "gallery-1").error,
+            "InvalidStateError: the track has ended");
+  EXPECT_EQ(call("open_video", json{{"track", tracks["audio"]}}).error.rfind("NotFoundError: ", 0), 0u);
+  auto picture = call("open_video", json{{"track", tracks["video"]}});
+  ASSERT_TRUE(picture.ok && picture.stream) << picture.error;
+  halvoren::testing::PageReader page(shell::retain(picture.stream.get()));
+  const auto frames = page.frames(2);
+  ASSERT_GE(frames.size(), 2u);
+  EXPECT_TRUE(frames[0].key);
+
+  extension_.close_window("main");
+  EXPECT_TRUE(page.ended()) << "a window that goes takes its pictures along";
 }
 
 TEST_F(RtcTestMedia, MediaAskedForByAPageThatWentIsFreedNotHandedToTheNextPage) {

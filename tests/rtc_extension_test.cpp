@@ -1,6 +1,6 @@
 // The page's view of the engine: connections made, negotiated and closed
 // through the "rtc" commands, events to the owning window, and a window's
-// connections gone with it.
+// connections gone with it, the remote picture to the owning window alone.
 #include "shell/extensions/rtc/rtc_extension.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +9,7 @@
 #include <map>
 
 #include "tests/extension_call.h"
+#include "tests/rtc_frame_reader.h"
 #include "tests/rtc_network.h"
 
 namespace {
@@ -54,6 +55,8 @@ class RtcCommands : public ::testing::Test {
       const auto id = event.payload.at("id").get<uint64_t>();
       const std::string type = event.payload.at("type");
       if (type == "connectionstatechange") states_[id] = event.payload.at("state");
+      if (type == "track" && event.payload.at("track").at("kind") == "video")
+        video_tracks_[id] = event.payload.at("track").at("id");
       if (type == "icecandidate" && !event.payload.at("candidate").is_null() && peers.count(id)) {
         auto added = call("add_ice_candidate", json{{"id", peers.at(id)}, {"candidate", event.payload["candidate"]}});
         EXPECT_TRUE(added.ok) << added.error;
@@ -65,6 +68,7 @@ class RtcCommands : public ::testing::Test {
   shell::CommandRegistry registry_;
   std::deque<Event> events_;
   std::map<uint64_t, std::string> states_;
+  std::map<uint64_t, std::string> video_tracks_;  // each connection's remote video track
   shell::rtc::RtcExtension extension_;
 };
 
@@ -102,12 +106,38 @@ TEST_F(RtcCommands, TwoConnectionsNegotiateThroughTheCommandsAndCloseWithTheirWi
   EXPECT_TRUE(call("get_stats", json{{"id", b}}).value.is_array());
   EXPECT_TRUE(call("set_playback_muted", json{{"id", b}, {"muted", true}}).ok);
 
+  // The remote picture: VP8 frames from a key frame on, to this window only.
+  ASSERT_TRUE(drive_main_context(
+      [&] {
+        relay({{a, b}, {b, a}});
+        return video_tracks_.count(b) > 0;
+      },
+      std::chrono::seconds(30)));
+  const json watch{{"id", b}, {"track", video_tracks_[b]}};
+  EXPECT_EQ(call("open_video", watch, "gallery-1").error, "InvalidStateError: the connection is closed");
+  auto video = call("open_video", watch);
+  ASSERT_TRUE(video.ok && video.stream) << video.error;
+  halvoren::testing::PageReader page(shell::retain(video.stream.get()));
+  const auto frames = page.frames(3, std::chrono::seconds(20));
+  ASSERT_GE(frames.size(), 3u);
+  EXPECT_TRUE(frames[0].key);
+  EXPECT_EQ(frames[0].bytes.substr(3, 3), std::string("\x9d\x01\x2a"));
+  // A second view starts at a key frame the sender makes when asked, not at
+  // its next scheduled one (over 4 s of frames away).
+  const std::size_t seen = page.frames(0).size();
+  auto again = call("open_video", watch);
+  ASSERT_TRUE(again.ok) << again.error;
+  halvoren::testing::PageReader second(shell::retain(again.stream.get()));
+  ASSERT_GE(second.frames(1, std::chrono::seconds(20)).size(), 1u);
+  EXPECT_LT(page.frames(0).size() - seen, 45u) << "the remote sender was not asked for a key frame";
+
   // Another window neither sees nor closes them.
   EXPECT_EQ(call("get_stats", json{{"id", a}}, "gallery-1").error, "InvalidStateError: the connection is closed");
   EXPECT_TRUE(call("close", json{{"id", a}}, "gallery-1").ok);
   EXPECT_EQ(extension_.connection_count(), 2u);
 
   extension_.close_window("main");
+  EXPECT_TRUE(page.ended()) << "the window's connections end their pictures";
   EXPECT_EQ(extension_.connection_count(), 0u);
   EXPECT_EQ(call("create_offer", json{{"id", a}}).error, "InvalidStateError: the connection is closed");
   EXPECT_TRUE(call("close", json{{"id", a}}).ok) << "closing twice is no error";
@@ -138,6 +168,9 @@ TEST_F(RtcCommands, MalformedArgumentsAreRefusedWithTheBrowsersErrorNames) {
        "InvalidStateError: "},
       {"set_track_enabled", json{{"id", id}, {"transceiver", 5}, {"enabled", true}}, "InvalidStateError: "},
       {"set_playback_muted", json{{"id", id}, {"muted", "yes"}}, "TypeError: "},
+      {"open_video", json{{"id", id}, {"track", 3}}, "TypeError: "},
+      {"open_video", json{{"id", id}, {"track", "remote-video-9"}}, "NotFoundError: "},
+      {"open_video", json{{"track", "capture-video-1"}}, "InvalidStateError: "},
   };
   for (const auto& bad : cases) {
     auto answer = call(bad.command, bad.args);

@@ -41,6 +41,13 @@ export async function invokeBytes(cmd: string, args?: CommandArgs, bytes?: Shell
   return bridgeFor(cmd).invokeBytes(cmd, args, bytes);
 }
 
+/** Runs a command that answers live data: its body as it arrives. */
+export async function invokeStream(cmd: string, args?: CommandArgs): Promise<ReadableStream<Uint8Array>> {
+  const bridge = bridgeFor(cmd);
+  if (bridge.invokeStream === undefined) return shellFailure(`${cmd}: this shell answers no streams`);
+  return bridge.invokeStream(cmd, args);
+}
+
 /** The label of the window this page runs in. */
 export function currentWindowLabel(): string {
   return bridgeFor("currentWindow").metadata.currentWindow.label;

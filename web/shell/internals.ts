@@ -15,6 +15,12 @@ export interface ShellInternals {
    * with its JSON answer; rejects with the error text.
    */
   invokeBytes(cmd: string, args?: object, bytes?: ShellBytes): Promise<unknown>;
+  /**
+   * Runs a command that answers live data (a track's video frames):
+   * resolves with the response body as it arrives; cancelling its reader
+   * ends it. Rejects with the error text. Older shells lack it.
+   */
+  invokeStream?(cmd: string, args?: object): Promise<ReadableStream<Uint8Array>>;
   metadata: {
     currentWindow: {
       /** The label of the window this page runs in ("main", "fulltext", ...). */

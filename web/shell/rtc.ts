@@ -1,7 +1,7 @@
 // The shell's peer connection engine (the "rtc" family): one webrtcbin
 // connection per id, owned by this window. Answers are checked here; the
 // failures are the shell's texts "<ErrorName>: <message>".
-import { invoke, isRecord, unexpectedAnswer } from "./core";
+import { invoke, invokeStream, isRecord, unexpectedAnswer } from "./core";
 import { listen, type UnlistenFn } from "./event";
 
 export type MediaKind = "audio" | "video";
@@ -224,4 +224,15 @@ export function listenTracks(handler: (event: TrackEvent) => void): Promise<Unli
     if (isRecord(payload) && typeof payload.track === "string" && typeof payload.type === "string")
       handler(payload as TrackEvent);
   });
+}
+
+/**
+ * The VP8 frames of a video track, from a key frame on: a remote track of
+ * the connection `connection`, or without one the window's own camera
+ * track. Each frame is a 16-byte header (u32 LE length, u32 LE flags with
+ * 1 for a key frame, u64 LE timestamp in microseconds) and its bytes. The
+ * stream ends with the track; cancelling it stops the engine's side.
+ */
+export function openVideo(track: string, connection?: number): Promise<ReadableStream<Uint8Array>> {
+  return invokeStream(cmd("open_video"), connection === undefined ? { track } : { id: connection, track });
 }

@@ -29,7 +29,7 @@ export function findChromium(path = process.env.PATH ?? ""): string {
  * Playwright's own, but crash reports and desktop settings would still go
  * to the user's ~/.config and ~/.cache. Remove `home` once the browser is closed.
  */
-export async function launchChromium(home: string): Promise<Browser> {
+export async function launchChromium(home: string, args: string[] = []): Promise<Browser> {
   const env: Record<string, string> = {};
   for (const [key, value] of Object.entries(process.env)) if (value !== undefined) env[key] = value;
   Object.assign(env, {
@@ -38,16 +38,16 @@ export async function launchChromium(home: string): Promise<Browser> {
     XDG_CACHE_HOME: join(home, ".cache"),
     XDG_DATA_HOME: join(home, ".local", "share"),
   });
-  return chromium.launch({ executablePath: findChromium(), headless: true, env });
+  return chromium.launch({ executablePath: findChromium(), headless: true, env, args });
 }
 
-/** One browser for a test file: launched before its first test, closed after its last. */
-export function useChromium(): () => Browser {
+/** One browser for a test file (started with `args`): launched before its first test, closed after its last. */
+export function useChromium(args: string[] = []): () => Browser {
   let browser: Browser | null = null;
   let home: string | null = null;
   beforeAll(async () => {
     home = mkdtempSync(join(tmpdir(), "halvoren-chromium-"));
-    browser = await launchChromium(home);
+    browser = await launchChromium(home, args);
   });
   afterAll(async () => {
     const current = browser;

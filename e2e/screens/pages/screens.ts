@@ -14,6 +14,7 @@ import { PullToRefreshScreen } from "./screens/PullToRefreshScreen";
 import { UpdatePromptsScreen } from "./screens/UpdatePromptsScreen";
 import { ToastsScreen } from "./screens/ToastsScreen";
 import { RootLayoutScreen } from "./screens/RootLayoutScreen";
+import { RtcVideoScreen } from "./screens/RtcVideoScreen";
 import { VirtualListScreen } from "./screens/VirtualListScreen";
 
 /** The screens a test can open, by the name it passes in ?screen=. */
@@ -27,6 +28,7 @@ export const SCREENS: Record<string, ComponentType> = {
   updatePrompts: UpdatePromptsScreen,
   toasts: ToastsScreen,
   rootLayout: RootLayoutScreen,
+  rtcVideo: RtcVideoScreen,
   channelList: ChannelListScreen,
   virtualList: VirtualListScreen,
   messageRows: MessageRowsScreen,

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cmath>
 
+#include "shell/extensions/rtc/frame_stream.h"
 #include "shell/main_thread.h"
 
 namespace shell::rtc {
@@ -176,8 +177,23 @@ Failure device_failure(GstMessage* message, const std::string& what) {
 
 }  // namespace
 
+// The own picture as the page draws it: encoded on demand, beside any
+// sender the track feeds.
+struct Preview {
+  GstPtr<GstElement> pipeline;
+  GstElement* input = nullptr;  // the appsrc, owned by the pipeline
+  std::shared_ptr<VideoTap> tap;
+};
+
+// Fixed text, never built from input.
+constexpr const char* kPreviewChain =
+    "appsrc name=feed is-live=true format=time do-timestamp=true max-buffers=2 ! "
+    "queue max-size-buffers=2 leaky=downstream ! videoconvert ! vp8enc deadline=1 ! "
+    "appsink name=frames sync=false async=false max-buffers=4 drop=true";
+
 struct LocalTrack::Core {
   GstPtr<GstElement> pipeline;
+  std::unique_ptr<Preview> preview;  // main loop only
   std::shared_ptr<MediaFeed> feed;
   DeviceInfo device;
   MediaKind kind = MediaKind::audio;
@@ -317,8 +333,71 @@ LocalTrack::LocalTrack(std::shared_ptr<Core> core) : core_(std::move(core)) {}
 
 LocalTrack::~LocalTrack() { stop(); }
 
+namespace {
+
+void stop_preview(LocalTrack::Core& core) {
+  if (!core.preview) return;
+  core.feed->detach(core.preview->input);
+  gst_element_set_state(core.preview->pipeline.get(), GST_STATE_NULL);  // joins its threads
+  core.preview->tap->close();                                           // the pages read the end of their streams
+  core.preview.reset();
+}
+
+Result<std::unique_ptr<Preview>> start_preview(const std::shared_ptr<LocalTrack::Core>& core) {
+  GErrorPtr parse_error;
+  GstElement* raw = gst_parse_launch(kPreviewChain, parse_error.out());
+  GstPtr<GstElement> pipeline = sink_ref(raw);
+  if (parse_error || !pipeline) return Failure{"NotReadableError", "the camera preview cannot be built"};
+  auto preview = std::make_unique<Preview>();
+  preview->pipeline = std::move(pipeline);
+  preview->tap = std::make_shared<VideoTap>();
+  GstPtr<GstElement> input(gst_bin_get_by_name(GST_BIN(preview->pipeline.get()), "feed"));
+  GstPtr<GstElement> frames(gst_bin_get_by_name(GST_BIN(preview->pipeline.get()), "frames"));
+  if (!input || !frames) return Failure{"NotReadableError", "the camera preview is incomplete"};
+  gst_util_set_object_arg(G_OBJECT(input.get()), "leaky-type", "downstream");
+  preview->input = input.get();  // the pipeline keeps its own reference
+  GstElement* sink = frames.get();
+  // Asked for only while the pipeline runs: by a stream added to the open
+  // tap (main loop) or by a frame (its streaming thread).
+  preview->tap->request_key = [sink] { ask_key_frame(sink); };
+  // Nobody watching: the encoder stops.
+  preview->tap->emptied = [weak = WeakTrack(core)] {
+    post_to_main([weak] {
+      if (auto alive = weak.lock(); alive && alive->preview && alive->preview->tap->viewers() == 0)
+        stop_preview(*alive);
+    });
+  };
+  feed_tap_from(sink, preview->tap);
+  if (gst_element_set_state(preview->pipeline.get(), GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE) {
+    gst_element_set_state(preview->pipeline.get(), GST_STATE_NULL);
+    return Failure{"NotReadableError", "the camera preview does not start"};
+  }
+  core->feed->attach(preview->input);
+  return preview;
+}
+
+}  // namespace
+
+Result<GObjectPtr<GInputStream>> LocalTrack::open_video() {
+  if (stopped()) return Failure{"InvalidStateError", "the track has ended"};
+  if (core_->kind != MediaKind::video) return Failure{"NotFoundError", "an audio track has no picture"};
+  if (!core_->preview) {
+    auto started = start_preview(core_);
+    if (!started) return started.failure();
+    core_->preview = std::move(started.value());
+  }
+  auto stream = FrameStream::open();
+  if (!stream) return stream.failure();
+  auto input = stream.value()->take_input();
+  core_->preview->tap->add(std::move(stream.value()));
+  return input;
+}
+
+bool LocalTrack::previewing() const { return core_ && core_->preview != nullptr; }
+
 void LocalTrack::stop() {
   if (!core_ || core_->stopped.exchange(true)) return;
+  stop_preview(*core_);
   core_->feed->end();
   if (core_->pipeline) {
     GstPtr<GstBus> bus(gst_pipeline_get_bus(GST_PIPELINE(core_->pipeline.get())));

@@ -99,6 +99,12 @@ class LocalTrack {
   MediaKind kind() const;
   const DeviceInfo& device() const;
   std::shared_ptr<MediaFeed> feed() const;
+  // The own picture for the page (a camera's preview): a stream of VP8
+  // frames (see frame_stream.h), encoded only while a page reads one. It
+  // ends when the track stops. Main loop only.
+  Result<GObjectPtr<GInputStream>> open_video();
+  // Whether a preview is being encoded, for tests.
+  bool previewing() const;
   // Stops the capture, detaches every sender and joins its threads.
   void stop();
   bool stopped() const;

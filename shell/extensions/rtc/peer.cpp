@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "shell/extensions/rtc/capture.h"
+#include "shell/extensions/rtc/frame_stream.h"
 #include "shell/extensions/rtc/gst_ptr.h"
 #include "shell/extensions/rtc/receiver.h"
 #include "shell/extensions/rtc/sdp_check.h"
@@ -39,8 +40,9 @@ struct Peer::Core {
   std::atomic<int> next_track{1};                      // counted on the streaming threads
   std::atomic<bool> playback_muted{false};
   std::mutex receivers_mutex;
-  std::vector<GstElement*> receivers;        // owned by the pipeline; added on the streaming threads
-  std::map<unsigned, StreamOwner> received;  // the streams that arrived, by SSRC
+  std::vector<GstElement*> receivers;                      // owned by the pipeline; added on the streaming threads
+  std::map<std::string, std::shared_ptr<VideoTap>> video;  // remote video tracks' frames, by track id
+  std::map<unsigned, StreamOwner> received;                // the streams that arrived, by SSRC
 
   // Operations waiting for webrtcbin, by id: each fails at once on close.
   std::map<uint64_t, std::function<void()>> pending;
@@ -305,7 +307,8 @@ void on_pad_added(GstElement*, GstPad* pad, gpointer data) {
   const std::string track_id = "remote-" + std::string(to_string(kind)) + "-" + std::to_string(core->next_track++);
 
   std::string error;
-  GstElement* receiver = make_receiver(kind, track_id, error);
+  auto video = kind == MediaKind::video ? std::make_shared<VideoTap>() : nullptr;
+  GstElement* receiver = make_receiver(kind, track_id, video, error);
   if (!receiver) {
     g_warning("rtc: %s", error.c_str());
     return;
@@ -315,6 +318,7 @@ void on_pad_added(GstElement*, GstPad* pad, gpointer data) {
   {
     std::lock_guard lock(core->receivers_mutex);
     core->receivers.push_back(receiver);
+    if (video) core->video[track_id] = video;
   }
   gst_element_sync_state_with_parent(receiver);
   GstPtr<GstPad> receiver_sink(gst_element_get_static_pad(receiver, "sink"));
@@ -418,6 +422,20 @@ Result<std::unique_ptr<Peer>> Peer::create(const PeerConfig& config, PeerEvents 
     if (!added) return Failure{"SyntaxError", "the TURN server is refused"};
   }
 
+  // Keepalives that expect an answer: a peer that went away (closed, or
+  // its program ended) fails the connection here too, as consent checks
+  // do in a browser, instead of leaving it "connected" for ever.
+  GstWebRTCICE* raw_ice = nullptr;
+  g_object_get(core->webrtc, "ice-agent", &raw_ice, nullptr);
+  GstPtr<GstWebRTCICE> ice(raw_ice);
+  if (ice && g_object_class_find_property(G_OBJECT_GET_CLASS(ice.get()), "agent")) {
+    GObject* raw_agent = nullptr;
+    g_object_get(ice.get(), "agent", &raw_agent, nullptr);
+    GObjectPtr<GObject> agent(raw_agent);
+    if (agent && g_object_class_find_property(G_OBJECT_GET_CLASS(agent.get()), "keepalive-conncheck"))
+      g_object_set(agent.get(), "keepalive-conncheck", TRUE, nullptr);
+  }
+
   GObject* webrtc = G_OBJECT(core->webrtc);
   connect(*core, core, webrtc, "pad-added", on_pad_added);
   connect(*core, core, webrtc, "on-ice-candidate", on_ice_candidate);
@@ -456,10 +474,14 @@ void Peer::close() {
   // frees the ICE agent and its thread.
   gst_element_set_state(core.pipeline.get(), GST_STATE_NULL);
   core.senders.clear();
+  std::map<std::string, std::shared_ptr<VideoTap>> video;
   {
     std::lock_guard lock(core.receivers_mutex);
     core.receivers.clear();
+    video.swap(core.video);
   }
+  // The pages watching the remote video read the end of their streams.
+  for (auto& [track, tap] : video) tap->close();
   core.webrtc = nullptr;
   core.pipeline.reset();
   auto pending = std::move(core.pending);
@@ -642,6 +664,21 @@ void Peer::set_playback_muted(bool muted) {
   core_->playback_muted = muted;
   std::lock_guard lock(core_->receivers_mutex);
   for (GstElement* receiver : core_->receivers) set_receiver_muted(receiver, muted);
+}
+
+Result<GObjectPtr<GInputStream>> Peer::open_video(const std::string& track) {
+  if (core_->closed) return closed_failure();
+  std::shared_ptr<VideoTap> tap;
+  {
+    std::lock_guard lock(core_->receivers_mutex);
+    if (auto it = core_->video.find(track); it != core_->video.end()) tap = it->second;
+  }
+  if (!tap) return Failure{"NotFoundError", "no remote video track " + track};
+  auto stream = FrameStream::open();
+  if (!stream) return stream.failure();
+  auto input = stream.value()->take_input();
+  tap->add(std::move(stream.value()));
+  return input;
 }
 
 std::vector<TransceiverInfo> Peer::transceivers() const {

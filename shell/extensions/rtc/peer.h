@@ -19,6 +19,7 @@
 
 #include "shell/extensions/rtc/ice_servers.h"
 #include "shell/extensions/rtc/types.h"
+#include "shell/gobject_ptr.h"
 
 typedef struct _GstElement GstElement;
 
@@ -74,6 +75,11 @@ class Peer {
   // Deafens or undeafens: remote audio is played or silenced (its level is
   // still reported).
   void set_playback_muted(bool muted);
+
+  // A stream of the VP8 frames of the remote video track `track` (see
+  // frame_stream.h), starting at a key frame; it ends when the connection
+  // closes. NotFoundError for a track that is not a remote video one.
+  Result<GObjectPtr<GInputStream>> open_video(const std::string& track);
 
   // The browser's report list: inbound-rtp and outbound-rtp per stream,
   // and the selected candidate pair with its two candidates.

@@ -1,6 +1,7 @@
 #include "shell/extensions/rtc/receiver.h"
 
 #include <cmath>
+#include <functional>
 
 #include "shell/extensions/rtc/gst_ptr.h"
 
@@ -11,7 +12,8 @@ namespace {
 constexpr const char* kAudioChain =
     "queue name=head ! rtpopusdepay ! opusdec ! audioconvert ! audioresample ! "
     "level name=level interval=200000000 post-messages=true ! volume name=deafen ! queue name=tail";
-constexpr const char* kVideoChain = "queue name=head ! fakesink sync=false async=false";
+constexpr const char* kVideoChain =
+    "queue name=head ! rtpvp8depay name=depay ! appsink name=frames sync=false async=false max-buffers=4 drop=true";
 
 GstElement* by_name(GstElement* bin, const char* name) {
   GstPtr<GstElement> child(gst_bin_get_by_name(GST_BIN(bin), name));
@@ -35,9 +37,30 @@ GstElement* audio_output() {
   return fallback;
 }
 
+// Sets a property the element may not have in every GStreamer version.
+void set_if_known(GstElement* element, const char* property, gboolean value) {
+  if (element && g_object_class_find_property(G_OBJECT_GET_CLASS(element), property))
+    g_object_set(element, property, value, nullptr);
+}
+
+// Asks for a key frame through a sink that may be gone by then.
+std::function<void()> key_requester(GstElement* sink) {
+  struct Weak {
+    GWeakRef ref;
+    explicit Weak(GstElement* element) { g_weak_ref_init(&ref, element); }
+    ~Weak() { g_weak_ref_clear(&ref); }
+  };
+  auto weak = std::make_shared<Weak>(sink);
+  return [weak] {
+    GstPtr<GstElement> alive(static_cast<GstElement*>(g_weak_ref_get(&weak->ref)));
+    if (alive) ask_key_frame(alive.get());
+  };
+}
+
 }  // namespace
 
-GstElement* make_receiver(MediaKind kind, const std::string& track_id, std::string& error) {
+GstElement* make_receiver(MediaKind kind, const std::string& track_id, const std::shared_ptr<VideoTap>& video,
+                          std::string& error) {
   GErrorPtr parse_error;
   GstElement* bin =
       gst_parse_bin_from_description(kind == MediaKind::audio ? kAudioChain : kVideoChain, FALSE, parse_error.out());
@@ -57,6 +80,14 @@ GstElement* make_receiver(MediaKind kind, const std::string& track_id, std::stri
     gst_bin_add(GST_BIN(bin), output);  // the bin takes our reference over
     gst_object_unref(output);
     gst_element_link(by_name(bin, "tail"), output);
+  }
+  if (kind == MediaKind::video && video) {
+    GstElement* frames = by_name(bin, "frames");
+    // A decoder can start only at a key frame; lost packets ask for one.
+    set_if_known(by_name(bin, "depay"), "wait-for-keyframe", TRUE);
+    set_if_known(by_name(bin, "depay"), "request-keyframe", TRUE);
+    video->request_key = key_requester(frames);
+    feed_tap_from(frames, video);
   }
   GstPtr<GstPad> head(gst_element_get_static_pad(by_name(bin, "head"), "sink"));
   gst_element_add_pad(bin, gst_ghost_pad_new("sink", head.get()));

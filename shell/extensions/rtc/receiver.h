@@ -1,21 +1,25 @@
 // What a received stream flows into. Remote audio is decoded, its level
 // measured every 200 ms and played on the desktop's sound output (or, when
 // none opens, a sink that always works, so the call goes on). Remote video
-// ends in a sink for now, keeping its packets flowing and counted.
+// is depayloaded to VP8 frames, which go to the pages that watch it.
 #pragma once
 
 #include <gst/gst.h>
 
+#include <memory>
 #include <optional>
 #include <string>
 
+#include "shell/extensions/rtc/frame_stream.h"
 #include "shell/extensions/rtc/types.h"
 
 namespace shell::rtc {
 
 // A floating bin named `track_id` with one "sink" pad for RTP; nullptr with
-// `error` set when an element is missing.
-GstElement* make_receiver(MediaKind kind, const std::string& track_id, std::string& error);
+// `error` set when an element is missing. A video receiver's frames go to
+// `video`, whose key frame requests reach the remote sender.
+GstElement* make_receiver(MediaKind kind, const std::string& track_id, const std::shared_ptr<VideoTap>& video,
+                          std::string& error);
 
 // Silences (or restores) what a receiver plays; its level is still measured.
 void set_receiver_muted(GstElement* receiver, bool muted);

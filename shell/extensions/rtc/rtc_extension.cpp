@@ -499,6 +499,23 @@ void RtcExtension::register_commands(CommandRegistry& registry) {
       state->captures.erase(it);
     reply.ok();
   });
+  registry.add(kFamily, "open_video", [weak](const CallContext& ctx, const json& args, Reply reply) {
+    auto state = weak.lock();
+    if (!state) return reply.err("InvalidStateError: the engine has stopped");
+    const auto track = text(args.is_object() ? args : json::object(), "track");
+    if (!track) return reply.err(type_error("open_video", "expected a track id"));
+    Result<GObjectPtr<GInputStream>> opened = Failure{"InvalidStateError", "the track has ended"};
+    if (args.contains("id")) {
+      Peer* peer = state->find(ctx, args, "open_video", reply);
+      if (!peer) return;
+      opened = peer->open_video(*track);
+    } else if (LocalTrack* own = state->capture(ctx, *track)) {
+      opened = own->open_video();
+    }
+    if (!opened) return reply.err(error_text(opened.failure()));
+    reply.send(Answer::streamed(
+        std::shared_ptr<GInputStream>(opened.value().release(), [](GInputStream* input) { g_object_unref(input); })));
+  });
   registry.add(kFamily, "close", [weak](const CallContext& ctx, const json& args, Reply reply) {
     auto state = weak.lock();
     auto id = id_arg(args);

@@ -18,6 +18,10 @@
 //   get_user_media {audio?, video?}            -> [{id, kind, label, deviceId}]
 //       each false, true or {deviceId?, exact?, width?, height?, frameRate?}
 //   stop_track {track}                         -> null
+// and the pictures, as streams of VP8 frames (frame_stream.h) read by
+// invokeStream, to the window that owns the track only:
+//   open_video {id, track}    a remote video track of the connection `id`
+//   open_video {track}        the window's own camera track (its preview)
 // A `track` given to add_track or add_transceiver is a get_user_media id;
 // without one a track is the test media (below).
 // A transceiver is {index, kind, direction, mid (null until negotiated),

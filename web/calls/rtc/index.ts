@@ -12,6 +12,8 @@ export type {
   ShellTransceiver,
 } from "./shellPeerConnection";
 export { ShellMediaStream, ShellMediaTrack } from "./shellTracks";
+export { attachVideo } from "./video";
+export type { AttachOptions } from "./video";
 export { captureAsk, createMediaStream, enumerateDevices, getUserMedia } from "./media";
 export type { DeviceEntry, StreamConstraints, TrackConstraints } from "./media";
 

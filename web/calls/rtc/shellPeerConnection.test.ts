@@ -103,7 +103,10 @@ describe("ShellPeerConnection", () => {
     });
 
     expect(seen).toEqual(["candidate 0", "candidate end", "ice checking", "connection connected", "track video 1"]);
-    expect(pc.getTransceivers()[1].receiver.track.id).toBe("remote-video-1");
+    const remote = pc.getTransceivers()[1].receiver.track;
+    expect([remote.id, remote.connection]).toEqual(["remote-video-1", 7]);
+    pc.close();
+    expect(remote.readyState).toBe("ended");
   });
 
   it("answers statistics as a map by report id", async () => {

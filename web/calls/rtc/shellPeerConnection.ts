@@ -103,7 +103,7 @@ export class ShellPeerConnection {
       case "track": {
         const transceiver = this.transceiverAt(event.track.transceiver, event.track.kind);
         transceiver.mid = event.track.mid ?? transceiver.mid;
-        const track = new ShellMediaTrack(event.track.kind, event.track.id);
+        const track = new ShellMediaTrack(event.track.kind, event.track.id, { connection: event.id });
         Object.assign(transceiver.receiver, { track });
         this.remoteTracks.set(track.id, track);
         this.ontrack?.({ track, streams: [], transceiver });
@@ -217,6 +217,9 @@ export class ShellPeerConnection {
     this.signalingState = "closed";
     this.unlisten?.();
     this.unlisten = null;
+    // Remote tracks end with their connection, and their pictures with them.
+    for (const track of this.remoteTracks.values()) track.stop();
+    this.remoteTracks.clear();
     // Closing fires no events, and a connection the engine never made needs no closing.
     this.id.then((id) => engine.closeConnection(id)).catch(() => {});
   }

@@ -16,6 +16,8 @@ export class ShellMediaTrack {
   readonly label: string;
   /** Set for a track the engine captured: its id there. */
   readonly captured: boolean;
+  /** The engine connection a remote track arrives on; null for own tracks. */
+  readonly connection: number | null;
   readyState: "live" | "ended" = "live";
   /** The latest level of an audio track, 0 until one came. */
   level = 0;
@@ -28,12 +30,13 @@ export class ShellMediaTrack {
   constructor(
     kind: MediaKind,
     id = `local-${kind}-${nextLocal++}`,
-    options: { label?: string; captured?: boolean } = {},
+    options: { label?: string; captured?: boolean; connection?: number } = {},
   ) {
     this.kind = kind;
     this.id = id;
     this.label = options.label ?? "";
     this.captured = options.captured ?? false;
+    this.connection = options.connection ?? null;
   }
 
   get enabled(): boolean {

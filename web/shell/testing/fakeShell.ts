@@ -60,6 +60,13 @@ export class FakeShell implements ShellInternals {
     return this.answer(cmd, copied, await bytesOf(bytes));
   }
 
+  /** The handler answers a ReadableStream (or throws an error text). */
+  async invokeStream(cmd: string, args?: object): Promise<ReadableStream<Uint8Array>> {
+    const answer = await this.answer(cmd, jsonTrip(cmd, args), undefined);
+    if (answer instanceof ReadableStream) return answer as ReadableStream<Uint8Array>;
+    throw new Error(`the fake handler of ${cmd} answered no stream`);
+  }
+
   listen(event: string, handler: (payload: unknown) => void): Promise<() => void> {
     let set = this.listeners.get(event);
     if (set === undefined) this.listeners.set(event, (set = new Set()));
