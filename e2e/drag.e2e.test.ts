@@ -10,7 +10,7 @@ import { beforeAll, describe, expect, it } from "vitest";
 import { waitForBridge } from "./harness/bridge.js";
 import { runChecked } from "./harness/command.js";
 import { ManagedProcess } from "./harness/process.js";
-import { REPO_ROOT } from "./harness/program.js";
+import { APP_IDENTIFIER, REPO_ROOT } from "./harness/program.js";
 import { sleep, waitFor } from "./harness/wait.js";
 import { useTestSession } from "./harness/vitest.js";
 import type { WebDriverSession } from "./harness/webdriver.js";
@@ -30,15 +30,7 @@ beforeAll(async () => {
   file = join(s.home.dataHome, "report.txt");
   writeFileSync(file, "quarterly numbers\n");
   driven = await s.openProgram();
-  await waitForBridge(driven);
-  const [window] = await waitFor(
-    async () => {
-      const found = await mappedWindows(s.env, "^Halvoren$");
-      return found.length === 1 ? found : null;
-    },
-    { timeoutMs: 15_000, what: "the main window" },
-  );
-  await runChecked("xdotool", ["windowmove", String(window?.id), "0", "0"], s.env);
+  await showMainWindowAtTheOrigin();
 });
 
 async function startPeer(...args: string[]): Promise<ManagedProcess> {
@@ -63,6 +55,59 @@ async function glide(from: readonly [number, number], to: readonly [number, numb
 
 async function pointer(...args: string[]): Promise<void> {
   await runChecked("xdotool", args, session().env);
+}
+
+async function dropFromPeer(path: string): Promise<void> {
+  await driven.executeAsync(`
+    const done = arguments[0];
+    window.__dropped = null;
+    window.__SHELL_INTERNALS__.listen("shell://drag-drop", (payload) => { window.__dropped = payload; })
+      .then(() => done(true));`);
+  const peer = await startPeer("source", path);
+  try {
+    await pointer("mousemove", String(AT_PEER[0]), String(AT_PEER[1]));
+    await pointer("mousedown", "1");
+    await glide(AT_PEER, AT_PROGRAM);
+    await pointer("mouseup", "1");
+    await waitFor(async () => driven.executeSync("return window.__dropped;"), {
+      timeoutMs: 10_000,
+      what: "a drop event in the page",
+    });
+  } finally {
+    await peer.stop();
+  }
+}
+
+type Outcome = { value: unknown } | { error: string };
+
+function errorOf(outcome: Outcome): string {
+  return "error" in outcome ? outcome.error : `no error: ${JSON.stringify(outcome.value)}`;
+}
+
+// A file command as the page gives it, answered or refused.
+async function fs(command: string, path: string): Promise<Outcome> {
+  return (await driven.executeAsync(
+    `
+    const [command, path, done] = arguments;
+    window.__SHELL_INTERNALS__.invoke("plugin:fs|" + command, { path }).then(
+      (value) => done({ value: command === "stat" ? value.size : value }),
+      (error) => done({ error: String(error) }),
+    );`,
+    [command, path],
+  )) as Outcome;
+}
+
+async function showMainWindowAtTheOrigin(): Promise<void> {
+  const s = session();
+  await waitForBridge(driven);
+  const [window] = await waitFor(
+    async () => {
+      const found = await mappedWindows(s.env, "^Halvoren$");
+      return found.length === 1 ? found : null;
+    },
+    { timeoutMs: 15_000, what: "the main window" },
+  );
+  await runChecked("xdotool", ["windowmove", String(window?.id), "0", "0"], s.env);
 }
 
 describe("dragging files", () => {
@@ -129,5 +174,28 @@ describe("dragging files", () => {
     } finally {
       await peer.stop();
     }
+  });
+
+  it("a dropped file stays readable by the page after a restart, and the shell's record of it never is", async () => {
+    const s = session();
+    const dropped = join(s.home.dataHome, "draft.txt");
+    const notDropped = join(s.home.dataHome, "diary.txt");
+    writeFileSync(dropped, "draft to send\n");
+    writeFileSync(notDropped, "private\n");
+    const store = join(s.home.dataHome, APP_IDENTIFIER, "shell", "chosen-files.json");
+    expect(errorOf(await fs("read_text_file", dropped))).toContain("path not allowed");
+
+    await dropFromPeer(dropped);
+    expect(await fs("read_text_file", dropped)).toEqual({ value: "draft to send\n" });
+
+    await s.closeProgram(driven);
+    driven = await s.openProgram();
+    await showMainWindowAtTheOrigin();
+    // What a retry of an interrupted send does with its stored path.
+    expect(await fs("stat", dropped)).toEqual({ value: 14 });
+    expect(await fs("read_text_file", dropped)).toEqual({ value: "draft to send\n" });
+    expect(errorOf(await fs("read_text_file", notDropped))).toContain("path not allowed");
+    for (const command of ["read_text_file", "exists", "stat"])
+      expect(errorOf(await fs(command, store))).toContain("path not allowed");
   });
 });

@@ -16,6 +16,7 @@ AppPaths AppPaths::for_identifier(const std::string& identifier) {
   paths.cache_dir = join(g_get_user_cache_dir(), identifier);
   paths.local_data_dir = paths.data_dir;
   paths.log_dir = join(g_get_user_state_dir(), identifier) + "/logs";
+  paths.shell_dir = paths.data_dir + "/shell";
   return paths;
 }
 

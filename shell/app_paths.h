@@ -11,6 +11,9 @@ struct AppPaths {
   std::string cache_dir;   // $XDG_CACHE_HOME/<identifier>
   std::string local_data_dir;
   std::string log_dir;
+  // The shell's own files (data_dir + "/shell"): no page command reaches
+  // them, though the page's scope takes in the rest of data_dir.
+  std::string shell_dir;
 
   static AppPaths for_identifier(const std::string& identifier);
 };

@@ -22,6 +22,10 @@ namespace {
 
 using ApplicationInfoPtr = GBoxedPtr<WebKitApplicationInfo, webkit_application_info_unref>;
 
+// In the shell's folder, beyond the reach of the page's file and database
+// commands.
+constexpr const char* kChosenFilesStore = "chosen-files.json";
+
 bool has_arg(const std::vector<std::string>& args, const std::string& flag) {
   return std::find(args.begin() + (args.empty() ? 0 : 1), args.end(), flag) != args.end();
 }
@@ -72,7 +76,8 @@ Application::Application(Context context, std::vector<std::string> args)
     : context_(std::move(context)),
       paths_(AppPaths::for_identifier(context_.config.identifier)),
       args_(std::move(args)),
-      automation_(has_arg(args_, "--automation")) {}
+      automation_(has_arg(args_, "--automation")),
+      chosen_paths_(std::make_shared<ChosenPaths>(paths_.shell_dir + "/" + kChosenFilesStore)) {}
 
 Application::~Application() {
   windows_.clear();

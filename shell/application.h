@@ -47,7 +47,8 @@ class Application {
   // The process arguments, program path first.
   const std::vector<std::string>& args() const { return args_; }
   bool automation() const { return automation_; }
-  // Paths the user chose in a dialog or dropped on a window during this run.
+  // Paths the user chose in a dialog or dropped on a window, with the files
+  // remembered from earlier runs.
   const std::shared_ptr<ChosenPaths>& chosen_paths() const { return chosen_paths_; }
 
   Window* window(const std::string& label) const;
@@ -94,7 +95,7 @@ class Application {
   AppPaths paths_;
   std::vector<std::string> args_;
   bool automation_ = false;
-  std::shared_ptr<ChosenPaths> chosen_paths_ = std::make_shared<ChosenPaths>();
+  std::shared_ptr<ChosenPaths> chosen_paths_;
   std::vector<std::unique_ptr<Extension>> extensions_;
   CommandRegistry registry_;
   AppCommandHandler app_commands_;

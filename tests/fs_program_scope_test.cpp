@@ -40,6 +40,7 @@ class ProgramScopeTest : public testing::Test {
     paths_.data_dir = paths_.local_data_dir = home_ + "/.local/share/app";
     paths_.cache_dir = home_ + "/.cache/app";
     paths_.log_dir = home_ + "/.local/state/app/logs";
+    paths_.shell_dir = paths_.data_dir + "/shell";
     for (const auto& dir : {paths_.config_dir, paths_.data_dir, paths_.cache_dir, paths_.log_dir})
       stdfs::create_directories(dir);
     put(home_ + "/.local/share/keyrings/login.keyring", "keyring");
@@ -177,6 +178,51 @@ TEST_F(ProgramScopeTest, AChosenFileReplacedByALinkOutIsRefused) {
             kRefused + home_ + "/.local/share/keyrings/login.keyring");
   std::ifstream keyring(home_ + "/.local/share/keyrings/login.keyring");
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(keyring), {}), "keyring");
+}
+
+TEST_F(ProgramScopeTest, ADroppedFileIsReadAgainAfterARestart) {
+  const std::string report = home_ + "/Documents/report.pdf";
+  const std::string store = paths_.shell_dir + "/chosen-files.json";
+  std::make_shared<shell::ChosenPaths>(store)->add({report}, shell::ChosenPaths::Keep::across_runs);
+  // The next run: a new list over the same store, a new extension.
+  shell::fs::FsExtension restarted;
+  shell::CommandRegistry registry;
+  restarted.set_paths(paths_, std::make_shared<shell::ChosenPaths>(store));
+  restarted.register_commands(registry);
+  const auto scope = shell::check_access(halvoren::halvoren_grant_table(), "plugin:fs|read_text_file", "main", true);
+  ASSERT_TRUE(scope);
+  const Answer again = halvoren::testing::call_command(registry, "plugin:fs|read_text_file", {{"path", report}},
+                                                       halvoren::testing::page_context("main", *scope, {}));
+  EXPECT_EQ(again.value, "report");
+}
+
+// The shell's folder lies inside the program's data folder, which the scope
+// opens; no command reaches it all the same, by any name.
+TEST_F(ProgramScopeTest, TheShellsOwnFolderIsNeitherReadNorWritten) {
+  const std::string store = paths_.shell_dir + "/chosen-files.json";
+  put(store, R"({"files": []})");
+  stdfs::create_directory_symlink(paths_.shell_dir, paths_.data_dir + "/alias");
+  chosen_->add({store, paths_.shell_dir});  // not even a choice opens it
+  for (const std::string& path :
+       {store, paths_.shell_dir, paths_.data_dir + "/alias/chosen-files.json", paths_.shell_dir + "/new.json"}) {
+    EXPECT_EQ(read(path).error, kRefused + path);
+    EXPECT_EQ(call("read_file", {{"path", path}}).error, kRefused + path);
+    EXPECT_EQ(call("exists", {{"path", path}}).error, kRefused + path);
+    EXPECT_EQ(call("stat", {{"path", path}}).error, kRefused + path);
+    EXPECT_EQ(call("read_dir", {{"path", path}}).error, kRefused + path);
+    EXPECT_EQ(call("open", {{"path", path}, {"options", {{"read", true}}}}).error, kRefused + path);
+    EXPECT_EQ(write(path, "{}").error, kRefused + path);
+    EXPECT_EQ(call("remove", {{"path", path}}).error, kRefused + path);
+    EXPECT_FALSE(call("mkdir", {{"path", path + "/sub"}, {"options", {{"recursive", true}}}}).ok) << path;
+  }
+  EXPECT_EQ(read("shell/chosen-files.json", "AppData").error, kRefused + std::string("shell/chosen-files.json"));
+  std::ifstream kept(store);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), R"({"files": []})");
+  EXPECT_FALSE(stdfs::exists(paths_.shell_dir + "/new.json"));
+  EXPECT_FALSE(stdfs::exists(paths_.shell_dir + "/sub"));
+  // The rest of the data folder stays the page's.
+  EXPECT_TRUE(write(paths_.data_dir + "/shell-notes.txt", "x").ok);
+  EXPECT_TRUE(call("read_dir", {{"path", paths_.data_dir}}).ok);
 }
 
 TEST(ChosenPaths, AdmitsCanonicalFormsOnly) {

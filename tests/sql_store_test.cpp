@@ -666,6 +666,24 @@ TEST_F(SqlExtensionTest, AConfigurationFolderReachedThroughALinkStillWorks) {
   EXPECT_TRUE(std::filesystem::exists(config_.path() + "/real/app/app.db"));
 }
 
+TEST_F(SqlExtensionTest, TheShellsOwnFolderIsRefusedWhereTheConfigurationFolderTakesItIn) {
+  // The user's data and configuration homes are one folder: the shell's
+  // files lie below the databases' folder.
+  const std::string base = config_.path() + "/shared/app";
+  const std::string store = base + "/shell/chosen-files.json";
+  std::filesystem::create_directories(base + "/shell");
+  ASSERT_TRUE(g_file_set_contents(store.c_str(), "{}", 2, nullptr));
+  extension_->set_base_dir(base);
+  extension_->set_refused_dir(base + "/shell");
+  for (const char* url : {"sqlite:shell/chosen-files.json", "sqlite:shell/new.db", "sqlite:./shell/x.db"}) {
+    const std::string text = error("load", {{"db", url}});
+    EXPECT_NE(text.find("lies in the shell's own folder"), std::string::npos) << url << ": " << text;
+  }
+  EXPECT_EQ(file_text(store), "{}");
+  EXPECT_EQ(names_in(base + "/shell"), std::vector<std::string>{"chosen-files.json"});
+  EXPECT_EQ(ok("load", {{"db", "sqlite:app.db"}}), "sqlite:app.db");
+}
+
 TEST_F(SqlExtensionTest, AFileThatIsNoDatabaseIsMovedAsideAndRebuilt) {
   const std::string dir = config_.path() + "/config";
   std::filesystem::create_directories(dir);

@@ -36,7 +36,10 @@ void on_response(GtkNativeDialog* native, gint response, gpointer data) {
   // Resolving the paths looks at the disk: off the main loop, and the page
   // hears the answer only once they are recorded.
   auto reply = std::make_shared<Reply>(std::move(open->reply));
-  run_in_background([chosen = std::move(open->chosen), paths = std::move(paths)] { chosen->add(paths); },
+  // Files picked to open are remembered across runs; a save target is the
+  // page's to write for this run only.
+  const auto keep = open->request.save ? ChosenPaths::Keep::run : ChosenPaths::Keep::across_runs;
+  run_in_background([chosen = std::move(open->chosen), paths = std::move(paths), keep] { chosen->add(paths, keep); },
                     [reply, answer = std::move(answer)] { reply->ok(answer); });
 }
 

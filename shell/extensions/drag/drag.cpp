@@ -106,7 +106,7 @@ void DragExtension::window_created(Application& app, Window& window) {
         // The dropped files become the page's to read; they are recorded
         // (which looks at the disk) before the page hears of them.
         auto paths = payload.at("paths").get<std::vector<std::string>>();
-        run_in_background([list, paths] { list->add(paths); },
+        run_in_background([list, paths] { list->add(paths, ChosenPaths::Keep::across_runs); },
                           [application, label, event, payload] { application->emit(event, payload, label); });
       });
   g_signal_connect(view, "destroy", G_CALLBACK(on_view_destroyed), this);

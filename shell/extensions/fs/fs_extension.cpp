@@ -33,7 +33,30 @@ struct Places {
   AppPaths paths;
   PathVariables vars;
   std::shared_ptr<const ChosenPaths> chosen;  // may be null: no choices admitted
+  // The shell's own folder, as named and canonical: refused whatever the
+  // scope says.
+  std::string shell_dir_named;
+  std::optional<std::string> shell_dir;
 };
+
+bool inside(const std::string& folder, const std::string& path) {
+  return path == folder || (path.size() > folder.size() && path.compare(0, folder.size(), folder) == 0 &&
+                            (folder == "/" || path[folder.size()] == '/'));
+}
+
+bool in_shell_dir(const Places& places, const Location& at) {
+  if (!places.shell_dir) return false;
+  return inside(*places.shell_dir, at.entry) || (at.target && inside(*places.shell_dir, *at.target));
+}
+
+// Where the shell's folder is once links are resolved; the folder named
+// when it cannot be resolved.
+std::optional<std::string> canonical_shell_dir(const std::string& dir) {
+  if (dir.empty()) return std::nullopt;
+  std::string error;
+  const auto at = locate(dir, error);
+  return at && at->target ? *at->target : dir;
+}
 
 // A path as the page gave it and as an absolute path.
 struct PathRequest {
@@ -132,10 +155,15 @@ struct FsExtension::State : std::enable_shared_from_this<State> {
                                          PathRequest request, std::function<Answer(const Location&)> work) {
     return [scope = ctx.scope, places = std::move(places), request = std::move(request), work = std::move(work)] {
       return guarded([&] {
+        // Refused before the disk is looked at, so an answer tells nothing
+        // of what the shell's folder holds.
+        if (!places->shell_dir_named.empty() && inside(places->shell_dir_named, request.absolute))
+          return failed(scope_refusal(request.path));
         std::string error;
         auto at = locate(request.absolute, error);
         if (!at) return failed(error);
-        if (!admitted(scope, *at, places->vars, places->chosen.get())) return failed(scope_refusal(request.path));
+        if (in_shell_dir(*places, *at) || !admitted(scope, *at, places->vars, places->chosen.get()))
+          return failed(scope_refusal(request.path));
         return work(*at);
       });
     };
@@ -216,7 +244,8 @@ FsExtension::FsExtension() : state_(std::make_shared<State>()) {}
 FsExtension::~FsExtension() = default;
 
 void FsExtension::set_paths(const AppPaths& paths, std::shared_ptr<const ChosenPaths> chosen) {
-  state_->places = std::make_shared<const Places>(Places{paths, path_variables(paths), std::move(chosen)});
+  state_->places = std::make_shared<const Places>(
+      Places{paths, path_variables(paths), std::move(chosen), paths.shell_dir, canonical_shell_dir(paths.shell_dir)});
 }
 
 void FsExtension::initialize(Application& app) { set_paths(app.paths(), app.chosen_paths()); }

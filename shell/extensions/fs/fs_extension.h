@@ -8,11 +8,12 @@
 // "Download", "Audio", "Picture", "Public", "Template", "Video"). ".."
 // segments are refused. Before anything is touched the path is made
 // canonical (realpath of what exists, the missing rest appended) and the
-// scope, or the paths the user chose in this run (shell/chosen_paths.h),
-// must admit both the named entry and, for a symbolic link, where it
-// leads; otherwise the answer is "path not allowed on the configured
-// scope: " + path and nothing happens. Errors name the path and the reason
-// ("cannot read /a/b.txt: No such file or directory").
+// scope, or the paths the user chose (shell/chosen_paths.h), must admit
+// both the named entry and, for a symbolic link, where it leads, and
+// neither may lie in the shell's own folder (AppPaths::shell_dir), whatever
+// the scope says; otherwise the answer is "path not allowed on the
+// configured scope: " + path and nothing happens. Errors name the path and
+// the reason ("cannot read /a/b.txt: No such file or directory").
 //
 // Commands (arguments JSON; "bytes" means the raw body of invokeBytes, in
 // either direction):

@@ -12,11 +12,11 @@ Database::~Database() {
   worker_.post([this] { connection_.reset(); });
 }
 
-void Database::open(std::string base_dir, std::string name, std::vector<Migration> migrations,
+void Database::open(std::string base_dir, std::string refused_dir, std::string name, std::vector<Migration> migrations,
                     std::function<void(Status)> done) {
-  worker_.post([this, base_dir = std::move(base_dir), name = std::move(name), migrations = std::move(migrations),
-                done = std::move(done)] {
-    auto path = database_file_path(base_dir, name);
+  worker_.post([this, base_dir = std::move(base_dir), refused_dir = std::move(refused_dir), name = std::move(name),
+                migrations = std::move(migrations), done = std::move(done)] {
+    auto path = database_file_path(base_dir, name, refused_dir);
     if (!path) return done(path.error());
     auto opened = Connection::open(path.value());
     if (!opened) return done(opened.error());

@@ -23,10 +23,10 @@ class Database {
   Database(const Database&) = delete;
   Database& operator=(const Database&) = delete;
 
-  // Opens the file `name` inside `base_dir` (see database_file_path) and
-  // brings it up to date with `migrations`. `done` runs on the database
-  // thread with the outcome.
-  void open(std::string base_dir, std::string name, std::vector<Migration> migrations,
+  // Opens the file `name` inside `base_dir`, never inside `refused_dir`
+  // (see database_file_path), and brings it up to date with `migrations`.
+  // `done` runs on the database thread with the outcome.
+  void open(std::string base_dir, std::string refused_dir, std::string name, std::vector<Migration> migrations,
             std::function<void(Status)> done);
 
   // Answer [rows affected, last insert id] / the rows, or the error text.

@@ -11,6 +11,25 @@
 #include "shell/gobject_ptr.h"
 
 namespace shell::sql {
+namespace {
+
+// realpath of the longest existing ancestor of an absolute path, the
+// missing rest appended.
+std::string resolved(const std::string& path) {
+  std::string head = path;
+  std::string tail;
+  while (!head.empty()) {
+    if (const GCharPtr real{realpath(head.c_str(), nullptr)})
+      return std::string(real.get()) == "/" && !tail.empty() ? tail : real.get() + tail;
+    const auto slash = head.rfind('/');
+    if (slash == std::string::npos) break;
+    tail = head.substr(slash) + tail;
+    head.erase(slash);
+  }
+  return path;
+}
+
+}  // namespace
 
 Result<std::string> resolve_database_url(const std::string& url, const std::string& base_dir) {
   constexpr std::string_view kScheme = "sqlite:";
@@ -26,7 +45,8 @@ Result<std::string> resolve_database_url(const std::string& url, const std::stri
   return Result<std::string>::ok(base_dir + "/" + name);
 }
 
-Result<std::string> database_file_path(const std::string& base_dir, const std::string& name) {
+Result<std::string> database_file_path(const std::string& base_dir, const std::string& name,
+                                       const std::string& refused_dir) {
   if (g_mkdir_with_parents(base_dir.c_str(), 0700) != 0)
     return Result<std::string>::fail("could not create the directory " + base_dir + ": " + std::strerror(errno));
   const GCharPtr canonical(realpath(base_dir.c_str(), nullptr));
@@ -49,7 +69,13 @@ Result<std::string> database_file_path(const std::string& base_dir, const std::s
     if (S_ISLNK(info.st_mode)) return Result<std::string>::fail("the database folder " + path + " is a symbolic link");
     if (!S_ISDIR(info.st_mode)) return Result<std::string>::fail("the database folder " + path + " is not a folder");
   }
-  return Result<std::string>::ok(path + "/" + std::string(rest));
+  path += "/" + std::string(rest);
+  if (!refused_dir.empty()) {
+    const std::string refused = resolved(refused_dir);
+    if (path.size() > refused.size() && path.compare(0, refused.size(), refused) == 0 && path[refused.size()] == '/')
+      return Result<std::string>::fail("the database file " + path + " lies in the shell's own folder");
+  }
+  return Result<std::string>::ok(std::move(path));
 }
 
 }  // namespace shell::sql

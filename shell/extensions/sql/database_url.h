@@ -17,6 +17,9 @@ Result<std::string> resolve_database_url(const std::string& url, const std::stri
 // inside it, refusing any of them that is a symbolic link or no folder, and
 // answers the file's path below the canonical path of `base_dir`. The file
 // is then opened without following links, so it stays inside `base_dir`.
-Result<std::string> database_file_path(const std::string& base_dir, const std::string& name);
+// A path inside `refused_dir` (the shell's own folder, should the
+// configuration directory take it in) is refused.
+Result<std::string> database_file_path(const std::string& base_dir, const std::string& name,
+                                       const std::string& refused_dir = {});
 
 }  // namespace shell::sql

@@ -73,6 +73,7 @@ std::optional<std::vector<BatchStatement>> statements_arg(const json& args, cons
 struct SqlExtension::State : std::enable_shared_from_this<State> {
   MigrationSets migrations;
   std::string base_dir;
+  std::string refused_dir;
   std::map<std::string, Loaded> databases;  // by URL; touched on the main loop only
   std::set<std::string> migrated;           // URLs whose migrations ran in this process
   uint64_t next_id = 1;
@@ -109,7 +110,7 @@ void SqlExtension::State::load(const std::string& url, Reply reply) {
   std::weak_ptr<State> weak = weak_from_this();
   // The name past "sqlite:", which resolve_database_url has checked.
   std::string name = url.substr(url.find(':') + 1);
-  loaded.db->open(base_dir, std::move(name), std::move(pending),
+  loaded.db->open(base_dir, refused_dir, std::move(name), std::move(pending),
                   [weak, url, id = loaded.id, ran_migrations](Status error) {
                     post_to_main([weak, url, id, ran_migrations, error = std::move(error)]() mutable {
                       if (auto state = weak.lock()) state->finish_load(url, id, std::move(error), ran_migrations);
@@ -196,7 +197,12 @@ SqlExtension::~SqlExtension() = default;
 
 void SqlExtension::set_base_dir(std::string dir) { state_->base_dir = std::move(dir); }
 
-void SqlExtension::initialize(Application& app) { set_base_dir(app.paths().config_dir); }
+void SqlExtension::set_refused_dir(std::string dir) { state_->refused_dir = std::move(dir); }
+
+void SqlExtension::initialize(Application& app) {
+  set_base_dir(app.paths().config_dir);
+  set_refused_dir(app.paths().shell_dir);
+}
 
 void SqlExtension::shutdown(Application&) {
   // At exit, wait here for the statements already given to finish.

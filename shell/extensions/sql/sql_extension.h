@@ -33,6 +33,10 @@ class SqlExtension : public Extension {
   // The directory database files live in; initialize() sets it to the
   // application's configuration directory.
   void set_base_dir(std::string dir);
+  // A folder no database file may lie in; initialize() sets it to the
+  // shell's own folder, which the configuration directory could take in
+  // when the user's data and configuration homes are one.
+  void set_refused_dir(std::string dir);
 
   struct State;
 
