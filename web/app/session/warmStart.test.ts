@@ -2,7 +2,8 @@
 // once (not again when the boot already handed them to the root), and
 // never over a list the server sent.
 import { describe, expect, it, vi } from "vitest";
-import { normalizeChannel, normalizeTenant, type Channel } from "../../server/records";
+import type { CachedChannel } from "../../server/localCache";
+import { normalizeChannel, normalizeTenant, type Channel, type Tenant } from "../../server/records";
 import { createAppContext, type AppContextOptions } from "../appContext";
 import { fakeServices } from "../testing/fakeServices";
 import { readCachedLists, warmStart } from "./warmStart";
@@ -18,12 +19,16 @@ const channel = (id: string): Channel => {
   if (read === null) throw new Error("fixture");
   return read;
 };
-const tenant = normalizeTenant({ id: "t1", name: "Northwind" });
-if (tenant === null) throw new Error("fixture");
+const tenant: Tenant = (() => {
+  const read = normalizeTenant({ id: "t1", name: "Northwind" });
+  if (read === null) throw new Error("fixture");
+  return read;
+})();
 
 function setup(options: AppContextOptions = {}, cachedChannels = [channel("cached")]) {
   const loadCachedTenants = vi.fn(() => Promise.resolve([tenant]));
-  const loadCachedChannels = vi.fn(() => Promise.resolve(cachedChannels));
+  // The cache answers the channels' own fields; the records carry them all.
+  const loadCachedChannels = vi.fn(() => Promise.resolve(cachedChannels as CachedChannel[]));
   const app = createAppContext(fakeServices({ loadCachedTenants, loadCachedChannels }), options);
   return { app, loadCachedTenants, loadCachedChannels };
 }
