@@ -102,6 +102,9 @@ describe("a second launch", () => {
 describe("window geometry", () => {
   it("comes back after a restart, while a --hidden start still stays hidden", async () => {
     const s = session();
+    // The window of the test before may still be mapped while its program
+    // ends, and would be taken for this one's.
+    await s.waitForNoProgram();
     const first = s.startProgram([]);
     try {
       const window = await mainWindow();
