@@ -9,7 +9,7 @@ import { afterAll, beforeAll, describe, expect, it } from "vitest";
 
 import { waitForBridge } from "./harness/bridge.js";
 import type { Json } from "./harness/json.js";
-import { servePageModule, type ServedModule } from "./harness/pageModule.js";
+import { callPageModule, servePageModule, type ServedModule } from "./harness/pageModule.js";
 import { sleep, waitFor } from "./harness/wait.js";
 import { useTestSession } from "./harness/vitest.js";
 import type { WebDriverSession } from "./harness/webdriver.js";
@@ -33,21 +33,8 @@ afterAll(async () => {
   await probe?.stop();
 });
 
-const CALL_PROBE = `
-const [url, name, args, done] = arguments;
-import(url)
-  .then((probe) => probe[name](...args))
-  .then(
-    (value) => done({ ok: true, value: value === undefined ? null : value }),
-    (error) => done({ ok: false, error: typeof error === "string" ? error : String(error && error.name) + ": " + String(error && error.message) }),
-  );`;
-
-type Outcome<T> = { ok: true; value: T } | { ok: false; error: string };
-
-async function call<T>(name: string, ...args: Json[]): Promise<T> {
-  const answer = (await driven.executeAsync(CALL_PROBE, [probe.url, name, args])) as Outcome<T>;
-  if (!answer.ok) throw new Error(`${name} rejected: ${answer.error}`);
-  return answer.value;
+function call<T>(name: string, ...args: Json[]): Promise<T> {
+  return callPageModule<T>(driven, probe, name, args);
 }
 
 interface Pixels {

@@ -14,7 +14,7 @@ import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import type { FetchAnswer, FetchCase, Outcome, PathCase } from "./fixtures/shell-probe/probe.ts";
 import { waitForBridge } from "./harness/bridge.js";
 import type { Json } from "./harness/json.js";
-import { servePageModule, type ServedModule } from "./harness/pageModule.js";
+import { callPageModule, servePageModule, type ServedModule } from "./harness/pageModule.js";
 import { APP_IDENTIFIER, programBinary } from "./harness/program.js";
 import { querySqlite } from "./harness/sqlite.js";
 import { sleep, waitFor } from "./harness/wait.js";
@@ -40,21 +40,9 @@ afterAll(async () => {
 const textMatching = (pattern: RegExp) => expect.stringMatching(pattern) as string;
 const including = (fields: Record<string, unknown>) => expect.objectContaining(fields) as Record<string, unknown>;
 
-// Runs in the page: imports the probe and calls one of its functions.
-const CALL_PROBE = `
-const [url, name, args, done] = arguments;
-import(url)
-  .then((probe) => probe[name](...args))
-  .then(
-    (value) => done({ ok: true, value: value === undefined ? null : value }),
-    (error) => done({ ok: false, error: typeof error === "string" ? error : String(error && error.name) + ": " + String(error && error.message) }),
-  );`;
-
 // Calls `name` of the probe in the page; a rejection fails the test with its text.
-async function call<T>(name: string, ...args: Json[]): Promise<T> {
-  const answer = (await driven.executeAsync(CALL_PROBE, [probe.url, name, args])) as Outcome<T>;
-  if (!answer.ok) throw new Error(`${name} rejected: ${answer.error}`);
-  return answer.value;
+function call<T>(name: string, ...args: Json[]): Promise<T> {
+  return callPageModule<T>(driven, probe, name, args);
 }
 
 describe("app", () => {

@@ -9,7 +9,9 @@ import type { AddressInfo } from "node:net";
 
 import { build } from "vite";
 
+import type { Json } from "./json.js";
 import { REPO_ROOT } from "./program.js";
+import type { WebDriverSession } from "./webdriver.js";
 
 export interface ServedModule {
   /** The module's address, for import() in the page. */
@@ -56,4 +58,28 @@ export async function servePageModule(entry: string, profile = "local"): Promise
         rmSync(outDir, { recursive: true, force: true });
       }),
   };
+}
+
+// Runs in the page: imports the module and calls one of its functions.
+const CALL_IN_PAGE = `
+const [url, name, args, done] = arguments;
+import(url)
+  .then((probe) => probe[name](...args))
+  .then(
+    (value) => done({ ok: true, value: value === undefined ? null : value }),
+    (error) => done({ ok: false, error: typeof error === "string" ? error : String(error && error.name) + ": " + String(error && error.message) }),
+  );`;
+
+type CallOutcome<T> = { ok: true; value: T } | { ok: false; error: string };
+
+/** Calls `name` of the served module in the driven page; a rejection throws with its text. */
+export async function callPageModule<T>(
+  driven: WebDriverSession,
+  module: ServedModule,
+  name: string,
+  args: readonly Json[],
+): Promise<T> {
+  const answer = (await driven.executeAsync(CALL_IN_PAGE, [module.url, name, [...args]])) as CallOutcome<T>;
+  if (!answer.ok) throw new Error(`${name} rejected: ${answer.error}`);
+  return answer.value;
 }
