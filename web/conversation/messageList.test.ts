@@ -8,6 +8,9 @@ import {
   leavesGap,
   mergeFirstPage,
   mergeResync,
+  mergeWithPending,
+  settleEchoes,
+  droppedAsDeleted,
   type ListMessage,
 } from "./messageList";
 import { ids, msg, optimistic, range } from "./testing/messages";
@@ -86,6 +89,38 @@ describe("mergeResync", () => {
   it("takes the server's version of a listed message", () => {
     const merged = mergeResync([msg(1), msg(2)], [msg(1), msg(2, { content: "edited" })]);
     expect(merged[1]?.content).toBe("edited");
+  });
+
+  it.each<[string, ListMessage[], ListMessage[], string[]]>([
+    ["dropped inside the span", [msg(1), msg(2), msg(3), msg(4)], [msg(2), msg(4), msg(5)], ["m0003"]],
+    ["older than the span: only unloaded", range(1, 3), [msg(7), msg(8)], []],
+    ["optimistic items are never counted", [msg(1), optimistic("x", 2)], [msg(1), msg(3)], []],
+  ])("names what it drops as deleted: %s", (_, current, fetched, dropped) => {
+    expect(droppedAsDeleted(current, mergeResync(current, fetched), fetched)).toEqual(dropped);
+  });
+});
+
+describe("a stored send that comes by a page", () => {
+  const echo = msg(6, { client_msg_id: "x", sender_id: "me" });
+  const blob = optimistic("x", 5, { localBlobUrl: "blob:preview" });
+  it.each<[string, () => ListMessage[], string[]]>([
+    ["resync", () => mergeResync([msg(1), blob, optimistic("y", 7)], [msg(1), echo]), ["m0001", "m0006", "pending_y"]],
+    ["the newest page", () => mergeWithPending([msg(1), blob], [msg(1), echo]), ["m0001", "m0006"]],
+    ["the first load", () => mergeFirstPage([blob], [msg(1), echo], new Set()), ["m0001", "m0006"]],
+  ])("replaces its optimistic item in place: %s", (_, merge, expected) => {
+    const merged = merge();
+    expect(ids(merged)).toEqual(expected);
+    expect(merged.find((item) => item.id === "m0006")).toMatchObject({ localBlobUrl: "blob:preview" });
+  });
+
+  it("takes the optimistic item's place, not its own", () => {
+    const later = msg(3, { client_msg_id: "x" });
+    expect(ids(settleEchoes([msg(1), later, msg(4), optimistic("x", 5)]))).toEqual(["m0001", "m0004", "m0003"]);
+  });
+
+  it("leaves a list without echoes as it is", () => {
+    const listed = [msg(1), msg(2, { client_msg_id: "z" }), optimistic("x", 3)];
+    expect(settleEchoes(listed)).toBe(listed);
   });
 });
 

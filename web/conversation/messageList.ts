@@ -67,9 +67,51 @@ function optimisticOf(messages: readonly ListMessage[]): ListMessage[] {
   return messages.filter((message) => message.pending !== undefined);
 }
 
+/**
+ * Every optimistic item whose stored message is listed as well (it came by a
+ * page, not by the send's answer or its push) becomes that message in place,
+ * keeping its local preview; the stored copy elsewhere goes. The send's late
+ * answer or timeout then finds no item and changes nothing.
+ */
+export function settleEchoes(messages: ListMessage[]): ListMessage[] {
+  let stored: Map<string, ListMessage> | undefined;
+  for (const message of messages)
+    if (message.pending === undefined && message.client_msg_id !== undefined)
+      (stored ??= new Map()).set(message.client_msg_id, message);
+  if (stored === undefined) return messages;
+  const settled = new Map<string, ListMessage>();
+  for (const message of messages) {
+    const clientMsgId = message.pending?.clientMsgId;
+    const echo = clientMsgId === undefined ? undefined : stored.get(clientMsgId);
+    if (echo !== undefined && clientMsgId !== undefined && !settled.has(clientMsgId))
+      settled.set(
+        clientMsgId,
+        message.localBlobUrl === undefined ? echo : { ...echo, localBlobUrl: message.localBlobUrl },
+      );
+  }
+  if (settled.size === 0) return messages;
+  const out: ListMessage[] = [];
+  const placed = new Set<string>();
+  for (const message of messages) {
+    const clientMsgId = message.pending?.clientMsgId;
+    const echo = clientMsgId === undefined ? undefined : settled.get(clientMsgId);
+    if (clientMsgId !== undefined && echo !== undefined) {
+      // A second optimistic item of the same send goes with the first.
+      if (!placed.has(clientMsgId)) out.push(echo);
+      placed.add(clientMsgId);
+    } else if (
+      message.pending !== undefined ||
+      message.client_msg_id === undefined ||
+      !settled.has(message.client_msg_id)
+    )
+      out.push(message);
+  }
+  return out;
+}
+
 /** The page followed by the optimistic items of the current list, in their order. */
 export function mergeWithPending(current: readonly ListMessage[], page: readonly ListMessage[]): ListMessage[] {
-  return [...page, ...optimisticOf(current)];
+  return settleEchoes([...page, ...optimisticOf(current)]);
 }
 
 /**
@@ -86,7 +128,7 @@ export function mergeFirstPage(
   const arrived = current.filter(
     (message) => isRealMessage(message) && !listedAtRequest.has(message.id) && !inPage.has(message.id),
   );
-  return [...sortMessages([...page, ...arrived]), ...optimisticOf(current)];
+  return settleEchoes([...sortMessages([...page, ...arrived]), ...optimisticOf(current)]);
 }
 
 export type OlderPageOutcome =
@@ -164,7 +206,33 @@ export function mergeResync(current: readonly ListMessage[], fetched: readonly L
     .filter(isRealMessage)
     .filter((message) => byId.has(message.id) || !insideSpan(message))
     .map((message) => byId.get(message.id) ?? message);
-  return [...addUnlisted(kept, fetched), ...optimisticOf(current)];
+  return settleEchoes([...addUnlisted(kept, fetched), ...optimisticOf(current)]);
+}
+
+/**
+ * The stored messages a merge of `fetched` took out of the list because the
+ * server no longer has them: those of `before` missing from `after` that
+ * sort inside the fetched span. Older ones left the list only because the
+ * window moved; they are still stored.
+ */
+export function droppedAsDeleted(
+  before: readonly ListMessage[],
+  after: readonly ListMessage[],
+  fetched: readonly ListMessage[],
+): string[] {
+  const first = oldestReal(fetched);
+  const last = newestReal(fetched);
+  if (first === undefined || last === undefined) return [];
+  const kept = idsOf(after);
+  return before
+    .filter(
+      (message) =>
+        isRealMessage(message) &&
+        !kept.has(message.id) &&
+        compareMessages(message, first) >= 0 &&
+        compareMessages(message, last) <= 0,
+    )
+    .map((message) => message.id);
 }
 
 /**
