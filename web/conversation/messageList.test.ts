@@ -9,6 +9,7 @@ import {
   mergeFirstPage,
   mergeResync,
   mergeWithPending,
+  pageAdvances,
   settleEchoes,
   droppedAsDeleted,
   type ListMessage,
@@ -180,6 +181,31 @@ describe("applyOlderPage", () => {
     const outcome = applyOlderPage(listed, page, cursor);
     expect(outcome.kind).toBe(kind);
     if (outcome.kind === "prepended") expect(outcome.messages).toHaveLength(length);
+  });
+
+  it.each<[string, ListMessage[], ListMessage[], string[]]>([
+    ["a page out of order, with a message twice", range(5, 8), [msg(4), msg(2), msg(4), msg(3)], ids(range(2, 8))],
+    [
+      "a listed message in the page is not doubled",
+      [msg(3), msg(6), msg(7)],
+      [msg(1), msg(3), msg(2)],
+      ["m0001", "m0002", "m0003", "m0006", "m0007"],
+    ],
+    [
+      "optimistic items keep their place at the end",
+      [msg(5), optimistic("x", 1)],
+      [msg(2), msg(3)],
+      ["m0002", "m0003", "m0005", "pending_x"],
+    ],
+  ])("merges in compareMessages order: %s", (_, current, page, expected) => {
+    const outcome = applyOlderPage(current, page, msg(5));
+    expect(outcome.kind === "prepended" ? ids(outcome.messages) : outcome.kind).toEqual(expected);
+  });
+
+  it("tells a page of known messages only", () => {
+    expect(applyOlderPage(range(3, 9), [msg(3)], msg(4)).kind).toBe("known");
+    expect([pageAdvances(range(3, 9), [msg(3)]), pageAdvances(range(3, 9), [msg(2), msg(3)])]).toEqual([false, true]);
+    expect(pageAdvances(range(3, 9), [])).toBe(true);
   });
 });
 

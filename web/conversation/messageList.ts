@@ -145,16 +145,44 @@ export function applyOlderPage(
   cursor: ListMessage,
 ): OlderPageOutcome {
   if (page.some((message) => compareMessages(message, cursor) >= 0)) return { kind: "ignored" };
-  const listed = idsOf(current);
-  const fresh = page.filter((message) => !listed.has(message.id));
+  const fresh = unlistedOf(current, page);
   if (fresh.length === 0) return { kind: "known" };
-  return { kind: "prepended", messages: sortMessages([...fresh, ...current]) };
+  return { kind: "prepended", messages: mergeSorted(sortMessages(fresh), current) };
+}
+
+/**
+ * The page messages whose ids the list does not hold, once each. One pass
+ * over the list against the page's ids: with ten thousand messages listed,
+ * a set of them all for every page of fifty would be most of the garbage.
+ */
+function unlistedOf(current: readonly ListMessage[], page: readonly ListMessage[]): ListMessage[] {
+  const wanted = new Map<string, ListMessage>();
+  for (const message of page) if (!wanted.has(message.id)) wanted.set(message.id, message);
+  for (const message of current) if (wanted.delete(message.id) && wanted.size === 0) break;
+  return [...wanted.values()];
+}
+
+/**
+ * Two lists in `compareMessages` order as one, in one pass; on a tie the
+ * page's message goes first, as a stable sort of both would put it. An
+ * older page lands in front of the list without sorting the list again.
+ */
+function mergeSorted(older: readonly ListMessage[], listed: readonly ListMessage[]): ListMessage[] {
+  const merged: ListMessage[] = [];
+  let i = 0;
+  let j = 0;
+  while (i < older.length && j < listed.length) {
+    if (compareMessages(older[i], listed[j]) <= 0) merged.push(older[i++]);
+    else merged.push(listed[j++]);
+  }
+  while (i < older.length) merged.push(older[i++]);
+  while (j < listed.length) merged.push(listed[j++]);
+  return merged;
 }
 
 /** Whether an older page brought a message not listed yet (an empty page counts: it ends the history). */
 export function pageAdvances(current: readonly ListMessage[], page: readonly ListMessage[]): boolean {
-  const listed = idsOf(current);
-  return page.length === 0 || page.some((message) => !listed.has(message.id));
+  return page.length === 0 || unlistedOf(current, page).length > 0;
 }
 
 /** The list with the page messages it does not hold yet, sorted. */
