@@ -318,8 +318,9 @@ export function createConversation(deps: ConversationDeps): Conversation {
 
   /**
    * `after` pages from the newest listed message until they meet `page`;
-   * null when ten do not, or when the server refuses the cursor (a message
-   * deleted while the link was down).
+   * "refused" when the server refuses the first cursor (most likely a
+   * message deleted while the link was down), null when ten pages do not
+   * meet it or a later cursor is refused.
    */
   async function fillGap(
     channelId: string,
