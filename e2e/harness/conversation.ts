@@ -60,6 +60,9 @@ const visible = () => [...scroller.querySelectorAll(".message-row[id^='msg-']")]
   .sort((a, b) => a.top - b.top)
   .map(({ row }) => ${ROW_FIELDS});
 (async () => {
+  // As a hand on the scrollbar: the list then lets go of its bottom when
+  // moved away from it (an offset set by script alone is not the user's).
+  scroller.dispatchEvent(new MouseEvent("mousedown", { bubbles: true }));
   for (let i = 0; i < 60 && document.querySelector(".messages-start") === null; i++) {
     scroller.scrollTop = 0;
     await settle();

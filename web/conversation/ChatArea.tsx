@@ -289,7 +289,9 @@ export function ChatArea({ channel, currentUser, isNarrow, onBack, jumpToMessage
           />
         )}
       </div>
+      {/* A new one per channel: a text typed for one conversation never goes to another. */}
       <Composer
+        key={channelId}
         channel={channel}
         currentUser={currentUser}
         busy={busy}

@@ -4,15 +4,20 @@
  * channel is open), and the display list with the file cards after the
  * messages.
  */
-import { describe, expect, it } from "vitest";
+import { describe, expect, it, vi } from "vitest";
 
-import { normalizeUser, type User } from "../server/records";
+import { normalizeChannel, normalizeUser, type Channel, type User } from "../server/records";
 import { conversationFor, displayList, isFileCard, openMessageList, type ConversationApp } from "./chatRuntime";
 import type { PendingSend } from "./pendingSends";
 import { MemoryStorage } from "../server/testing/memoryStorage";
 import { FakeListServer, MemoryListCache } from "./testing/fakeListServer";
 import { CHANNEL, ids, msg, optimistic, timeOf } from "./testing/messages";
-import { optimisticText } from "./textSend";
+import { optimisticText, sendTextMessage, type TextSendContext } from "./textSend";
+
+interface Held {
+  resolve(value: unknown): void;
+  reject(error: Error): void;
+}
 
 function pageApp(): ConversationApp {
   return { services: { realtime: { rpc: new FakeListServer().rpc }, cache: new MemoryListCache() } };
@@ -61,6 +66,46 @@ describe("the open list of the send paths", () => {
     open = "another";
     list.editMessages(() => []);
     expect(conversation.store.get().channels[CHANNEL].messages).toHaveLength(2);
+  });
+});
+
+describe("a text whose answer is lost while its stored copy comes by the resync", () => {
+  it.each([
+    ["the late answer", (answer: Held) => answer.resolve(msg(7, { client_msg_id: "k", sender_id: me.id }))],
+    ["the send's timeout", (answer: Held) => answer.reject(new Error("RPC timeout: sendMessage"))],
+  ])("is listed once, in the optimistic item's place, and %s changes nothing", async (_, settle) => {
+    vi.spyOn(console, "error").mockImplementation(() => {});
+    const server = new FakeListServer();
+    server.messages = [msg(1), msg(2)];
+    const app: ConversationApp = { services: { realtime: { rpc: server.rpc }, cache: new MemoryListCache() } };
+    const conversation = conversationFor(app, me.id, new MemoryStorage());
+    await conversation.openChannel(normalizeChannel({ id: CHANNEL, type: "direct", members: [] }) as Channel);
+    const held: Held[] = [];
+    const ctx: TextSendContext = {
+      realtime: {
+        rpc: () => new Promise((resolve, reject) => held.push({ resolve, reject })),
+      } as TextSendContext["realtime"],
+      user: me,
+      list: openMessageList(conversation, () => CHANNEL),
+      saveMessage: () => Promise.resolve(),
+      emitMessageSent: () => {},
+      playSentSound: () => {},
+      scrollToEnd: () => {},
+      now: () => timeOf(5),
+    };
+    const sent = sendTextMessage(ctx, { channelId: CHANNEL, text: "hi", replyTo: null, clientMsgId: "k" });
+    const messages = () => conversation.store.get().channels[CHANNEL].messages;
+    expect(ids(messages())).toEqual(["m0001", "m0002", "pending_k"]);
+
+    server.messages = [msg(1), msg(2), msg(7, { client_msg_id: "k", sender_id: me.id })];
+    await conversation.resyncAfterReconnect(CHANNEL);
+    expect(ids(messages())).toEqual(["m0001", "m0002", "m0007"]);
+    const settled = messages();
+    const answer = held[0];
+    if (answer !== undefined) settle(answer);
+    await sent;
+    expect(messages()).toBe(settled);
+    vi.restoreAllMocks();
   });
 });
 

@@ -267,6 +267,43 @@ describe("resync after a reconnect", () => {
     await conversation.resyncAfterReconnect(CHANNEL);
     expect(ids(list().messages)).toEqual(["m0001", "m0002", "m0003", "m0004", ...ids(range(6, 11))]);
     expect(list().messages[2]?.content).toBe("edited");
+    expect(cache.deleted).toEqual(["m0005"]);
+  });
+
+  it("fills the gap from the message before a newest one deleted meanwhile, out of the cache as well", async () => {
+    server.messages = range(1, 50);
+    await conversation.openChannel(channelRecord());
+    server.messages = [...range(1, 49), ...range(51, 110)];
+    const paged = (params: Record<string, unknown>) => ({ messages: server.page(params) });
+    server.script("getMessages", paged, () => {
+      throw new RpcError({ code: 404, message: "message not found" });
+    });
+    server.script("getDeletedMessages", () => ({ message_ids: ["m0050"], next_since: "s9", has_more: false }));
+    await conversation.resyncAfterReconnect(CHANNEL);
+    expect(ids(list().messages)).toEqual(ids(server.messages));
+    expect(server.callsOf("getMessages").at(-1)).toMatchObject({ after: "m0049" });
+    expect(cache.deleted).toEqual(["m0050"]);
+    expect(storage.getItem(DELETED_SINCE_KEY_PREFIX + CHANNEL)).toBe("s9");
+  });
+
+  it("leaves in the cache what a list replaced by the newest page only unloads", async () => {
+    server.messages = range(1, 50);
+    await conversation.openChannel(channelRecord());
+    // m0030 is gone and the gap cannot be filled: the newest page replaces the list.
+    server.messages = [...range(1, 29), ...range(31, 700)];
+    await conversation.resyncAfterReconnect(CHANNEL);
+    expect(ids(list().messages)).toEqual(ids(range(651, 700)));
+    expect(cache.deleted).toEqual([]);
+  });
+
+  it("settles a text whose answer was lost by the stored copy the resync brings", async () => {
+    server.messages = range(1, 5);
+    await conversation.openChannel(channelRecord());
+    setMessages([...list().messages, optimistic("x", 6)]);
+    const stored = msg(7, { client_msg_id: "x", sender_id: ME });
+    server.messages = [...range(1, 5), stored];
+    await conversation.resyncAfterReconnect(CHANNEL);
+    expect(ids(list().messages)).toEqual([...ids(range(1, 5)), "m0007"]);
   });
 
   it("leaves an empty list alone", async () => {

@@ -14,6 +14,7 @@ import {
   applyOlderPage,
   cachedIdsToPrune,
   closesGap,
+  droppedAsDeleted,
   everyListed,
   leavesGap,
   MESSAGE_PAGE_SIZE,
@@ -135,6 +136,39 @@ export function createConversation(deps: ConversationDeps): Conversation {
       }
   }
 
+  /** The deletions made elsewhere, out of the list and the cache. */
+  function syncDeletions(channelId: string, token: object | undefined): Promise<void> {
+    return syncDeletedMessages(deps, channelId, async (ids) => {
+      const gone = new Set(ids);
+      change(channelId, token, (state) =>
+        state.messages.some((item) => gone.has(item.id))
+          ? { ...state, messages: state.messages.filter((item) => !gone.has(item.id)) }
+          : state,
+      );
+      await deleteFromCache(ids);
+    });
+  }
+
+  /**
+   * Replaces the list by `merge` of the current one, and deletes from the
+   * cache what it dropped as no longer on the server, so that a later start
+   * from the cache does not paint it again.
+   */
+  async function mergeDropping(
+    channelId: string,
+    token: object | undefined,
+    fetched: readonly ListMessage[],
+    merge: (state: ListState) => ListState,
+  ): Promise<void> {
+    let dropped: string[] = [];
+    change(channelId, token, (state) => {
+      const next = merge(state);
+      if (next !== state) dropped = droppedAsDeleted(state.messages, next.messages, fetched);
+      return next;
+    });
+    await deleteFromCache(dropped);
+  }
+
   async function loadInitialMessages(channelId: string): Promise<void> {
     const token = tokenOf(channelId);
     if (token === undefined) return;
@@ -148,15 +182,7 @@ export function createConversation(deps: ConversationDeps): Conversation {
         messages: mergeWithPending(state.messages, cachePage),
         hasMore: cachePage.length >= MESSAGE_PAGE_SIZE,
       }));
-    await syncDeletedMessages(deps, channelId, async (ids) => {
-      const gone = new Set(ids);
-      change(channelId, token, (state) =>
-        state.messages.some((item) => gone.has(item.id))
-          ? { ...state, messages: state.messages.filter((item) => !gone.has(item.id)) }
-          : state,
-      );
-      await deleteFromCache(ids);
-    });
+    await syncDeletions(channelId, token);
     try {
       const listedAtRequest = new Set((read(channelId)?.messages ?? []).map((item) => item.id));
       const page = await newestPage(channelId);
@@ -244,14 +270,18 @@ export function createConversation(deps: ConversationDeps): Conversation {
     }
   }
 
-  function applyLatest(channelId: string, token: object | undefined, page: ListMessage[]): void {
-    change(channelId, token, (state) => ({
+  function latestState(state: ListState, page: ListMessage[]): ListState {
+    return {
       ...state,
       messages: mergeWithPending(state.messages, page),
       hasMore: page.length >= MESSAGE_PAGE_SIZE,
       hasNewer: false,
       detached: false,
-    }));
+    };
+  }
+
+  function applyLatest(channelId: string, token: object | undefined, page: ListMessage[]): void {
+    change(channelId, token, (state) => latestState(state, page));
   }
 
   async function reloadLatest(channelId: string): Promise<void> {
@@ -288,10 +318,15 @@ export function createConversation(deps: ConversationDeps): Conversation {
 
   /**
    * `after` pages from the newest listed message until they meet `page`;
-   * null when ten do not, or when the server refuses the cursor (a message
-   * deleted while the link was down).
+   * "refused" when the server refuses the first cursor (most likely a
+   * message deleted while the link was down), null when ten pages do not
+   * meet it or a later cursor is refused.
    */
-  async function fillGap(channelId: string, from: ListMessage, page: ListMessage[]): Promise<ListMessage[] | null> {
+  async function fillGap(
+    channelId: string,
+    from: ListMessage,
+    page: ListMessage[],
+  ): Promise<ListMessage[] | "refused" | null> {
     const filled: ListMessage[] = [];
     let cursor = from;
     for (let request = 0; request < RESYNC_MAX_GAP_PAGES; request += 1) {
@@ -299,7 +334,7 @@ export function createConversation(deps: ConversationDeps): Conversation {
       try {
         answer = await deps.rpc("getMessages", { channel_id: channelId, after: cursor.id, limit: MESSAGE_PAGE_SIZE });
       } catch (error) {
-        if (error instanceof RpcError) return null;
+        if (error instanceof RpcError) return request === 0 ? "refused" : null;
         throw error;
       }
       const after = sortMessages(readMessages(answer.messages));
@@ -321,20 +356,28 @@ export function createConversation(deps: ConversationDeps): Conversation {
       if (page.length === 0 || state === undefined || state.messages.length === 0) return;
       const from = newestReal(state.messages);
       if (from !== undefined && leavesGap(state.messages, page)) {
-        const filled = await fillGap(channelId, from, page);
-        if (filled === null) {
-          applyLatest(channelId, token, page);
+        let filled = await fillGap(channelId, from, page);
+        if (filled === "refused") {
+          // The newest listed message is most likely deleted meanwhile: the
+          // server's tombstones say for sure, and the gap is filled from the
+          // newest message that is left.
+          await syncDeletions(channelId, token);
+          const left = newestReal(read(channelId)?.messages ?? []);
+          filled = left === undefined || left.id === from.id ? null : await fillGap(channelId, left, page);
+        }
+        if (filled === null || filled === "refused") {
+          await mergeDropping(channelId, token, page, (now) => latestState(now, page));
           saveToCache(page);
           return;
         }
         const fetched = addUnlisted(filled, page);
-        change(channelId, token, (now) =>
+        await mergeDropping(channelId, token, fetched, (now) =>
           now.hasNewer || now.messages.length === 0 ? now : { ...now, messages: mergeResync(now.messages, fetched) },
         );
         saveToCache(fetched);
         return;
       }
-      change(channelId, token, (now) =>
+      await mergeDropping(channelId, token, page, (now) =>
         now.hasNewer || now.messages.length === 0 ? now : { ...now, messages: mergeResync(now.messages, page) },
       );
       saveToCache(page);

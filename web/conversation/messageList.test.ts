@@ -8,6 +8,10 @@ import {
   leavesGap,
   mergeFirstPage,
   mergeResync,
+  mergeWithPending,
+  pageAdvances,
+  settleEchoes,
+  droppedAsDeleted,
   type ListMessage,
 } from "./messageList";
 import { ids, msg, optimistic, range } from "./testing/messages";
@@ -87,6 +91,38 @@ describe("mergeResync", () => {
     const merged = mergeResync([msg(1), msg(2)], [msg(1), msg(2, { content: "edited" })]);
     expect(merged[1]?.content).toBe("edited");
   });
+
+  it.each<[string, ListMessage[], ListMessage[], string[]]>([
+    ["dropped inside the span", [msg(1), msg(2), msg(3), msg(4)], [msg(2), msg(4), msg(5)], ["m0003"]],
+    ["older than the span: only unloaded", range(1, 3), [msg(7), msg(8)], []],
+    ["optimistic items are never counted", [msg(1), optimistic("x", 2)], [msg(1), msg(3)], []],
+  ])("names what it drops as deleted: %s", (_, current, fetched, dropped) => {
+    expect(droppedAsDeleted(current, mergeResync(current, fetched), fetched)).toEqual(dropped);
+  });
+});
+
+describe("a stored send that comes by a page", () => {
+  const echo = msg(6, { client_msg_id: "x", sender_id: "me" });
+  const blob = optimistic("x", 5, { localBlobUrl: "blob:preview" });
+  it.each<[string, () => ListMessage[], string[]]>([
+    ["resync", () => mergeResync([msg(1), blob, optimistic("y", 7)], [msg(1), echo]), ["m0001", "m0006", "pending_y"]],
+    ["the newest page", () => mergeWithPending([msg(1), blob], [msg(1), echo]), ["m0001", "m0006"]],
+    ["the first load", () => mergeFirstPage([blob], [msg(1), echo], new Set()), ["m0001", "m0006"]],
+  ])("replaces its optimistic item in place: %s", (_, merge, expected) => {
+    const merged = merge();
+    expect(ids(merged)).toEqual(expected);
+    expect(merged.find((item) => item.id === "m0006")).toMatchObject({ localBlobUrl: "blob:preview" });
+  });
+
+  it("takes the optimistic item's place, not its own", () => {
+    const later = msg(3, { client_msg_id: "x" });
+    expect(ids(settleEchoes([msg(1), later, msg(4), optimistic("x", 5)]))).toEqual(["m0001", "m0004", "m0003"]);
+  });
+
+  it("leaves a list without echoes as it is", () => {
+    const listed = [msg(1), msg(2, { client_msg_id: "z" }), optimistic("x", 3)];
+    expect(settleEchoes(listed)).toBe(listed);
+  });
 });
 
 describe("the gap after a reconnect", () => {
@@ -145,6 +181,31 @@ describe("applyOlderPage", () => {
     const outcome = applyOlderPage(listed, page, cursor);
     expect(outcome.kind).toBe(kind);
     if (outcome.kind === "prepended") expect(outcome.messages).toHaveLength(length);
+  });
+
+  it.each<[string, ListMessage[], ListMessage[], string[]]>([
+    ["a page out of order, with a message twice", range(5, 8), [msg(4), msg(2), msg(4), msg(3)], ids(range(2, 8))],
+    [
+      "a listed message in the page is not doubled",
+      [msg(3), msg(6), msg(7)],
+      [msg(1), msg(3), msg(2)],
+      ["m0001", "m0002", "m0003", "m0006", "m0007"],
+    ],
+    [
+      "optimistic items keep their place at the end",
+      [msg(5), optimistic("x", 1)],
+      [msg(2), msg(3)],
+      ["m0002", "m0003", "m0005", "pending_x"],
+    ],
+  ])("merges in compareMessages order: %s", (_, current, page, expected) => {
+    const outcome = applyOlderPage(current, page, msg(5));
+    expect(outcome.kind === "prepended" ? ids(outcome.messages) : outcome.kind).toEqual(expected);
+  });
+
+  it("tells a page of known messages only", () => {
+    expect(applyOlderPage(range(3, 9), [msg(3)], msg(4)).kind).toBe("known");
+    expect([pageAdvances(range(3, 9), [msg(3)]), pageAdvances(range(3, 9), [msg(2), msg(3)])]).toEqual([false, true]);
+    expect(pageAdvances(range(3, 9), [])).toBe(true);
   });
 });
 

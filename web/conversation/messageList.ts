@@ -67,9 +67,51 @@ function optimisticOf(messages: readonly ListMessage[]): ListMessage[] {
   return messages.filter((message) => message.pending !== undefined);
 }
 
+/**
+ * Every optimistic item whose stored message is listed as well (it came by a
+ * page, not by the send's answer or its push) becomes that message in place,
+ * keeping its local preview; the stored copy elsewhere goes. The send's late
+ * answer or timeout then finds no item and changes nothing.
+ */
+export function settleEchoes(messages: ListMessage[]): ListMessage[] {
+  let stored: Map<string, ListMessage> | undefined;
+  for (const message of messages)
+    if (message.pending === undefined && message.client_msg_id !== undefined)
+      (stored ??= new Map()).set(message.client_msg_id, message);
+  if (stored === undefined) return messages;
+  const settled = new Map<string, ListMessage>();
+  for (const message of messages) {
+    const clientMsgId = message.pending?.clientMsgId;
+    const echo = clientMsgId === undefined ? undefined : stored.get(clientMsgId);
+    if (echo !== undefined && clientMsgId !== undefined && !settled.has(clientMsgId))
+      settled.set(
+        clientMsgId,
+        message.localBlobUrl === undefined ? echo : { ...echo, localBlobUrl: message.localBlobUrl },
+      );
+  }
+  if (settled.size === 0) return messages;
+  const out: ListMessage[] = [];
+  const placed = new Set<string>();
+  for (const message of messages) {
+    const clientMsgId = message.pending?.clientMsgId;
+    const echo = clientMsgId === undefined ? undefined : settled.get(clientMsgId);
+    if (clientMsgId !== undefined && echo !== undefined) {
+      // A second optimistic item of the same send goes with the first.
+      if (!placed.has(clientMsgId)) out.push(echo);
+      placed.add(clientMsgId);
+    } else if (
+      message.pending !== undefined ||
+      message.client_msg_id === undefined ||
+      !settled.has(message.client_msg_id)
+    )
+      out.push(message);
+  }
+  return out;
+}
+
 /** The page followed by the optimistic items of the current list, in their order. */
 export function mergeWithPending(current: readonly ListMessage[], page: readonly ListMessage[]): ListMessage[] {
-  return [...page, ...optimisticOf(current)];
+  return settleEchoes([...page, ...optimisticOf(current)]);
 }
 
 /**
@@ -86,7 +128,7 @@ export function mergeFirstPage(
   const arrived = current.filter(
     (message) => isRealMessage(message) && !listedAtRequest.has(message.id) && !inPage.has(message.id),
   );
-  return [...sortMessages([...page, ...arrived]), ...optimisticOf(current)];
+  return settleEchoes([...sortMessages([...page, ...arrived]), ...optimisticOf(current)]);
 }
 
 export type OlderPageOutcome =
@@ -103,16 +145,44 @@ export function applyOlderPage(
   cursor: ListMessage,
 ): OlderPageOutcome {
   if (page.some((message) => compareMessages(message, cursor) >= 0)) return { kind: "ignored" };
-  const listed = idsOf(current);
-  const fresh = page.filter((message) => !listed.has(message.id));
+  const fresh = unlistedOf(current, page);
   if (fresh.length === 0) return { kind: "known" };
-  return { kind: "prepended", messages: sortMessages([...fresh, ...current]) };
+  return { kind: "prepended", messages: mergeSorted(sortMessages(fresh), current) };
+}
+
+/**
+ * The page messages whose ids the list does not hold, once each. One pass
+ * over the list against the page's ids: with ten thousand messages listed,
+ * a set of them all for every page of fifty would be most of the garbage.
+ */
+function unlistedOf(current: readonly ListMessage[], page: readonly ListMessage[]): ListMessage[] {
+  const wanted = new Map<string, ListMessage>();
+  for (const message of page) if (!wanted.has(message.id)) wanted.set(message.id, message);
+  for (const message of current) if (wanted.delete(message.id) && wanted.size === 0) break;
+  return [...wanted.values()];
+}
+
+/**
+ * Two lists in `compareMessages` order as one, in one pass; on a tie the
+ * page's message goes first, as a stable sort of both would put it. An
+ * older page lands in front of the list without sorting the list again.
+ */
+function mergeSorted(older: readonly ListMessage[], listed: readonly ListMessage[]): ListMessage[] {
+  const merged: ListMessage[] = [];
+  let i = 0;
+  let j = 0;
+  while (i < older.length && j < listed.length) {
+    if (compareMessages(older[i], listed[j]) <= 0) merged.push(older[i++]);
+    else merged.push(listed[j++]);
+  }
+  while (i < older.length) merged.push(older[i++]);
+  while (j < listed.length) merged.push(listed[j++]);
+  return merged;
 }
 
 /** Whether an older page brought a message not listed yet (an empty page counts: it ends the history). */
 export function pageAdvances(current: readonly ListMessage[], page: readonly ListMessage[]): boolean {
-  const listed = idsOf(current);
-  return page.length === 0 || page.some((message) => !listed.has(message.id));
+  return page.length === 0 || unlistedOf(current, page).length > 0;
 }
 
 /** The list with the page messages it does not hold yet, sorted. */
@@ -164,7 +234,33 @@ export function mergeResync(current: readonly ListMessage[], fetched: readonly L
     .filter(isRealMessage)
     .filter((message) => byId.has(message.id) || !insideSpan(message))
     .map((message) => byId.get(message.id) ?? message);
-  return [...addUnlisted(kept, fetched), ...optimisticOf(current)];
+  return settleEchoes([...addUnlisted(kept, fetched), ...optimisticOf(current)]);
+}
+
+/**
+ * The stored messages a merge of `fetched` took out of the list because the
+ * server no longer has them: those of `before` missing from `after` that
+ * sort inside the fetched span. Older ones left the list only because the
+ * window moved; they are still stored.
+ */
+export function droppedAsDeleted(
+  before: readonly ListMessage[],
+  after: readonly ListMessage[],
+  fetched: readonly ListMessage[],
+): string[] {
+  const first = oldestReal(fetched);
+  const last = newestReal(fetched);
+  if (first === undefined || last === undefined) return [];
+  const kept = idsOf(after);
+  return before
+    .filter(
+      (message) =>
+        isRealMessage(message) &&
+        !kept.has(message.id) &&
+        compareMessages(message, first) >= 0 &&
+        compareMessages(message, last) <= 0,
+    )
+    .map((message) => message.id);
 }
 
 /**

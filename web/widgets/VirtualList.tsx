@@ -25,6 +25,7 @@ import {
   rowsAddedAbove,
   measuredLayout,
   scrollTopForIndex,
+  TopsBuffers,
   visibleRange,
   type Anchor,
   type RowLayout,
@@ -107,11 +108,10 @@ function measure(entry: ResizeObserverEntry): number {
 }
 
 /** Drops the measurements of rows that left the list, once they outnumber the rows. */
-function pruned(sizes: Map<string, number>, keys: readonly string[]): Map<string, number> {
-  if (sizes.size <= 2 * keys.length) return sizes;
+function prune(sizes: Map<string, number>, keys: readonly string[]): void {
+  if (sizes.size <= 2 * keys.length) return;
   const listed = new Set(keys);
   for (const key of [...sizes.keys()]) if (!listed.has(key)) sizes.delete(key);
-  return sizes;
 }
 
 export function VirtualList({
@@ -133,7 +133,12 @@ export function VirtualList({
   const scroller = useRef<HTMLDivElement>(null);
   const [scrollTop, setScrollTop] = useState(0);
   const [viewport, setViewport] = useState(0);
-  const [measured, setMeasured] = useState<ReadonlyMap<string, number>>(() => new Map());
+  // The measurements are kept in one map, changed in place, and the version
+  // tells the layout to follow: a copy per measured row would make a map of
+  // every row's height for each row scrolled into view.
+  const [measured] = useState(() => new Map<string, number>());
+  const [measuredVersion, setMeasuredVersion] = useState(0);
+  const [topsBuffers] = useState(() => new TopsBuffers());
   const committed = useRef<Committed | null>(null);
   const jump = useRef<PendingJump | null>(null);
   /** The offset this list last scrolled to itself; a scroll event elsewhere is the user's. */
@@ -141,10 +146,13 @@ export function VirtualList({
 
   const keys = useMemo(() => Array.from({ length: count }, (_, i) => keyOf(i)), [count, keyOf]);
   const fixed = rowHeight !== undefined;
-  const rowsLayout = useMemo(
-    () => (fixed ? fixedLayout(keys.length, rowHeight) : measuredLayout(keys, measured, estimatedRowHeight)),
-    [fixed, keys, rowHeight, measured, estimatedRowHeight],
-  );
+  const { rowsLayout, tops } = useMemo(() => {
+    if (fixed) return { rowsLayout: fixedLayout(keys.length, rowHeight), tops: null };
+    const buffer = topsBuffers.take(keys.length + 1);
+    return { rowsLayout: measuredLayout(keys, measured, estimatedRowHeight, buffer), tops: buffer };
+    // The version stands for the measurements, which change in place.
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+  }, [fixed, keys, rowHeight, measured, measuredVersion, estimatedRowHeight, topsBuffers]);
   // Space after the last row counts as part of the rows' height, so that the
   // end of the list is the end of that space.
   const layout = useMemo<RowLayout>(
@@ -187,7 +195,10 @@ export function VirtualList({
       viewport,
       anchor: captureAnchor(layout, (i) => keys[i], top, viewport, anchorAtTop),
     };
-  }, [layout, keys, scrollTop, viewport, anchorAtTop, holdEnd, scrollTo]);
+    topsBuffers.commit(tops);
+    // Rows that left the list need no measurement (they are measured again if they come back).
+    prune(measured, keys);
+  }, [layout, tops, topsBuffers, measured, keys, scrollTop, viewport, anchorAtTop, holdEnd, scrollTo]);
 
   useLayoutEffect(() => {
     const element = scroller.current;
@@ -204,22 +215,19 @@ export function VirtualList({
   const rowObserver = useMemo(() => {
     if (fixed || typeof ResizeObserver === "undefined") return null;
     return new ResizeObserver((entries) => {
-      const changes: [string, number][] = [];
+      let changed = false;
       for (const entry of entries) {
         const key = (entry.target as HTMLElement).dataset.rowKey;
-        if (key !== undefined) changes.push([key, measure(entry)]);
+        if (key === undefined) continue;
+        const size = measure(entry);
+        if (Math.abs((measured.get(key) ?? -1) - size) < 0.5) continue;
+        measured.set(key, size);
+        changed = true;
       }
-      flushSync(() =>
-        setMeasured((current) => {
-          const unchanged = changes.every(([key, size]) => Math.abs((current.get(key) ?? -1) - size) < 0.5);
-          if (unchanged) return current;
-          const next = new Map(current);
-          for (const [key, size] of changes) next.set(key, size);
-          return pruned(next, committed.current?.keys ?? []);
-        }),
-      );
+      if (!changed) return;
+      flushSync(() => setMeasuredVersion((version) => version + 1));
     });
-  }, [fixed]);
+  }, [fixed, measured]);
   useLayoutEffect(() => () => rowObserver?.disconnect(), [rowObserver]);
 
   useImperativeHandle(

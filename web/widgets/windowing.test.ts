@@ -7,6 +7,7 @@ import {
   measuredLayout,
   rowsAddedAbove,
   scrollTopForIndex,
+  TopsBuffers,
   visibleRange,
   type RowLayout,
   type ScrollAlign,
@@ -44,6 +45,25 @@ describe("row positions", () => {
     ["empty", fixedLayout(0, 25), 10, -1],
   ])("indexAt: %s", (_, layout, y, index) => {
     expect(layout.indexAt(y)).toBe(index);
+  });
+
+  it("lays rows out in a reused buffer, never in the one of the layout on screen", () => {
+    const buffers = new TopsBuffers();
+    const sizes = new Map(VARIABLE_KEYS.map((key, i) => [key, (i + 1) * 10]));
+    const first = buffers.take(6);
+    const shown = measuredLayout(VARIABLE_KEYS, sizes, 999, first);
+    buffers.commit(first);
+    expect([shown.total, shown.indexAt(60), shown.height(4)]).toEqual([150, 3, 50]);
+
+    const second = buffers.take(6);
+    expect(second).not.toBe(first);
+    const next = measuredLayout(keysOf(2), new Map(), 7, second);
+    expect([next.total, shown.total, shown.top(4)]).toEqual([14, 150, 100]);
+    // Until it is committed, the next take may write over it again; the one on screen stays.
+    expect(buffers.take(3)).toBe(second);
+    buffers.commit(second);
+    expect(buffers.take(200).length).toBeGreaterThanOrEqual(200);
+    expect(next.top(1)).toBe(7);
   });
 
   it("puts zero-height rows at one offset without losing the rows after them", () => {

@@ -51,15 +51,20 @@ export function fixedLayout(count: number, rowHeight: number): RowLayout {
 
 /**
  * Rows of their own heights: a measured row has its measurement, any other
- * the estimate, until it has been rendered and measured.
+ * the estimate, until it has been rendered and measured. The row tops are
+ * written into `tops` when it holds them all (a list re-laid out on every
+ * measurement reuses its buffers instead of making one per change); the
+ * layout reads it for as long as it is used.
  */
 export function measuredLayout(
   keys: readonly string[],
   measured: ReadonlyMap<string, number>,
   estimate: number,
+  tops: Float64Array = new Float64Array(keys.length + 1),
 ): RowLayout {
   const count = keys.length;
-  const tops = new Float64Array(count + 1);
+  if (tops.length < count + 1) throw new RangeError("the tops buffer is shorter than the rows");
+  tops[0] = 0;
   for (let i = 0; i < count; i++) tops[i + 1] = tops[i] + (measured.get(keys[i]) ?? estimate);
   return {
     count,
@@ -79,6 +84,32 @@ export function measuredLayout(
       return low;
     },
   };
+}
+
+/**
+ * Two buffers for the row tops, taken in turn so that the layout the list
+ * committed last stays intact while the next one is built; a buffer grows
+ * by doubling, so a list that grows page by page reallocates rarely.
+ */
+export class TopsBuffers {
+  private readonly buffers: Float64Array[] = [new Float64Array(0), new Float64Array(0)];
+  private committed: Float64Array | null = null;
+
+  /** A buffer for `size` tops that is not the committed layout's. */
+  take(size: number): Float64Array {
+    const at = this.buffers[0] === this.committed ? 1 : 0;
+    let buffer = this.buffers[at];
+    if (buffer.length < size) {
+      buffer = new Float64Array(Math.max(size, 2 * buffer.length, 64));
+      this.buffers[at] = buffer;
+    }
+    return buffer;
+  }
+
+  /** The buffer of the layout now on screen. */
+  commit(buffer: Float64Array | null): void {
+    this.committed = buffer;
+  }
 }
 
 /** The highest scroll offset: the last row's bottom at the viewport's bottom. */

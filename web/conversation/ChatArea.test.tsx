@@ -1,0 +1,92 @@
+// @vitest-environment happy-dom
+// The view across a channel switch: the composer starts empty in the channel
+// switched to, so a text typed for one conversation is never sent to another.
+import { act } from "react";
+import { afterEach, beforeAll, describe, expect, it, vi } from "vitest";
+
+import { AppContextProvider, createAppContext } from "../app";
+import { initTranslator } from "../appearance/i18n";
+import { RealtimeClient } from "../server/realtimeClient";
+import type { Channel, User } from "../server/records";
+import { StorageClient } from "../server/storage";
+import { channel } from "../widgets/testing/channels";
+import { cleanup, one, render } from "../widgets/testing/render";
+import { ChatArea } from "./ChatArea";
+
+const ME: User = { id: "me", nickname: "Myself" } as User;
+const TEAM = channel("group", { id: "c-team", name: "Team" });
+const FAMILY = channel("group", { id: "c-family", name: "Family" });
+
+/** Services that reach nothing: a socket that never opens, an empty cache. */
+function offlineServices(): Parameters<typeof createAppContext>[0] {
+  const none = () => Promise.resolve();
+  return {
+    realtime: new RealtimeClient(
+      {
+        openSocket: () => {
+          throw new Error("no server in this test");
+        },
+      },
+      null,
+    ),
+    fetch: () => Promise.reject(new Error("no network in this test")),
+    cache: {
+      loadCachedTenants: () => Promise.resolve([]),
+      replaceCachedTenants: none,
+      loadCachedChannels: () => Promise.resolve([]),
+      replaceCachedChannels: none,
+      deleteCachedChannel: none,
+      deleteCachedMessage: none,
+      loadCachedMessages: () => Promise.resolve([]),
+      saveCachedMessages: none,
+      clearLocalCache: none,
+    },
+    storage: new StorageClient(),
+  };
+}
+
+const field = () => one<HTMLTextAreaElement>("textarea.chat-textarea");
+
+function type(text: string): void {
+  act(() => {
+    Reflect.set(HTMLTextAreaElement.prototype, "value", text, field());
+    field().dispatchEvent(new Event("input", { bubbles: true }));
+  });
+}
+
+beforeAll(() => initTranslator("en"));
+afterEach(() => {
+  cleanup();
+  vi.restoreAllMocks();
+});
+
+describe("ChatArea", () => {
+  it("empties the composer on a channel switch, and keeps it when the same channel is shown again", () => {
+    vi.spyOn(console, "error").mockImplementation(() => {});
+    const app = createAppContext(offlineServices(), { user: ME });
+    const view = (shown: Channel) => (
+      <AppContextProvider value={app}>
+        <ChatArea
+          channel={shown}
+          currentUser={ME}
+          currentTenantId="00000000-0000-0000-0000-000000000001"
+          isNarrow={false}
+          onBack={() => {}}
+          onLeaveChannel={() => {}}
+          onJoinMeeting={() => {}}
+          onCreateWorkspace={() => {}}
+          jumpToMessageId={null}
+          onJumpConsumed={() => {}}
+        />
+      </AppContextProvider>
+    );
+    const mounted = render(view(TEAM));
+    type("for the team only");
+    mounted.rerender(view({ ...TEAM, name: "Team renamed" }));
+    expect(field().value).toBe("for the team only");
+
+    mounted.rerender(view(FAMILY));
+    expect(field().value).toBe("");
+    expect(one<HTMLButtonElement>(".send-button").disabled).toBe(true);
+  });
+});
