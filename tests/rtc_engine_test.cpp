@@ -1,7 +1,6 @@
 // Two engine connections in one process, with the test tone and picture:
 // negotiation, trickle ICE, media both ways, refusals of malformed input,
 // and closing in the middle of a negotiation.
-#include <dirent.h>
 #include <gst/gst.h>
 #include <gtest/gtest.h>
 
@@ -13,12 +12,14 @@
 #include "shell/extensions/rtc/peer.h"
 #include "tests/command_call.h"
 #include "tests/rtc_network.h"
+#include "tests/thread_count.h"
 
 namespace {
 
 using halvoren::testing::drive_main_context;
 using halvoren::testing::has_non_loopback_address;
 using halvoren::testing::OwnMainContext;
+using halvoren::testing::thread_count;
 using shell::rtc::Description;
 using shell::rtc::Failure;
 using shell::rtc::LocalCandidate;
@@ -33,16 +34,6 @@ using json = nlohmann::json;
 
 // Generous: only catches a hang.
 constexpr auto kLimit = std::chrono::seconds(30);
-
-int thread_count() {
-  int count = 0;
-  if (DIR* dir = opendir("/proc/self/task")) {
-    while (dirent* entry = readdir(dir))
-      if (entry->d_name[0] != '.') ++count;
-    closedir(dir);
-  }
-  return count;
-}
 
 template <typename T>
 ::testing::AssertionResult succeeded(const Result<T>& result) {

@@ -2,7 +2,6 @@
 // the body of the page's streaming response. The framing, the dropping of
 // frames a slow page cannot take (and of what a decoder cannot use after
 // them), a page that goes away, and the own camera's preview.
-#include <dirent.h>
 #include <gio/gio.h>
 #include <gst/gst.h>
 #include <gtest/gtest.h>
@@ -16,6 +15,7 @@
 #include "shell/extensions/rtc/frame_stream.h"
 #include "tests/command_call.h"
 #include "tests/rtc_frame_reader.h"
+#include "tests/thread_count.h"
 
 namespace {
 
@@ -23,6 +23,7 @@ using halvoren::testing::drive_main_context;
 using halvoren::testing::le;
 using halvoren::testing::OwnMainContext;
 using halvoren::testing::PageReader;
+using halvoren::testing::thread_count;
 using shell::rtc::FrameStream;
 using shell::rtc::VideoTap;
 
@@ -32,16 +33,6 @@ std::shared_ptr<FrameStream> open_stream(std::size_t limit = 4 * 1024 * 1024) {
   auto opened = FrameStream::open(limit);
   EXPECT_TRUE(opened);
   return opened ? opened.value() : nullptr;
-}
-
-int thread_count() {
-  int count = 0;
-  if (DIR* dir = opendir("/proc/self/task")) {
-    while (dirent* entry = readdir(dir))
-      if (entry->d_name[0] != '.') ++count;
-    closedir(dir);
-  }
-  return count;
 }
 
 TEST(RtcFrameStream, FramesArriveWholeAndInOrderFromTheFirstKeyFrameOn) {

@@ -12,9 +12,9 @@ import { rowsAddedAbove } from "../widgets/windowing";
 import type { ListScroller } from "./listScroll";
 import type { ListMessage } from "./messageList";
 import type { ListState } from "./messageListState";
-import { MessageRow, type RowCallbacks } from "./MessageRow";
+import type { RowCallbacks } from "./MessageRow";
+import { MessageListItem } from "./MessageRows";
 import { rowFacts, type RowContext, type RowItem } from "./messageRows";
-import { formatDateSeparator } from "./messageRowsTime";
 import { showsScrollButton } from "./scrollRules";
 import "./MessageRow.css";
 
@@ -69,26 +69,15 @@ const ChatRow = memo(function ChatRow({
     <div className="chat-row">
       {lead === "loading" && <div className="loading-text">{t("chatArea.loadingMessages")}</div>}
       {lead === "start" && <div className="messages-start">{t("chatArea.conversationStart")}</div>}
-      {facts.separator && (
-        <div className="chat-date-separator">
-          <span>{formatDateSeparator(item.created_at)}</span>
-        </div>
-      )}
-      {facts.system ? (
-        <div className="message system">
-          <div className="message-text">{item.content}</div>
-        </div>
-      ) : (
-        <MessageRow
-          item={item}
-          facts={facts}
-          currentUserId={context.userId}
-          channelType={channelType}
-          botChannel={botChannel}
-          callbacks={callbacks}
-          highlighted={highlighted}
-        />
-      )}
+      <MessageListItem
+        item={item}
+        facts={facts}
+        currentUserId={context.userId}
+        channelType={channelType}
+        botChannel={botChannel}
+        callbacks={callbacks}
+        highlighted={highlighted}
+      />
     </div>
   );
 });

@@ -8,6 +8,8 @@ import * as localCache from "../server/localCache";
 import type { CachedPendingSend } from "../server/localCache";
 import type { Message, User } from "../server/records";
 import { createStore, type Store } from "../widgets/createStore";
+import { PENDING_ID_PREFIX } from "./messageList";
+import type { PendingInfo } from "./messageRows";
 
 export type PendingSendType = "image" | "album" | "video" | "file";
 export type PendingSendStatus = "uploading" | "sending" | "failed";
@@ -160,18 +162,6 @@ export function restoredItemOf(row: CachedPendingSend): PendingSend | null {
   return item;
 }
 
-/** What the list shows of a pending card. */
-export interface PendingRowMark {
-  clientMsgId: string;
-  status: PendingSendStatus;
-  uploadProgress: number;
-  localBlobUrl?: string;
-  previewThumbUrl?: string;
-  previewWidth?: number;
-  previewHeight?: number;
-  error?: string;
-}
-
 export interface PendingRow {
   id: string;
   channel_id: string;
@@ -181,10 +171,8 @@ export interface PendingRow {
   created_at: string;
   sender: User | null;
   localBlobUrl?: string;
-  pending: PendingRowMark;
+  pending: PendingInfo;
 }
-
-export const PENDING_ID_PREFIX = "pending_";
 
 /** The list row of a card, shown after the channel's messages. */
 export function pendingToRow(item: PendingSend, user: User | null): PendingRow {
@@ -195,7 +183,7 @@ export function pendingToRow(item: PendingSend, user: User | null): PendingRow {
       : hasPreview
         ? ""
         : item.sources.map((source) => source.name).join(", ");
-  const pending: PendingRowMark = {
+  const pending: PendingInfo = {
     clientMsgId: item.clientMsgId,
     status: item.status,
     uploadProgress: item.uploadProgress,

@@ -5,7 +5,7 @@
 import type { RealtimeClient } from "../server/realtimeClient";
 import { normalizeMessage, type Message, type User } from "../server/records";
 import { createStore, type Store } from "../widgets/createStore";
-import { PENDING_ID_PREFIX } from "./pendingSends";
+import { PENDING_ID_PREFIX } from "./messageList";
 
 /** The send state of an optimistic text. */
 export interface TextPendingMark {
