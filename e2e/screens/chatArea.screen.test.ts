@@ -121,9 +121,16 @@ describe("the conversation view", () => {
     expect(await askedOlder()).toBe(true);
     // Whatever pull the last wheel made has sprung back.
     await page.waitForTimeout(500);
-    const under = await page.evaluate(({ x, y }) => {
-      const row = document.elementFromPoint(x, y)?.closest(".message-row");
-      return row === null || row === undefined ? null : { id: row.id, top: row.getBoundingClientRect().top };
+    // The row under the pointer, or the nearest one when the pointer is
+    // over the gap between rows or a day separator.
+    const under = await page.evaluate(({ y }) => {
+      let nearest: { id: string; top: number; distance: number } | null = null;
+      for (const row of document.querySelectorAll(".chat-messages .message-row")) {
+        const box = row.getBoundingClientRect();
+        const distance = y < box.top ? box.top - y : y > box.bottom ? y - box.bottom : 0;
+        if (nearest === null || distance < nearest.distance) nearest = { id: row.id, top: box.top, distance };
+      }
+      return nearest;
     }, centre);
     expect(under).not.toBeNull();
 
