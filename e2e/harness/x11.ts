@@ -17,7 +17,10 @@ export async function findWindows(env: NodeJS.ProcessEnv, titleRegex: string): P
   if (result.code !== 0 && result.stdout.trim() === "") return [];
   if (result.code !== 0) throw new Error(`xdotool search failed (${result.code}): ${result.stderr}`);
   const ids = result.stdout.split("\n").filter(Boolean).map(Number);
-  return Promise.all(ids.map((id) => windowInfo(env, id)));
+  // A window of a program that is ending may go between the search and its
+  // query; it is no longer there, so it is left out.
+  const found = await Promise.all(ids.map((id) => windowInfo(env, id).catch(() => null)));
+  return found.filter((window): window is XWindow => window !== null);
 }
 
 export async function mappedWindows(env: NodeJS.ProcessEnv, titleRegex: string): Promise<XWindow[]> {
