@@ -15,6 +15,7 @@ import { channelDisplayName } from "../widgets/channelDisplayName";
 import { useStore, useStoreValue } from "../widgets/createStore";
 import { conversationFor, displayList, isFileCard, openMessageList, ViewLink } from "./chatRuntime";
 import { ChatMessages } from "./ChatMessages";
+import { createChatViewStore, initialChatViewState } from "./chatViewStore";
 import { Composer } from "./Composer";
 import type { Conversation } from "./conversationStore";
 import { ListScroller } from "./listScroll";
@@ -80,6 +81,7 @@ export function ChatArea({ channel, currentUser, isNarrow, onBack, jumpToMessage
   // The open channel and list as the long-lived callbacks read them at each call.
   const [link] = useState(() => new ViewLink());
   const [busy] = useState(createSendBusyStore);
+  const [view] = useState(createChatViewStore);
   const [scroller] = useState(() => {
     // The conversation of the signed-in user at the time of the call.
     const open = () => link.conversation?.store.get().channels[link.channelId ?? ""];
@@ -112,6 +114,7 @@ export function ChatArea({ channel, currentUser, isNarrow, onBack, jumpToMessage
   useLayoutEffect(() => {
     link.update({ channelId, conversation });
     scroller.reset();
+    view.set(initialChatViewState());
     void conversation.openChannel(channel);
     const stopPushes = realtime.onPush((frame) => conversation.handleChatPush(channelId, frame));
     const stopStatus = conversation.watchReconnect(
@@ -126,7 +129,7 @@ export function ChatArea({ channel, currentUser, isNarrow, onBack, jumpToMessage
     };
     // Only a change of the channel's id is a switch; a renamed channel stays open.
     // eslint-disable-next-line react-hooks/exhaustive-deps
-  }, [channelId, conversation, realtime, scroller, link]);
+  }, [channelId, conversation, realtime, scroller, link, view]);
 
   // Messages of the user's sent from elsewhere (another view, the attachments flow).
   useEffect(

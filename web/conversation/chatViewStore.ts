@@ -1,0 +1,55 @@
+// What the parts around the message list share while one conversation is
+// open: the reply target, the open menus and dialogs, selection mode and the
+// search bar. The composer, the row actions, the header and the Escape order
+// read and write it; a channel switch resets it.
+import type { Message } from "../server/records";
+import { createStore, type Store } from "../widgets/createStore";
+
+export interface ContextMenuAt {
+  msgId: string;
+  x: number;
+  y: number;
+}
+
+export interface DeleteRequest {
+  msgIds: string[];
+  hasMine: boolean;
+  hasOther: boolean;
+}
+
+export interface ChatViewState {
+  replyTarget: Message | null;
+  contextMenu: ContextMenuAt | null;
+  deleteRequest: DeleteRequest | null;
+  selectionMode: boolean;
+  selectedIds: ReadonlySet<string>;
+  searchOpen: boolean;
+  /** The message the forward dialog is open for. */
+  forwardMessage: Message | null;
+  infoPanelOpen: boolean;
+  /** The id of the message edited in place. */
+  editingId: string | null;
+  /** Bumped to ask the composer to take the focus (Reply does). */
+  composerFocusRequest: number;
+}
+
+export function initialChatViewState(): ChatViewState {
+  return {
+    replyTarget: null,
+    contextMenu: null,
+    deleteRequest: null,
+    selectionMode: false,
+    selectedIds: new Set(),
+    searchOpen: false,
+    forwardMessage: null,
+    infoPanelOpen: false,
+    editingId: null,
+    composerFocusRequest: 0,
+  };
+}
+
+export type ChatViewStore = Store<ChatViewState>;
+
+export function createChatViewStore(): ChatViewStore {
+  return createStore(initialChatViewState());
+}

@@ -1,0 +1,61 @@
+// Screens that other areas of the program provide and that the conversation
+// opens: while an area's entry here is null, whatever would open it is not
+// offered. One record, so that each area plugs in at one place when it lands.
+import type { ComponentType } from "react";
+
+import type { Channel, Message, User } from "../server/records";
+
+export interface StickerPickerProps {
+  onPick: (sticker: { url: string; id?: string }) => void;
+  onClose: () => void;
+}
+
+export interface MessageEditorProps {
+  channel: Channel;
+  /** The message being edited, or null to create one. */
+  message: Message | null;
+  onClose: () => void;
+}
+
+export interface ChannelScreenProps {
+  channel: Channel;
+  onClose: () => void;
+}
+
+export interface ProfileProps {
+  user: User;
+  onClose: () => void;
+}
+
+export interface ReportProps {
+  targetType: "message" | "user";
+  targetId: string;
+  onClose: () => void;
+}
+
+export interface LaterParts {
+  StickerPicker: ComponentType<StickerPickerProps> | null;
+  PollEditor: ComponentType<MessageEditorProps> | null;
+  ChecklistEditor: ComponentType<MessageEditorProps> | null;
+  BoardScreen: ComponentType<ChannelScreenProps> | null;
+  UserProfile: ComponentType<ProfileProps> | null;
+  InviteMembersModal: ComponentType<ChannelScreenProps> | null;
+  MediaBrowser: ComponentType<{ channel: Channel }> | null;
+  ReportModal: ComponentType<ReportProps> | null;
+}
+
+const parts: LaterParts = {
+  StickerPicker: null,
+  PollEditor: null,
+  ChecklistEditor: null,
+  BoardScreen: null,
+  UserProfile: null,
+  InviteMembersModal: null,
+  MediaBrowser: null,
+  ReportModal: null,
+};
+
+/** The component an area supplied, or null while it has not. */
+export function laterPart<K extends keyof LaterParts>(name: K): LaterParts[K] {
+  return parts[name];
+}
