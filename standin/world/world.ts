@@ -6,6 +6,7 @@ import { PERSONAL_TENANT_ID } from "../records.ts";
 import type { Attachment, ChannelNotification, ChannelRole, IsoTime, User, UserSettings, Uuid } from "../records.ts";
 import { Friendships } from "./friends.ts";
 import type { InviteTarget } from "./friends.ts";
+import { StarBook } from "./stars.ts";
 
 export interface TenantRow {
   id: Uuid;
@@ -108,6 +109,7 @@ export class World {
   /** user id -> the workspace last switched to. */
   readonly currentTenant = new Map<Uuid, Uuid>();
   readonly friends = new Friendships();
+  readonly stars = new StarBook();
   /** invite code -> what redeeming it does. */
   readonly inviteCodes = new Map<string, InviteTarget>();
   private lastTime = 0;
