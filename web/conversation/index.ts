@@ -44,3 +44,6 @@ export type { FileItem, UploadedFile } from "./uploadRules";
 export { AttachPreviewDialog } from "./AttachPreviewDialog";
 export type { AttachPreviewDialogProps } from "./AttachPreviewDialog";
 export { FileDropOverlay } from "./FileDropOverlay";
+export { StarredPane } from "./StarredPane";
+export type { StarredPaneProps } from "./StarredPane";
+export { STARRED_PAGE_SIZE } from "./starredQuery";
