@@ -211,6 +211,8 @@ function TagEditor({
               key={tag.id}
               type="button"
               className="starred-tag-suggest"
+              // The field keeps the focus, so typing goes on after a pick.
+              onMouseDown={(event) => event.preventDefault()}
               onClick={() => pane.setEditorText(appendSuggestedTag(editor.text, tag.name))}
             >
               {"#" + tag.name}
