@@ -191,6 +191,27 @@ describe("pages and failures", () => {
     expect(ids(pane)).toEqual(["m1", "m2"]);
   });
 
+  it("a selected tag that no longer exists leaves the filter, and the list is asked again", async () => {
+    pane.reload();
+    lastCallOf("getStarTags").resolve({
+      tags: [
+        { id: "t-work", name: "work", count: 1 },
+        { id: "t-lunch", name: "lunch", count: 1 },
+      ],
+    });
+    await settle();
+    pane.toggleTag("t-lunch");
+    pane.toggleTag("t-work");
+    await vi.advanceTimersByTimeAsync(STARRED_SEARCH_DELAY_MS);
+    const before = callsOf("getStarredMessages").length;
+    pane.reload();
+    lastCallOf("getStarTags").resolve({ tags: [{ id: "t-work", name: "work", count: 1 }] });
+    await settle();
+    expect(pane.store.get().selectedTagIds).toEqual(["t-work"]);
+    expect(callsOf("getStarredMessages")).toHaveLength(before + 2);
+    expect(lastCallOf("getStarredMessages").params.tag_ids).toEqual(["t-work"]);
+  });
+
   it("tags that fail to load keep the old ones", async () => {
     pane.reload();
     lastCallOf("getStarTags").resolve({ tags: [{ id: "t-work", name: "work", count: 2 }] });
@@ -215,6 +236,19 @@ describe("removing and tagging", () => {
     lastCallOf("getStarTags").resolve({ tags: [] });
     await removed;
     expect(callsOf("getStarTags")).toHaveLength(3);
+  });
+
+  it("a removal that ends after a workspace change leaves the new list's count alone", async () => {
+    const removed = pane.remove("m1");
+    pane.setTenant("tenant-b");
+    lastCallOf("getStarredMessages").resolve(page(["b1"], 5, true));
+    await settle();
+    lastCallOf("unstarMessage").resolve({});
+    await settle();
+    lastCallOf("getStarTags").resolve({ tags: [] });
+    await removed;
+    expect(pane.store.get()).toMatchObject({ count: 5 });
+    expect(ids(pane)).toEqual(["b1"]);
   });
 
   it("a failed removal keeps the entry", async () => {

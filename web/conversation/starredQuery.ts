@@ -116,7 +116,14 @@ export function createStarredPane(rpc: RpcCall, initialTenantId: string): Starre
     try {
       const answer = await rpc("getStarTags", {});
       if (!Array.isArray(answer.tags)) throw new Error("the answer holds no tag list");
-      if (turn === tagsTurn) store.update({ tags: readList(answer.tags, normalizeStarTag) });
+      if (turn !== tagsTurn) return;
+      const tags = readList(answer.tags, normalizeStarTag);
+      const selected = store.get().selectedTagIds;
+      const kept = selected.filter((id) => tags.some((tag) => tag.id === id));
+      store.update({ tags, selectedTagIds: kept });
+      // A selected tag that no longer exists would hold the filter with no
+      // button left to clear it: it leaves the filter, and the list follows.
+      if (kept.length !== selected.length) searchAgain(0);
     } catch (error) {
       console.error("[Starred] loading star tags failed:", error);
     }
@@ -186,7 +193,8 @@ export function createStarredPane(rpc: RpcCall, initialTenantId: string): Starre
       store.set((state) => ({
         ...state,
         entries: state.entries.filter((entry) => entry.id !== messageId),
-        count: Math.max(0, state.count - 1),
+        // Only an entry still listed counts: the list may be another workspace's by now.
+        count: state.entries.some((entry) => entry.id === messageId) ? Math.max(0, state.count - 1) : state.count,
         editor: state.editor?.messageId === messageId ? null : state.editor,
       }));
       await loadTags();
