@@ -66,7 +66,9 @@ export function ChannelSearchBar({ view, channelId, searchMessages, onOpenResult
       cancel?.();
     };
   }, []);
-  useLayoutEffect(() => activeItem.current?.scrollIntoView({ block: "nearest" }), [activeIndex]);
+  useLayoutEffect(() => {
+    activeItem.current?.scrollIntoView({ block: "nearest" });
+  }, [activeIndex]);
 
   const close = () => {
     search.dispose();

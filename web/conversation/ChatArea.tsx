@@ -304,7 +304,7 @@ export function ChatArea({
       </div>
       {searchOpen && (
         <ChannelSearchBar
-          key={channelId}
+          key={`search-${channelId}`}
           view={view}
           channelId={channelId}
           searchMessages={searchMessages}

@@ -71,8 +71,9 @@ export function useDragSelection({ view, order, listElement }: DragSelectionOpti
       const row = (event.target as Element).closest(ROW_SELECTOR);
       const pressedId = row === null ? null : rowIdOf(row);
       if (pressedId === null || !latest.current.order.includes(pressedId)) return;
-      // No text selection and no native drag start from the press.
-      event.preventDefault();
+      // Not prevented: the list learns from the mouse press that the user
+      // holds it, and lets go of its bottom when the drag scrolls it. The
+      // rows select no text (their style) and start no native drag.
       stop.current?.();
 
       const doc = (event.target as Element).ownerDocument;
