@@ -1,7 +1,8 @@
 // Selection mode and the channel search in Chromium, over an in-page
 // server: dragging over rows selects them (Ctrl deselects, Shift extends
 // from the last anchor), a pointer held near the list's top scrolls it and
-// selects what comes into view, Escape leaves the mode; Ctrl+F from the
+// selects what comes into view, delete asks for the selection, Escape
+// closes that request and then leaves the mode; Ctrl+F from the
 // composer opens the search, whose chosen result is jumped to.
 import type { Page } from "playwright-core";
 import { afterAll, describe, expect, it } from "vitest";
@@ -55,7 +56,7 @@ const idsBetween = (a: number, b: number) =>
   Array.from({ length: b - a + 1 }, (_, i) => `m${String(a + i).padStart(5, "0")}`);
 
 describe("selection mode", () => {
-  it("drags select, Ctrl-drags deselect, a Shift-click extends, and Escape leaves the mode", async () => {
+  it("drags select, Ctrl-drags deselect, a Shift-click extends; delete asks, Escape closes the request, then the mode", async () => {
     await open();
     await page.evaluate(() => window.__selection?.view.update({ selectionMode: true }));
     await page.waitForSelector(".select-mode-bar");
@@ -80,6 +81,15 @@ describe("selection mode", () => {
     expect(await selected()).toEqual([3, 4, 5, 6, 7, 8, 9].map((n) => row(n).id));
     expect(await page.isDisabled(".select-mode-delete")).toBe(false);
 
+    // Delete asks through the view's delete request, in display order.
+    await page.click(".select-mode-delete");
+    const request = await page.evaluate(() => window.__selection?.view.get().deleteRequest);
+    expect(request).toEqual({ msgIds: [3, 4, 5, 6, 7, 8, 9].map((n) => row(n).id), hasMine: true, hasOther: true });
+
+    // Escape closes the request first, then leaves selection mode.
+    await page.keyboard.press("Escape");
+    expect(await page.evaluate(() => window.__selection?.view.get().deleteRequest)).toBeNull();
+    expect(await page.locator(".select-mode-bar").count()).toBe(1);
     await page.keyboard.press("Escape");
     await page.waitForSelector(".select-mode-bar", { state: "detached" });
     expect(await selected()).toEqual([]);

@@ -1,12 +1,13 @@
 // The bar that stands in for the composer in selection mode: leave the
 // mode, the number selected, and delete the selection (the delete popup
 // asks how, and does it).
+import { useMemo } from "react";
 import { useTranslation } from "react-i18next";
 
 import { useStore } from "../widgets/createStore";
 import type { ChatViewStore } from "./chatViewStore";
 import type { RowItem } from "./messageRows";
-import { leaveSelectionMode, selectionDeleteRequest } from "./selection";
+import { leaveSelectionMode, selectableIds, selectionDeleteRequest } from "./selection";
 import "./SelectionBar.css";
 
 export interface SelectionBarProps {
@@ -19,7 +20,9 @@ export interface SelectionBarProps {
 export function SelectionBar({ view, items, userId }: SelectionBarProps) {
   const { t } = useTranslation();
   const { selectedIds } = useStore(view);
-  const count = selectedIds.size;
+  // A selected message deleted meanwhile (by another device) no longer counts.
+  const listed = useMemo(() => new Set(selectableIds(items)), [items]);
+  const count = useMemo(() => [...selectedIds].filter((id) => listed.has(id)).length, [selectedIds, listed]);
   const confirmDeleteSelection = () => {
     const request = selectionDeleteRequest(view.get().selectedIds, items, userId);
     if (request !== null) view.update({ deleteRequest: request, contextMenu: null });
