@@ -11,11 +11,13 @@ import { useApp } from "../app";
 import { i18n } from "../appearance/i18n";
 import { playSentSound } from "../appearance/soundEffects";
 import type { Channel, User } from "../server/records";
+import type { RpcParams } from "../server/rpcCatalogue";
 import { channelDisplayName } from "../widgets/channelDisplayName";
 import { useStore, useStoreValue } from "../widgets/createStore";
 import { conversationFor, displayList, isFileCard, openMessageList, ViewLink } from "./chatRuntime";
 import { ChatMessages } from "./ChatMessages";
-import { createChatViewStore, initialChatViewState } from "./chatViewStore";
+import { ChannelSearchBar, useChannelSearchShortcut } from "./ChannelSearchBar";
+import { createChatViewStore, initialChatViewState, type ChatViewStore } from "./chatViewStore";
 import { Composer } from "./Composer";
 import type { Conversation } from "./conversationStore";
 import { ListScroller } from "./listScroll";
@@ -32,6 +34,8 @@ import {
 import { createFileSendDeps, retrySendFilesWith, showAlert } from "./fileSendDeps";
 import { createSendBusyStore, retryTextMessage, type ListedMessage, type TextSendContext } from "./textSend";
 import { runningUploads } from "./uploadPipeline";
+import { SelectionBar } from "./SelectionBar";
+import { useEscapeOrder } from "./useEscapeOrder";
 import { useChatAttachments } from "./useChatAttachments";
 import "./ChatArea.css";
 
@@ -57,6 +61,8 @@ export interface ChatAreaProps {
   /** Message id to open the conversation at. */
   jumpToMessageId: string | null;
   onJumpConsumed: () => void;
+  /** The view's shared record when the host keeps it; the view makes its own otherwise. */
+  view?: ChatViewStore;
 }
 
 const EMPTY_SET: ReadonlySet<string> = new Set();
@@ -70,7 +76,15 @@ function isBotChannel(channel: Channel): boolean {
   return channel.settings.bot === true;
 }
 
-export function ChatArea({ channel, currentUser, isNarrow, onBack, jumpToMessageId, onJumpConsumed }: ChatAreaProps) {
+export function ChatArea({
+  channel,
+  currentUser,
+  isNarrow,
+  onBack,
+  jumpToMessageId,
+  onJumpConsumed,
+  view: hostView,
+}: ChatAreaProps) {
   const { t } = useTranslation();
   const app = useApp();
   const realtime = app.services.realtime;
@@ -81,7 +95,7 @@ export function ChatArea({ channel, currentUser, isNarrow, onBack, jumpToMessage
   // The open channel and list as the long-lived callbacks read them at each call.
   const [link] = useState(() => new ViewLink());
   const [busy] = useState(createSendBusyStore);
-  const [view] = useState(createChatViewStore);
+  const [view] = useState(() => hostView ?? createChatViewStore());
   const [scroller] = useState(() => {
     // The conversation of the signed-in user at the time of the call.
     const open = () => link.conversation?.store.get().channels[link.channelId ?? ""];
@@ -263,6 +277,17 @@ export function ChatArea({ channel, currentUser, isNarrow, onBack, jumpToMessage
     [inputHeight],
   );
 
+  // Selection mode, the search bar and the view's Escape order.
+  useEscapeOrder(view);
+  useChannelSearchShortcut(view);
+  const searchOpen = useStoreValue(view, (record) => record.searchOpen);
+  const selectionMode = useStoreValue(view, (record) => record.selectionMode);
+  const searchMessages = useCallback(
+    (params: RpcParams<"searchMessages">) => realtime.rpc("searchMessages", params),
+    [realtime],
+  );
+  const openSearchResult = useCallback((messageId: string) => void scroller.jumpToMessage(messageId), [scroller]);
+
   const typingActive = listState !== undefined && Object.keys(listState.typingUsers).length > 0;
 
   return (
@@ -277,6 +302,15 @@ export function ChatArea({ channel, currentUser, isNarrow, onBack, jumpToMessage
           <span className="chat-header-name">{channelDisplayName(channel, currentUser.id)}</span>
         </div>
       </div>
+      {searchOpen && (
+        <ChannelSearchBar
+          key={`search-${channelId}`}
+          view={view}
+          channelId={channelId}
+          searchMessages={searchMessages}
+          onOpenResult={openSearchResult}
+        />
+      )}
       <div className="chat-body">
         {listState !== undefined && (
           <ChatMessages
@@ -289,6 +323,7 @@ export function ChatArea({ channel, currentUser, isNarrow, onBack, jumpToMessage
             scroller={scroller}
             typingActive={typingActive}
             endSpace={inputHeight ?? 0}
+            view={view}
           />
         )}
       </div>
@@ -302,6 +337,7 @@ export function ChatArea({ channel, currentUser, isNarrow, onBack, jumpToMessage
         onPick={attachments.pick}
         onHeightChange={onHeightChange}
       />
+      {selectionMode && <SelectionBar view={view} items={items} userId={currentUser.id} />}
       {attachments.layer}
     </div>
   );

@@ -16,6 +16,7 @@ import { ToastsScreen } from "./screens/ToastsScreen";
 import { RootLayoutScreen } from "./screens/RootLayoutScreen";
 import { RtcVideoScreen } from "./screens/RtcVideoScreen";
 import { StarredScreen } from "./screens/StarredScreen";
+import { SelectionScreen } from "./screens/SelectionScreen";
 import { VirtualListScreen } from "./screens/VirtualListScreen";
 
 /** The screens a test can open, by the name it passes in ?screen=. */
@@ -37,4 +38,5 @@ export const SCREENS: Record<string, ComponentType> = {
   chatArea: ChatAreaScreen,
   composer: ComposerScreen,
   starred: StarredScreen,
+  selection: SelectionScreen,
 };
