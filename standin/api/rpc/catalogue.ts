@@ -4,6 +4,7 @@ import { channelMethods } from "./channels.ts";
 import type { RpcHandlers } from "./core.ts";
 import { inviteMethods } from "./invites.ts";
 import { messageMethods } from "./messages.ts";
+import { scheduledMethods } from "./scheduled.ts";
 import { tenantMethods } from "./tenants.ts";
 import { userMethods } from "./users.ts";
 
@@ -13,4 +14,5 @@ export const METHODS: RpcHandlers = {
   ...channelMethods,
   ...messageMethods,
   ...inviteMethods,
+  ...scheduledMethods,
 };
