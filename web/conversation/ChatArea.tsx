@@ -33,6 +33,7 @@ import { createFileSendDeps, retrySendFilesWith, showAlert } from "./fileSendDep
 import { createSendBusyStore, retryTextMessage, type ListedMessage, type TextSendContext } from "./textSend";
 import { runningUploads } from "./uploadPipeline";
 import { useChatAttachments } from "./useChatAttachments";
+import { useSchedule } from "./useSchedule";
 import "./ChatArea.css";
 
 export type CallKind = "audio" | "video";
@@ -186,6 +187,9 @@ export function ChatArea({ channel, currentUser, isNarrow, onBack, jumpToMessage
     enabled: !bot,
   });
 
+  // Scheduled sending: the schedule dialog (from the composer) and the scheduled list (from the header).
+  const schedule = useSchedule({ channelId, realtime });
+
   const callbacks = useMemo<RowCallbacks>(
     () => ({
       jumpToMessage: (messageId) => void scroller.jumpToMessage(messageId),
@@ -303,6 +307,7 @@ export function ChatArea({ channel, currentUser, isNarrow, onBack, jumpToMessage
         onHeightChange={onHeightChange}
       />
       {attachments.layer}
+      {schedule.layer}
     </div>
   );
 }

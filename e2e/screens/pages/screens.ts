@@ -15,6 +15,7 @@ import { UpdatePromptsScreen } from "./screens/UpdatePromptsScreen";
 import { ToastsScreen } from "./screens/ToastsScreen";
 import { RootLayoutScreen } from "./screens/RootLayoutScreen";
 import { RtcVideoScreen } from "./screens/RtcVideoScreen";
+import { ScheduleScreen } from "./screens/ScheduleScreen";
 import { VirtualListScreen } from "./screens/VirtualListScreen";
 
 /** The screens a test can open, by the name it passes in ?screen=. */
@@ -35,4 +36,5 @@ export const SCREENS: Record<string, ComponentType> = {
   attachPreview: AttachPreviewScreen,
   chatArea: ChatAreaScreen,
   composer: ComposerScreen,
+  schedule: ScheduleScreen,
 };
