@@ -4,6 +4,7 @@
 import { randomUUID } from "node:crypto";
 import { PERSONAL_TENANT_ID } from "../records.ts";
 import type { Attachment, ChannelNotification, ChannelRole, IsoTime, User, UserSettings, Uuid } from "../records.ts";
+import { BoardStats } from "./boardStats.ts";
 import { Friendships } from "./friends.ts";
 import type { InviteTarget } from "./friends.ts";
 
@@ -108,6 +109,7 @@ export class World {
   /** user id -> the workspace last switched to. */
   readonly currentTenant = new Map<Uuid, Uuid>();
   readonly friends = new Friendships();
+  readonly boardStats = new BoardStats();
   /** invite code -> what redeeming it does. */
   readonly inviteCodes = new Map<string, InviteTarget>();
   private lastTime = 0;

@@ -5,16 +5,15 @@
 // the scroll rules; this component wires them to the page's services.
 import clsx from "clsx";
 import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState, type CSSProperties } from "react";
-import { useTranslation } from "react-i18next";
 
 import { useApp } from "../app";
 import { i18n } from "../appearance/i18n";
 import { playSentSound } from "../appearance/soundEffects";
 import type { Channel, User } from "../server/records";
 import type { TypingFrame } from "../server/rpcCatalogue";
-import { channelDisplayName } from "../widgets/channelDisplayName";
 import { useStore, useStoreValue } from "../widgets/createStore";
 import { conversationFor, displayList, isFileCard, openMessageList, ViewLink } from "./chatRuntime";
+import { ChatHeader } from "./ChatHeader";
 import { ChatMessages } from "./ChatMessages";
 import { createChatViewStore, initialChatViewState } from "./chatViewStore";
 import { Composer } from "./Composer";
@@ -74,8 +73,17 @@ function isBotChannel(channel: Channel): boolean {
   return channel.settings.bot === true;
 }
 
-export function ChatArea({ channel, currentUser, isNarrow, onBack, jumpToMessageId, onJumpConsumed }: ChatAreaProps) {
-  const { t } = useTranslation();
+export function ChatArea({
+  channel,
+  currentUser,
+  currentTenantId,
+  isNarrow,
+  onBack,
+  onLeaveChannel,
+  onStartCall,
+  jumpToMessageId,
+  onJumpConsumed,
+}: ChatAreaProps) {
   const app = useApp();
   const realtime = app.services.realtime;
   const conversation = conversationFor(app, currentUser.id);
@@ -283,16 +291,19 @@ export function ChatArea({ channel, currentUser, isNarrow, onBack, jumpToMessage
 
   return (
     <div className={clsx("chat-area", isNarrow && "chat-area-full")} style={style} data-drop-zone="chat">
-      <div className="chat-header">
-        {isNarrow && (
-          <button type="button" className="back-button" aria-label={t("common.back")} onClick={onBack}>
-            ←
-          </button>
-        )}
-        <div className="chat-header-info">
-          <span className="chat-header-name">{channelDisplayName(channel, currentUser.id)}</span>
-        </div>
-      </div>
+      {/* header: the bar, its menu and panel, the non-contact banner; a new one per channel. */}
+      <ChatHeader
+        key={`header-${channelId}`}
+        channel={channel}
+        currentUser={currentUser}
+        currentTenantId={currentTenantId}
+        view={view}
+        isNarrow={isNarrow}
+        bot={bot}
+        onBack={onBack}
+        onLeaveChannel={onLeaveChannel}
+        onStartCall={onStartCall}
+      />
       <div className="chat-body">
         {listState !== undefined && (
           <ChatMessages

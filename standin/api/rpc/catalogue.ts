@@ -1,7 +1,9 @@
 // Every method the API stand-in answers. A name not listed here is answered
 // with an error at once.
+import { channelBoardMethods } from "./channelBoards.ts";
 import { channelMethods } from "./channels.ts";
 import type { RpcHandlers } from "./core.ts";
+import { friendMethods } from "./friends.ts";
 import { inviteMethods } from "./invites.ts";
 import { messageMethods } from "./messages.ts";
 import { scheduledMethods } from "./scheduled.ts";
@@ -15,4 +17,6 @@ export const METHODS: RpcHandlers = {
   ...messageMethods,
   ...inviteMethods,
   ...scheduledMethods,
+  ...friendMethods,
+  ...channelBoardMethods,
 };
