@@ -1,6 +1,7 @@
-// Scheduled sending in Chromium against the stand-ins: the schedule dialog
-// takes the composer's text with "In 1 hour" chosen, schedules over the
-// real socket and empties the composer; the list edits and cancels entries.
+// Scheduled sending in Chromium against the stand-ins: the schedule dialog,
+// opened from the composer's attach menu, takes the composer's text with
+// "In 1 hour" chosen, schedules over the real socket and empties the
+// composer; the list edits and cancels entries.
 import type { Page } from "playwright-core";
 import { afterAll, beforeAll, beforeEach, describe, expect, it } from "vitest";
 
@@ -63,15 +64,21 @@ async function waitForNotice(screen: OpenScreen, text: string): Promise<void> {
 }
 
 const dialog = ".schedule-modal";
+
+async function openFromComposer(page: Page, text: string): Promise<void> {
+  await page.fill(".chat-textarea", text);
+  await page.click(".attach-button");
+  await page.click(".attach-menu .attach-schedule");
+  await page.waitForSelector(dialog);
+}
 const confirmButton = `${dialog} .modal-footer .modal-btn.primary`;
 
 describe("schedule dialog", () => {
   it("opens with the composer's text and In 1 hour, schedules the trimmed text and empties the composer", async () => {
     await withScreen(async (page, screen) => {
-      await page.fill(".chat-textarea", "  Standup notes  ");
       const opened = Date.now();
-      await page.click(".open-schedule");
-      await page.waitForSelector(dialog);
+      await openFromComposer(page, "  Standup notes  ");
+      expect(await page.$(".attach-menu")).toBeNull();
       expect(await page.textContent(`${dialog} h3`)).toBe("Schedule send");
       expect(await page.$$eval(".schedule-quick-btn.active", (buttons) => buttons.map((b) => b.textContent))).toEqual([
         "In 1 hour",
@@ -99,8 +106,7 @@ describe("schedule dialog", () => {
 
   it("a preset sets its time, a picked time clears the preset, blank text cannot be confirmed", async () => {
     await withScreen(async (page) => {
-      await page.fill(".chat-textarea", "Lunch?");
-      await page.click(".open-schedule");
+      await openFromComposer(page, "Lunch?");
       await page.click(".schedule-quick-btn:has-text('Tomorrow 9 AM')");
       expect(await page.$$eval(".schedule-quick-btn.active", (buttons) => buttons.map((b) => b.textContent))).toEqual([
         "Tomorrow 9 AM",
@@ -149,8 +155,7 @@ describe("schedule dialog", () => {
   it("a refused schedule keeps the dialog and the composer's text and says why", async () => {
     standins.control.setMethodRule("scheduleMessage", { error: { code: 500, message: "queue full" }, times: 1 });
     await withScreen(async (page, screen) => {
-      await page.fill(".chat-textarea", "Try later");
-      await page.click(".open-schedule");
+      await openFromComposer(page, "Try later");
       await page.click(confirmButton);
       await waitForNotice(screen, "Scheduling failed: RPC Error 500: queue full");
       expect(await page.$(dialog)).not.toBeNull();

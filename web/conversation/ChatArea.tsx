@@ -303,6 +303,7 @@ export function ChatArea({
         onBack={onBack}
         onLeaveChannel={onLeaveChannel}
         onStartCall={onStartCall}
+        onOpenScheduledList={schedule.openScheduledList}
       />
       <div className="chat-body">
         {listState !== undefined && (
@@ -331,6 +332,7 @@ export function ChatArea({
         view={view}
         sendTypingFrame={sendTypingFrame}
         onPick={attachments.pick}
+        onScheduleSend={schedule.openScheduleDialog}
         onHeightChange={onHeightChange}
       />
       {attachments.layer}

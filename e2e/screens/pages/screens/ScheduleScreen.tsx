@@ -1,12 +1,20 @@
-// Scheduled sending against the stand-ins: a composer's text field and the
-// two entries that open the schedule dialog and the scheduled list, over the
-// real-time socket of ?ws= with the access token of ?token=, for the channel
-// of ?channel=. Alerts go to the fake shell's message dialog.
-import { useState } from "react";
+// Scheduled sending against the stand-ins: the composer, whose attach menu
+// opens the schedule dialog, and an entry that opens the scheduled list (the
+// header's, in the program), over the real-time socket of ?ws= with the
+// access token of ?token=, for the channel of ?channel=. Alerts go to the
+// fake shell's message dialog.
+import { useMemo, useState } from "react";
 
+import { createChatViewStore } from "../../../../web/conversation/chatViewStore";
+import { Composer } from "../../../../web/conversation/Composer";
+import { createSendBusyStore, type TextSendContext } from "../../../../web/conversation/textSend";
 import { useSchedule } from "../../../../web/conversation/useSchedule";
+import { normalizeChannel, type User } from "../../../../web/server/records";
 import { RealtimeClient } from "../../../../web/server/realtimeClient";
 import { storeTokens } from "../../../../web/server/tokens";
+
+const ME: User = { id: "11111111-1111-4111-8111-111111111111", nickname: "Alice", avatar_url: null } as User;
+const ignore = () => undefined;
 
 let realtime: RealtimeClient | null = null;
 
@@ -24,21 +32,41 @@ function connected(): RealtimeClient {
 
 export function ScheduleScreen() {
   const channelId = new URLSearchParams(location.search).get("channel") ?? "";
-  const [text, setText] = useState("");
-  const schedule = useSchedule({ channelId, realtime: connected() });
+  const client = connected();
+  const schedule = useSchedule({ channelId, realtime: client });
+  const [view] = useState(createChatViewStore);
+  const [busy] = useState(createSendBusyStore);
+  const channel = useMemo(
+    () => normalizeChannel({ id: channelId, type: "group", name: "Team", members: [] }),
+    [channelId],
+  );
+  const textSend = useMemo<TextSendContext>(
+    () => ({
+      realtime: client,
+      user: ME,
+      list: { openChannelId: () => channelId, editMessages: ignore },
+      saveMessage: () => Promise.resolve(),
+      emitMessageSent: ignore,
+      playSentSound: ignore,
+      scrollToEnd: ignore,
+    }),
+    [client, channelId],
+  );
+  if (channel === null) throw new Error("the screen's channel did not normalise");
   return (
     <div className="chat-area" style={{ height: "100vh" }}>
-      <textarea className="chat-textarea" value={text} onChange={(event) => setText(event.target.value)} />
-      <button
-        type="button"
-        className="open-schedule"
-        onClick={() => schedule.openScheduleDialog(text, () => setText(""))}
-      >
-        Schedule send
-      </button>
       <button type="button" className="open-scheduled-list" onClick={schedule.openScheduledList}>
         Scheduled messages
       </button>
+      <Composer
+        channel={channel}
+        currentUser={ME}
+        busy={busy}
+        textSend={textSend}
+        view={view}
+        onPick={ignore}
+        onScheduleSend={schedule.openScheduleDialog}
+      />
       {schedule.layer}
     </div>
   );
