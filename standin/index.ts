@@ -164,6 +164,8 @@ export async function startStandins(overrides: StartOptions = {}): Promise<Stand
           tenantId === undefined || isPersonalTenant(tenantId) ? undefined : tenantId,
         );
       },
+      setChannelBoardStats: (channelId, boardCount, articleCount) =>
+        world.boardStats.set(channelId.toLowerCase(), { board_count: boardCount, article_count: articleCount }),
       readLog: (afterSeq) => log.since(afterSeq),
       clearLog: () => log.clear(),
     };

@@ -89,6 +89,8 @@ export interface StandinControl {
    * throws an `HttpError` (404).
    */
   addGroupChannels(count: number, tenantId?: Uuid): Uuid[];
+  /** Sets the board and post counts `getChannelBoardStats` answers for a channel (0 and 0 until set). */
+  setChannelBoardStats(channelId: Uuid, boardCount: number, articleCount: number): void;
   readLog(afterSeq?: number): LogEntry[];
   clearLog(): void;
 }

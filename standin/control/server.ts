@@ -193,6 +193,12 @@ export function createControlServer(control: StandinControl): http.Server {
       if (count === undefined) throw new HttpError(400, "invalid_request", "count is required");
       return { channel_ids: control.addGroupChannels(count, optionalText(body, "tenant_id")) };
     },
+    "POST /world/board-stats": (body) => {
+      const boards = integerIn(body, "board_count", 0, 1_000_000) ?? 0;
+      const articles = integerIn(body, "article_count", 0, 1_000_000) ?? 0;
+      control.setChannelBoardStats(text(body, "channel_id"), boards, articles);
+      return {};
+    },
     "POST /release": (body) => {
       const release: Record<string, string> = {};
       for (const key of ["version", "min_version", "update_message", "update_url"]) {

@@ -4,6 +4,7 @@
 import { randomUUID } from "node:crypto";
 import { PERSONAL_TENANT_ID } from "../records.ts";
 import type { Attachment, ChannelNotification, ChannelRole, IsoTime, User, UserSettings, Uuid } from "../records.ts";
+import { BoardStats } from "./boardStats.ts";
 import { Friendships } from "./friends.ts";
 import type { InviteTarget } from "./friends.ts";
 import { StarBook } from "./stars.ts";
@@ -110,6 +111,7 @@ export class World {
   readonly currentTenant = new Map<Uuid, Uuid>();
   readonly friends = new Friendships();
   readonly stars = new StarBook();
+  readonly boardStats = new BoardStats();
   /** invite code -> what redeeming it does. */
   readonly inviteCodes = new Map<string, InviteTarget>();
   private lastTime = 0;

@@ -5,16 +5,15 @@
 // the scroll rules; this component wires them to the page's services.
 import clsx from "clsx";
 import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState, type CSSProperties } from "react";
-import { useTranslation } from "react-i18next";
 
 import { useApp } from "../app";
 import { i18n } from "../appearance/i18n";
 import { playSentSound } from "../appearance/soundEffects";
 import type { Channel, User } from "../server/records";
-import type { RpcParams } from "../server/rpcCatalogue";
-import { channelDisplayName } from "../widgets/channelDisplayName";
+import type { RpcParams, TypingFrame } from "../server/rpcCatalogue";
 import { useStore, useStoreValue } from "../widgets/createStore";
 import { conversationFor, displayList, isFileCard, openMessageList, ViewLink } from "./chatRuntime";
+import { ChatHeader } from "./ChatHeader";
 import { ChatMessages } from "./ChatMessages";
 import { ChannelSearchBar, useChannelSearchShortcut } from "./ChannelSearchBar";
 import { createChatViewStore, initialChatViewState, type ChatViewStore } from "./chatViewStore";
@@ -33,10 +32,13 @@ import {
 } from "./pendingSendsActions";
 import { createFileSendDeps, retrySendFilesWith, showAlert } from "./fileSendDeps";
 import { createSendBusyStore, retryTextMessage, type ListedMessage, type TextSendContext } from "./textSend";
+import { TYPING_ACTIVE_EXTRA_PX } from "./typing";
+import { TypingPill } from "./TypingPill";
 import { runningUploads } from "./uploadPipeline";
 import { SelectionBar } from "./SelectionBar";
 import { useEscapeOrder } from "./useEscapeOrder";
 import { useChatAttachments } from "./useChatAttachments";
+import { useSchedule } from "./useSchedule";
 import "./ChatArea.css";
 
 export type CallKind = "audio" | "video";
@@ -79,13 +81,15 @@ function isBotChannel(channel: Channel): boolean {
 export function ChatArea({
   channel,
   currentUser,
+  currentTenantId,
   isNarrow,
   onBack,
+  onLeaveChannel,
+  onStartCall,
   jumpToMessageId,
   onJumpConsumed,
   view: hostView,
 }: ChatAreaProps) {
-  const { t } = useTranslation();
   const app = useApp();
   const realtime = app.services.realtime;
   const conversation = conversationFor(app, currentUser.id);
@@ -198,7 +202,16 @@ export function ChatArea({
     textSend,
     scrollToEnd: scroller.scrollToEndSoon,
     enabled: !bot,
+    // Composer: files sent answer the reply target, which the send clears.
+    takeReplyTarget: () => {
+      const target = view.get().replyTarget;
+      if (target !== null) view.update({ replyTarget: null });
+      return target;
+    },
   });
+
+  // Scheduled sending: the schedule dialog (from the composer) and the scheduled list (from the header).
+  const schedule = useSchedule({ channelId, realtime });
 
   const callbacks = useMemo<RowCallbacks>(
     () => ({
@@ -288,20 +301,27 @@ export function ChatArea({
   );
   const openSearchResult = useCallback((messageId: string) => void scroller.jumpToMessage(messageId), [scroller]);
 
+  // Composer: typing frames go out on the socket (dropped while disconnected).
+  const sendTypingFrame = useCallback((frame: TypingFrame) => realtime.send(frame), [realtime]);
+
   const typingActive = listState !== undefined && Object.keys(listState.typingUsers).length > 0;
 
   return (
     <div className={clsx("chat-area", isNarrow && "chat-area-full")} style={style} data-drop-zone="chat">
-      <div className="chat-header">
-        {isNarrow && (
-          <button type="button" className="back-button" aria-label={t("common.back")} onClick={onBack}>
-            ←
-          </button>
-        )}
-        <div className="chat-header-info">
-          <span className="chat-header-name">{channelDisplayName(channel, currentUser.id)}</span>
-        </div>
-      </div>
+      {/* header: the bar, its menu and panel, the non-contact banner; a new one per channel. */}
+      <ChatHeader
+        key={`header-${channelId}`}
+        channel={channel}
+        currentUser={currentUser}
+        currentTenantId={currentTenantId}
+        view={view}
+        isNarrow={isNarrow}
+        bot={bot}
+        onBack={onBack}
+        onLeaveChannel={onLeaveChannel}
+        onStartCall={onStartCall}
+        onOpenScheduledList={schedule.openScheduledList}
+      />
       {searchOpen && (
         <ChannelSearchBar
           key={`search-${channelId}`}
@@ -322,10 +342,12 @@ export function ChatArea({
             callbacks={callbacks}
             scroller={scroller}
             typingActive={typingActive}
-            endSpace={inputHeight ?? 0}
+            endSpace={(inputHeight ?? 0) + (typingActive ? TYPING_ACTIVE_EXTRA_PX : 0)}
             view={view}
           />
         )}
+        {/* Composer: who else is typing, above the composer. */}
+        {listState !== undefined && <TypingPill typingUsers={listState.typingUsers} />}
       </div>
       {/* A new one per channel: a text typed for one conversation never goes to another. */}
       <Composer
@@ -334,11 +356,15 @@ export function ChatArea({
         currentUser={currentUser}
         busy={busy}
         textSend={textSend}
+        view={view}
+        sendTypingFrame={sendTypingFrame}
         onPick={attachments.pick}
+        onScheduleSend={schedule.openScheduleDialog}
         onHeightChange={onHeightChange}
       />
       {selectionMode && <SelectionBar view={view} items={items} userId={currentUser.id} />}
       {attachments.layer}
+      {schedule.layer}
     </div>
   );
 }

@@ -47,3 +47,7 @@ export { FileDropOverlay } from "./FileDropOverlay";
 export { StarredPane } from "./StarredPane";
 export type { StarredPaneProps } from "./StarredPane";
 export { STARRED_PAGE_SIZE } from "./starredQuery";
+export { LargeTextEditor } from "./LargeTextEditor";
+export type { LargeTextEditorProps } from "./LargeTextEditor";
+export { EXPAND_EDITOR_SHORTCUT, isExpandEditorShortcut } from "./composerInput";
+export { composerDrafts } from "./composerDrafts";

@@ -17,6 +17,7 @@ import { RootLayoutScreen } from "./screens/RootLayoutScreen";
 import { RtcVideoScreen } from "./screens/RtcVideoScreen";
 import { StarredScreen } from "./screens/StarredScreen";
 import { SelectionScreen } from "./screens/SelectionScreen";
+import { ScheduleScreen } from "./screens/ScheduleScreen";
 import { VirtualListScreen } from "./screens/VirtualListScreen";
 
 /** The screens a test can open, by the name it passes in ?screen=. */
@@ -39,4 +40,5 @@ export const SCREENS: Record<string, ComponentType> = {
   composer: ComposerScreen,
   starred: StarredScreen,
   selection: SelectionScreen,
+  schedule: ScheduleScreen,
 };

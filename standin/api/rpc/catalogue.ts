@@ -1,10 +1,13 @@
 // Every method the API stand-in answers. A name not listed here is answered
 // with an error at once.
+import { channelBoardMethods } from "./channelBoards.ts";
 import { channelMethods } from "./channels.ts";
 import type { RpcHandlers } from "./core.ts";
+import { friendMethods } from "./friends.ts";
 import { inviteMethods } from "./invites.ts";
 import { messageMethods } from "./messages.ts";
 import { starMethods } from "./stars.ts";
+import { scheduledMethods } from "./scheduled.ts";
 import { tenantMethods } from "./tenants.ts";
 import { userMethods } from "./users.ts";
 
@@ -15,4 +18,7 @@ export const METHODS: RpcHandlers = {
   ...messageMethods,
   ...inviteMethods,
   ...starMethods,
+  ...scheduledMethods,
+  ...friendMethods,
+  ...channelBoardMethods,
 };
