@@ -36,6 +36,7 @@ import { TYPING_ACTIVE_EXTRA_PX } from "./typing";
 import { TypingPill } from "./TypingPill";
 import { runningUploads } from "./uploadPipeline";
 import { useChatAttachments } from "./useChatAttachments";
+import { useComposerMedia } from "./useComposerMedia";
 import "./ChatArea.css";
 
 export type CallKind = "audio" | "video";
@@ -195,6 +196,9 @@ export function ChatArea({ channel, currentUser, isNarrow, onBack, jumpToMessage
     },
   });
 
+  // Voice clips and the camera: the composer's microphone button, recording bar and camera dialog.
+  const media = useComposerMedia({ channelId, textSend, busy, view });
+
   const callbacks = useMemo<RowCallbacks>(
     () => ({
       jumpToMessage: (messageId) => void scroller.jumpToMessage(messageId),
@@ -314,6 +318,7 @@ export function ChatArea({ channel, currentUser, isNarrow, onBack, jumpToMessage
         busy={busy}
         textSend={textSend}
         view={view}
+        media={media}
         sendTypingFrame={sendTypingFrame}
         onPick={attachments.pick}
         onHeightChange={onHeightChange}
