@@ -116,7 +116,7 @@ describe("fetch through the shell", () => {
     const contentType = new Map(sentConfig(shell).headers).get("content-type") ?? "";
     expect(contentType).toMatch(/^multipart\/form-data; boundary=\S+$/);
     const sent = shell.callsOf("plugin:http|fetch")[0]?.bytes ?? new Uint8Array(0);
-    const parsed = await new Response(sent, { headers: { "content-type": contentType } }).formData();
+    const parsed = await new Response(buffer(sent), { headers: { "content-type": contentType } }).formData();
     expect(parsed.get("note")).toBe('line one\r\nsaid "hi"');
     const file = parsed.get("file") as File;
     expect([file.name, file.type]).toEqual(['camera "1".jpg', "image/jpeg"]);
