@@ -38,6 +38,7 @@ import { runningUploads } from "./uploadPipeline";
 import { SelectionBar } from "./SelectionBar";
 import { useEscapeOrder } from "./useEscapeOrder";
 import { useChatAttachments } from "./useChatAttachments";
+import { useComposerMedia } from "./useComposerMedia";
 import { useSchedule } from "./useSchedule";
 import "./ChatArea.css";
 
@@ -212,6 +213,8 @@ export function ChatArea({
 
   // Scheduled sending: the schedule dialog (from the composer) and the scheduled list (from the header).
   const schedule = useSchedule({ channelId, realtime });
+  // Voice clips and the camera: the composer's microphone button, recording bar and camera dialog.
+  const media = useComposerMedia({ channelId, textSend, busy, view });
 
   const callbacks = useMemo<RowCallbacks>(
     () => ({
@@ -357,6 +360,7 @@ export function ChatArea({
         busy={busy}
         textSend={textSend}
         view={view}
+        media={media}
         sendTypingFrame={sendTypingFrame}
         onPick={attachments.pick}
         onScheduleSend={schedule.openScheduleDialog}
