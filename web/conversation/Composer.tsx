@@ -126,8 +126,8 @@ export function Composer(props: ComposerProps) {
 
   const typing = useMemo(() => createTypingSender(channelId, sendTypingFrame), [channelId, sendTypingFrame]);
   // Leaving the channel (a switch or the view closing) keeps the text as its
-  // draft and ends the typing state there.
-  useEffect(
+  // draft and ends the typing state there, before the next channel loads.
+  useLayoutEffect(
     () => () => {
       composerDrafts.store(channelId, textRef.current);
       typing.stopTyping();
