@@ -168,4 +168,26 @@ describe("composer", () => {
       await screen.close();
     }
   });
+  it("the reply preview adds to the composer's published height, and its × takes it away", async () => {
+    const screen = await openScreen(browser(), "composer", { query: { reply: "1" } });
+    const { page } = screen;
+    try {
+      await page.waitForSelector(".input-reply-preview");
+      expect(await page.textContent(".input-reply-sender")).toBe("Ann");
+      const height = () => page.evaluate(() => window.__screen.results.composerHeight as number);
+      const rowHeight = await page.$eval(".chat-input-row", (row) => row.getBoundingClientRect().height);
+      const withPreview = await height();
+      expect(withPreview).toBeGreaterThan(rowHeight + 30);
+      // The list's end space follows, so the last message stays above the composer.
+      expect(await page.$eval(".chat-area", (area) => getComputedStyle(area).getPropertyValue("--input-area-h"))).toBe(
+        `${withPreview}px`,
+      );
+      await page.click(".input-reply-close");
+      await page.waitForFunction((before) => (window.__screen.results.composerHeight as number) < before, withPreview);
+      expect(await page.$(".input-reply-preview")).toBeNull();
+      expect(screen.errors).toEqual([]);
+    } finally {
+      await screen.close();
+    }
+  });
 });

@@ -151,7 +151,7 @@ export function Composer(props: ComposerProps) {
   useEffect(() => {
     if (seenFocusRequest.current === focusRequest) return;
     seenFocusRequest.current = focusRequest;
-    fieldRef.current?.focus();
+    focusAtEnd(fieldRef.current);
   }, [focusRequest]);
 
   const clear = () => onComposerChange("");

@@ -3,7 +3,8 @@
 // the stored message is pushed before the answer, as a quick server does).
 // Every client message id the server saw lands in the screen hooks. The
 // buttons on top switch between two channels, as the view does: one
-// composer per channel.
+// composer per channel. With ?reply=1 the composer starts answering a
+// message of Ann's.
 import { useMemo, useRef, useState } from "react";
 
 import { createChatViewStore } from "../../../../web/conversation/chatViewStore";
@@ -53,7 +54,20 @@ export function ComposerScreen() {
   const latest = useRef(messages);
   latest.current = messages;
   const busy = useMemo(() => createSendBusyStore(), []);
-  const view = useMemo(() => createChatViewStore(), []);
+  const view = useMemo(() => {
+    const store = createChatViewStore();
+    const target = normalizeMessage({
+      id: "m-ann",
+      channel_id: "c-1",
+      sender_id: "u-ann",
+      sender: { id: "u-ann", nickname: "Ann" },
+      type: "text",
+      content: "Shall we meet at noon by the fountain, or is that too early for everyone?",
+      created_at: new Date().toISOString(),
+    });
+    if (new URLSearchParams(location.search).get("reply") === "1") store.update({ replyTarget: target });
+    return store;
+  }, []);
   const [composerHeight, setComposerHeight] = useState(0);
   const [openIndex, setOpenIndex] = useState(0);
   const openId = useRef("c-1");
