@@ -17,7 +17,7 @@ import { useStore, useStoreValue } from "../widgets/createStore";
 import { conversationFor, displayList, isFileCard, openMessageList, ViewLink } from "./chatRuntime";
 import { ChatMessages } from "./ChatMessages";
 import { createChatViewStore, initialChatViewState } from "./chatViewStore";
-import { Composer } from "./Composer";
+import { Composer, takeReplyTarget } from "./Composer";
 import type { Conversation } from "./conversationStore";
 import { ListScroller } from "./listScroll";
 import type { RowCallbacks } from "./MessageRow";
@@ -188,11 +188,7 @@ export function ChatArea({ channel, currentUser, isNarrow, onBack, jumpToMessage
     scrollToEnd: scroller.scrollToEndSoon,
     enabled: !bot,
     // Composer: files sent answer the reply target, which the send clears.
-    takeReplyTarget: () => {
-      const target = view.get().replyTarget;
-      if (target !== null) view.update({ replyTarget: null });
-      return target;
-    },
+    takeReplyTarget: () => takeReplyTarget(view),
   });
 
   const callbacks = useMemo<RowCallbacks>(

@@ -87,8 +87,8 @@ function useReportedHeight(onHeightChange: ((height: number) => void) | undefine
   return ref;
 }
 
-/** Takes the view's reply target, clearing it. */
-function takeReplyTarget(view: ChatViewStore): Message | null {
+/** Takes the view's reply target, clearing it: every send (text, files, sticker, photo) answers it once. */
+export function takeReplyTarget(view: ChatViewStore): Message | null {
   const target = view.get().replyTarget;
   if (target !== null) view.update({ replyTarget: null });
   return target;
