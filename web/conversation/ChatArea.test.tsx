@@ -1,6 +1,7 @@
 // @vitest-environment happy-dom
-// The view across a channel switch: the composer starts empty in the channel
-// switched to, so a text typed for one conversation is never sent to another.
+// The view across a channel switch: the composer starts with the draft of the
+// channel switched to, so a text typed for one conversation is never sent to
+// another, and finds its own draft again on the way back.
 import { act } from "react";
 import { afterEach, beforeAll, describe, expect, it, vi } from "vitest";
 
@@ -12,6 +13,7 @@ import { StorageClient } from "../server/storage";
 import { channel } from "../widgets/testing/channels";
 import { cleanup, one, render } from "../widgets/testing/render";
 import { ChatArea } from "./ChatArea";
+import { composerDrafts } from "./composerDrafts";
 
 const ME: User = { id: "me", nickname: "Myself" } as User;
 const TEAM = channel("group", { id: "c-team", name: "Team" });
@@ -61,7 +63,7 @@ afterEach(() => {
 });
 
 describe("ChatArea", () => {
-  it("empties the composer on a channel switch, and keeps it when the same channel is shown again", () => {
+  it("keeps the composer for the same channel shown again, and each channel's draft across switches", () => {
     vi.spyOn(console, "error").mockImplementation(() => {});
     const app = createAppContext(offlineServices(), { user: ME });
     const view = (shown: Channel) => (
@@ -88,5 +90,9 @@ describe("ChatArea", () => {
     mounted.rerender(view(FAMILY));
     expect(field().value).toBe("");
     expect(one<HTMLButtonElement>(".send-button").disabled).toBe(true);
+
+    mounted.rerender(view(TEAM));
+    expect(field().value).toBe("for the team only");
+    composerDrafts.store(TEAM.id, "");
   });
 });

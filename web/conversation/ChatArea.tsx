@@ -17,7 +17,7 @@ import { ChatHeader } from "./ChatHeader";
 import { ChatMessages } from "./ChatMessages";
 import { ChannelSearchBar, useChannelSearchShortcut } from "./ChannelSearchBar";
 import { createChatViewStore, initialChatViewState, type ChatViewStore } from "./chatViewStore";
-import { Composer } from "./Composer";
+import { Composer, takeReplyTarget } from "./Composer";
 import type { Conversation } from "./conversationStore";
 import { ListScroller } from "./listScroll";
 import type { RowCallbacks } from "./MessageRow";
@@ -204,11 +204,7 @@ export function ChatArea({
     scrollToEnd: scroller.scrollToEndSoon,
     enabled: !bot,
     // Composer: files sent answer the reply target, which the send clears.
-    takeReplyTarget: () => {
-      const target = view.get().replyTarget;
-      if (target !== null) view.update({ replyTarget: null });
-      return target;
-    },
+    takeReplyTarget: () => takeReplyTarget(view),
   });
 
   // Scheduled sending: the schedule dialog (from the composer) and the scheduled list (from the header).

@@ -87,8 +87,8 @@ function useReportedHeight(onHeightChange: ((height: number) => void) | undefine
   return ref;
 }
 
-/** Takes the view's reply target, clearing it. */
-function takeReplyTarget(view: ChatViewStore): Message | null {
+/** Takes the view's reply target, clearing it: every send (text, files, sticker, photo) answers it once. */
+export function takeReplyTarget(view: ChatViewStore): Message | null {
   const target = view.get().replyTarget;
   if (target !== null) view.update({ replyTarget: null });
   return target;
@@ -126,8 +126,8 @@ export function Composer(props: ComposerProps) {
 
   const typing = useMemo(() => createTypingSender(channelId, sendTypingFrame), [channelId, sendTypingFrame]);
   // Leaving the channel (a switch or the view closing) keeps the text as its
-  // draft and ends the typing state there.
-  useEffect(
+  // draft and ends the typing state there, before the next channel loads.
+  useLayoutEffect(
     () => () => {
       composerDrafts.store(channelId, textRef.current);
       typing.stopTyping();
@@ -151,7 +151,7 @@ export function Composer(props: ComposerProps) {
   useEffect(() => {
     if (seenFocusRequest.current === focusRequest) return;
     seenFocusRequest.current = focusRequest;
-    fieldRef.current?.focus();
+    focusAtEnd(fieldRef.current);
   }, [focusRequest]);
 
   const clear = () => onComposerChange("");

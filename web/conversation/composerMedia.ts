@@ -6,7 +6,7 @@ export interface ComposerMedia {
   hasMicrophone: boolean;
   hasCamera: boolean;
   recording: boolean;
-  /** Recorded seconds, in tenths. */
+  /** Recorded seconds, counted in steps of a tenth (3.7). */
   recordedSeconds: number;
   startVoiceRecording: () => void;
   finishVoiceRecording: () => void;

@@ -7,7 +7,7 @@ import { act } from "react";
 import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
 
 import { initTranslator } from "../appearance/i18n";
-import type { User } from "../server/records";
+import type { Message, User } from "../server/records";
 import { channel } from "../widgets/testing/channels";
 import { cleanup, click, one, render } from "../widgets/testing/render";
 import { pendingSendStore } from "./pendingSends";
@@ -17,7 +17,7 @@ import { useChatAttachments, type ChatAttachments } from "./useChatAttachments";
 const ME: User = { id: "me", nickname: "Myself", can_send_original: true } as User;
 const TEAM = channel("group", { id: "c-team", name: "Team" });
 
-function mount() {
+function mount(takeReplyTarget?: () => Message | null) {
   const rpcs: { method: string; params: Record<string, unknown> }[] = [];
   const textSend: TextSendContext = {
     realtime: {
@@ -42,6 +42,7 @@ function mount() {
       textSend,
       scrollToEnd: () => {},
       enabled: true,
+      takeReplyTarget,
     });
     hook.current = attachments;
     return <>{attachments.layer}</>;
@@ -115,5 +116,20 @@ describe("useChatAttachments", () => {
         error: "Your session has expired. Please sign in again.",
       }),
     );
+  });
+  it("files sent take the reply target (clearing it) at the send, not at the choice", () => {
+    vi.stubGlobal("fetch", () => new Promise(() => {}));
+    const targets: (Message | null)[] = [{ id: "m-9" } as Message];
+    const taken: string[] = [];
+    mount(() => {
+      const target = targets.shift() ?? null;
+      taken.push(target?.id ?? "none");
+      return target;
+    });
+    choose([new File(["%PDF"], "plan.pdf", { type: "application/pdf" })]);
+    expect(taken).toEqual([]);
+    click(one(".attach-preview-send"));
+    expect(taken).toEqual(["m-9"]);
+    expect(pendingSendStore.pendingSendsForChannel(TEAM.id)).toHaveLength(1);
   });
 });

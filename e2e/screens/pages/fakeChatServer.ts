@@ -56,6 +56,8 @@ export function wireMessage(channelId: string, n: number, prefix = "text"): Wire
 
 export class FakeChatServer {
   readonly calls: FakeCall[] = [];
+  /** Frames the client sent without an answer wanted (typing signals), in order. */
+  readonly frames: { type: string; payload: unknown }[] = [];
   messages: WireMessage[];
   private readonly held = new Map<string, (() => void)[]>();
   private readonly holding = new Set<string>();
@@ -83,6 +85,11 @@ export class FakeChatServer {
 
   callsOf(method: string): Record<string, unknown>[] {
     return this.calls.filter((call) => call.method === method).map((call) => call.params);
+  }
+
+  /** Pushes any frame, as the server would. */
+  pushFrame(frame: { type: string; payload: unknown }): void {
+    this.deliver(frame);
   }
 
   /** Adds a message at the end of the history and pushes it. */
@@ -119,8 +126,11 @@ export class FakeChatServer {
       onclose: null,
       onmessage: null,
       onerror: null,
-      send: (data) =>
-        void this.answer(JSON.parse(data) as { id: string; method: string; params: Record<string, unknown> }),
+      send: (data) => {
+        const frame = JSON.parse(data) as { id?: string; method: string; params: Record<string, unknown> };
+        if (frame.id === undefined) this.frames.push(frame as unknown as { type: string; payload: unknown });
+        else void this.answer({ ...frame, id: frame.id });
+      },
       close: () => {
         readyState = 3;
       },

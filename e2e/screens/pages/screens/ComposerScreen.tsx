@@ -1,7 +1,10 @@
 // The composer under a list of the channel's messages, with a server of the
 // page's own: its first send fails, later ones are stored (with ?echo=first
 // the stored message is pushed before the answer, as a quick server does).
-// Every client message id the server saw lands in the screen hooks.
+// Every client message id the server saw lands in the screen hooks. The
+// buttons on top switch between two channels, as the view does: one
+// composer per channel. With ?reply=1 the composer starts answering a
+// message of Ann's.
 import { useMemo, useRef, useState } from "react";
 
 import { createChatViewStore } from "../../../../web/conversation/chatViewStore";
@@ -21,7 +24,10 @@ import { StorageClient } from "../../../../web/server/storage";
 import { logEvent, screenHooks } from "../screenHooks";
 
 const ME: User = { id: "u-me", nickname: "Me", avatar_url: null, official: false } as User;
-const CHANNEL = normalizeChannel({ id: "c-1", type: "group", name: "Team", members: [] });
+const CHANNELS = [
+  normalizeChannel({ id: "c-1", type: "group", name: "Team", members: [] }),
+  normalizeChannel({ id: "c-2", type: "group", name: "Other", members: [] }),
+];
 
 const CONTEXT: RowContext = {
   userId: ME.id,
@@ -48,12 +54,27 @@ export function ComposerScreen() {
   const latest = useRef(messages);
   latest.current = messages;
   const busy = useMemo(() => createSendBusyStore(), []);
-  const view = useMemo(() => createChatViewStore(), []);
+  const view = useMemo(() => {
+    const store = createChatViewStore();
+    const target = normalizeMessage({
+      id: "m-ann",
+      channel_id: "c-1",
+      sender_id: "u-ann",
+      sender: { id: "u-ann", nickname: "Ann" },
+      type: "text",
+      content: "Shall we meet at noon by the fountain, or is that too early for everyone?",
+      created_at: new Date().toISOString(),
+    });
+    if (new URLSearchParams(location.search).get("reply") === "1") store.update({ replyTarget: target });
+    return store;
+  }, []);
   const [composerHeight, setComposerHeight] = useState(0);
+  const [openIndex, setOpenIndex] = useState(0);
+  const openId = useRef("c-1");
 
   const textSend = useMemo<TextSendContext>(() => {
     const list: OpenMessageList = {
-      openChannelId: () => "c-1",
+      openChannelId: () => openId.current,
       editMessages: (edit) => setMessages((current) => edit(current)),
     };
     let stored = 0;
@@ -101,9 +122,18 @@ export function ComposerScreen() {
     cancelPendingSend: ignore,
   };
 
-  if (CHANNEL === null) throw new Error("the screen's channel did not normalise");
+  const open = CHANNELS[openIndex];
+  if (open === null || open === undefined) throw new Error("the screen's channel did not normalise");
+  openId.current = open.id;
   return (
     <div className="chat-area" style={{ height: "100vh", ["--input-area-h" as string]: `${composerHeight}px` }}>
+      <div className="screen-channels">
+        {CHANNELS.map((channel, index) => (
+          <button key={channel?.id} type="button" id={`open-${channel?.id}`} onClick={() => setOpenIndex(index)}>
+            {channel?.name}
+          </button>
+        ))}
+      </div>
       <div className="chat-body" style={{ display: "flex", flexDirection: "column" }}>
         <div className="chat-messages" style={{ flex: 1, overflowY: "auto", padding: "16px 16px var(--input-area-h)" }}>
           <MessageRows
@@ -116,7 +146,8 @@ export function ComposerScreen() {
         </div>
       </div>
       <Composer
-        channel={CHANNEL}
+        key={open.id}
+        channel={open}
         currentUser={ME}
         busy={busy}
         textSend={textSend}
