@@ -4,6 +4,7 @@ import { AttachPreviewScreen } from "./screens/AttachPreviewScreen";
 import { ChatAreaScreen } from "./screens/ChatAreaScreen";
 import { ChannelListScreen } from "./screens/ChannelListScreen";
 import { ChatBackgroundScreen } from "./screens/ChatBackgroundScreen";
+import { ChatHeaderScreen } from "./screens/ChatHeaderScreen";
 import { ComposerScreen } from "./screens/ComposerScreen";
 import { CropScreen } from "./screens/CropScreen";
 import { DialogsScreen } from "./screens/DialogsScreen";
@@ -35,4 +36,5 @@ export const SCREENS: Record<string, ComponentType> = {
   attachPreview: AttachPreviewScreen,
   chatArea: ChatAreaScreen,
   composer: ComposerScreen,
+  chatHeader: ChatHeaderScreen,
 };
