@@ -129,6 +129,64 @@ describe("the header's menu", () => {
   });
 });
 
+describe("leaving as the last member", () => {
+  it("of a group with boards needs the boards ticked off before the chat is deleted", async () => {
+    await withScreen({ kind: "soleGroup", boards: "2,5" }, async ({ page }) => {
+      await page.click(".chat-header-more");
+      expect(await page.textContent('[data-action="leave"]')).toBe("🚪 Delete group");
+      await page.click('[data-action="leave"]');
+      await page.waitForSelector(".confirm-modal-check");
+      expect(await page.textContent(".modal-header h3")).toBe("Delete this chat?");
+      expect(await page.textContent(".confirm-modal-check")).toBe(
+        "I understand that its boards (2) and posts (5) will also be permanently deleted",
+      );
+      const confirm = ".prompt-modal-actions button.danger";
+      expect(await page.textContent(confirm)).toBe("Delete group");
+      expect(await page.isDisabled(confirm)).toBe(true);
+      await page.check(".confirm-modal-check input");
+      await page.click(confirm);
+      expect(await page.evaluate(() => window.__header?.left)).toEqual(["c-soleGroup"]);
+    });
+  });
+
+  it("of a direct chat without boards is asked natively with the delete texts", async () => {
+    await withScreen({ kind: "soleDirect" }, async ({ page, shell }) => {
+      await page.click(".chat-header-more");
+      await page.click('[data-action="leave"]');
+      await expect.poll(() => page.evaluate(() => window.__header?.left)).toEqual(["c-soleDirect"]);
+      expect(await shellCalls(shell, "plugin:dialog|ask")).toEqual([
+        {
+          message: "You're the only member left. Leaving deletes this chat and its messages for good.",
+          title: "Delete this chat?",
+          kind: "warning",
+          okLabel: "Delete chat",
+          cancelLabel: "Cancel",
+        },
+      ]);
+      expect(await page.$(".confirm-modal-check")).toBeNull();
+    });
+  });
+});
+
+describe("renaming a group from the info panel", () => {
+  it("sends an empty name (the members then name it) and nothing for the same name", async () => {
+    await withScreen({ kind: "group" }, async ({ page }) => {
+      await page.click(".chat-header-name");
+      const rename = async (name: string) => {
+        await page.click(".channel-info-rename");
+        await page.fill(".prompt-modal-input", name);
+        await page.click(".prompt-modal-actions button.primary");
+      };
+      await page.click(".channel-info-rename");
+      expect(await page.getAttribute(".prompt-modal-input", "placeholder")).toBe("Bob, Carol");
+      await page.click(".prompt-modal-actions button.cancel");
+      await rename("  Team ");
+      await rename("");
+      await expect.poll(() => calls(page, "updateChannel")).toEqual([{ channel_id: "c-group", name: "" }]);
+    });
+  });
+});
+
 describe("the non-contact banner", () => {
   it("offers adding a stranger and, after a 403, no longer offers it in this conversation", async () => {
     await withScreen({ kind: "direct", refuse: "addFriend" }, async ({ page, shell }) => {

@@ -1,5 +1,7 @@
 // The conversation view with its header, for one conversation of the kind
-// ?kind= names (direct, bot, group, public, self), on an in-page server.
+// ?kind= names (direct, bot, group, public, self, and soleGroup and
+// soleDirect where the user is the only member), on an in-page server.
+// ?boards=2,5 gives the channel two boards with five posts.
 // ?tenant= is the current workspace (the personal one by default);
 // ?refuse=method,... makes those methods answer 403 and ?hold=method,...
 // holds their calls until the test releases them. The test reads the
@@ -43,6 +45,10 @@ function channelOfKind(kind: string): Channel {
       return channel("group", { id, name: "Team", owner_id: "me" }, [BOB, CAROL]);
     case "public":
       return channel("public", { id, name: "News", owner_id: "u-bob", member_count: 2 }, [BOB]);
+    case "soleGroup":
+      return channel("group", { id, name: "Alone", owner_id: "me" });
+    case "soleDirect":
+      return channel("direct", { id, owner_id: "me", peer_status: "left" });
     case "self":
       return channel("self", { id, owner_id: "me" });
     default:
@@ -59,6 +65,11 @@ function build() {
   const server = new FakeChatServer(room.id, 5);
   for (const method of (query.get("refuse") ?? "").split(",")) {
     if (method !== "") server.answerWith(method, { error: { code: 403, message: `${method} is not allowed` } });
+  }
+  const boards = query.get("boards");
+  if (boards !== null) {
+    const [board_count, article_count] = boards.split(",").map(Number);
+    server.answerWith("getChannelBoardStats", { result: { board_count, article_count } });
   }
   for (const method of (query.get("hold") ?? "").split(",")) if (method !== "") server.hold(method);
   const left: string[] = [];
