@@ -13,6 +13,7 @@
 #include "shell/extensions/core/core.h"
 #include "shell/ipc_protocol.h"
 #include "shell/main_thread.h"
+#include "shell/media_permission.h"
 #include "shell/page_protocol.h"
 #include "shell/paint_mode.h"
 #include "shell/window.h"
@@ -152,6 +153,9 @@ Window& Application::create_window(const WindowConfig& config) {
   webkit_settings_set_enable_javascript(settings.get(), !config.javascript_disabled);
   webkit_settings_set_media_playback_requires_user_gesture(settings.get(), FALSE);
   if (paints_on_cpu()) webkit_settings_set_enable_2d_canvas_acceleration(settings.get(), FALSE);
+  // Tests record voice clips and photos from the engine's own test
+  // microphone and camera; a user's program only ever sees real devices.
+  if (automation_) webkit_settings_set_enable_mock_capture_devices(settings.get(), TRUE);
   // The engine's default lets only silent media start by itself: the
   // program's own sounds (a message arriving, a call ringing) start without
   // a click.
@@ -163,6 +167,7 @@ Window& Application::create_window(const WindowConfig& config) {
       settings.get(), "website-policies", policies.get(), "is-controlled-by-automation", controlled, nullptr));
   g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), this);
   g_signal_connect(view, "web-process-terminated", G_CALLBACK(on_web_process_terminated), this);
+  attach_media_permission(view);
 
   windows_.push_back(std::make_unique<Window>(*this, config, view));
   Window& window = *windows_.back();

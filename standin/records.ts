@@ -14,6 +14,8 @@ export type {
   Message,
   MessageMetadata,
   Reaction,
+  StarredMessage,
+  StarTag,
   TenantMember,
   TenantRecord,
   TombstonePage,

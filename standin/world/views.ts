@@ -54,6 +54,11 @@ export function messageView(world: World, message: MessageRow, withReply = true)
   return view;
 }
 
+/** The message as one viewer sees it: with their own star. */
+export function messageViewFor(world: World, message: MessageRow, viewerId: Uuid): Message {
+  return { ...messageView(world, message), is_starred: world.stars.has(viewerId, message.id) };
+}
+
 export function unreadCount(world: World, channel: ChannelRow, viewerId: Uuid): number {
   const member = channel.members.get(viewerId);
   if (member === undefined) return 0;
@@ -93,7 +98,7 @@ export function channelView(world: World, channel: ChannelRow, viewerId: Uuid): 
     avatar_url: channel.avatar_url,
     owner_id: channel.owner_id,
     members,
-    last_message: last === undefined ? null : messageView(world, last),
+    last_message: last === undefined ? null : messageViewFor(world, last, viewerId),
     unread_count: unreadCount(world, channel, viewerId),
     created_at: channel.created_at,
     settings: { ...channel.settings },

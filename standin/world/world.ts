@@ -7,6 +7,7 @@ import type { Attachment, ChannelNotification, ChannelRole, IsoTime, User, UserS
 import { BoardStats } from "./boardStats.ts";
 import { Friendships } from "./friends.ts";
 import type { InviteTarget } from "./friends.ts";
+import { StarBook } from "./stars.ts";
 
 export interface TenantRow {
   id: Uuid;
@@ -109,6 +110,7 @@ export class World {
   /** user id -> the workspace last switched to. */
   readonly currentTenant = new Map<Uuid, Uuid>();
   readonly friends = new Friendships();
+  readonly stars = new StarBook();
   readonly boardStats = new BoardStats();
   /** invite code -> what redeeming it does. */
   readonly inviteCodes = new Map<string, InviteTarget>();

@@ -10,11 +10,13 @@ import { useApp } from "../app";
 import { i18n } from "../appearance/i18n";
 import { playSentSound } from "../appearance/soundEffects";
 import type { Channel, User } from "../server/records";
+import type { RpcParams, TypingFrame } from "../server/rpcCatalogue";
 import { useStore, useStoreValue } from "../widgets/createStore";
 import { conversationFor, displayList, isFileCard, openMessageList, ViewLink } from "./chatRuntime";
 import { ChatHeader } from "./ChatHeader";
 import { ChatMessages } from "./ChatMessages";
-import { createChatViewStore, initialChatViewState } from "./chatViewStore";
+import { ChannelSearchBar, useChannelSearchShortcut } from "./ChannelSearchBar";
+import { createChatViewStore, initialChatViewState, type ChatViewStore } from "./chatViewStore";
 import { Composer } from "./Composer";
 import type { Conversation } from "./conversationStore";
 import { ListScroller } from "./listScroll";
@@ -30,8 +32,14 @@ import {
 } from "./pendingSendsActions";
 import { createFileSendDeps, retrySendFilesWith, showAlert } from "./fileSendDeps";
 import { createSendBusyStore, retryTextMessage, type ListedMessage, type TextSendContext } from "./textSend";
+import { TYPING_ACTIVE_EXTRA_PX } from "./typing";
+import { TypingPill } from "./TypingPill";
 import { runningUploads } from "./uploadPipeline";
+import { SelectionBar } from "./SelectionBar";
+import { useEscapeOrder } from "./useEscapeOrder";
 import { useChatAttachments } from "./useChatAttachments";
+import { useComposerMedia } from "./useComposerMedia";
+import { useSchedule } from "./useSchedule";
 import "./ChatArea.css";
 
 export type CallKind = "audio" | "video";
@@ -56,6 +64,8 @@ export interface ChatAreaProps {
   /** Message id to open the conversation at. */
   jumpToMessageId: string | null;
   onJumpConsumed: () => void;
+  /** The view's shared record when the host keeps it; the view makes its own otherwise. */
+  view?: ChatViewStore;
 }
 
 const EMPTY_SET: ReadonlySet<string> = new Set();
@@ -79,6 +89,7 @@ export function ChatArea({
   onStartCall,
   jumpToMessageId,
   onJumpConsumed,
+  view: hostView,
 }: ChatAreaProps) {
   const app = useApp();
   const realtime = app.services.realtime;
@@ -89,7 +100,7 @@ export function ChatArea({
   // The open channel and list as the long-lived callbacks read them at each call.
   const [link] = useState(() => new ViewLink());
   const [busy] = useState(createSendBusyStore);
-  const [view] = useState(createChatViewStore);
+  const [view] = useState(() => hostView ?? createChatViewStore());
   const [scroller] = useState(() => {
     // The conversation of the signed-in user at the time of the call.
     const open = () => link.conversation?.store.get().channels[link.channelId ?? ""];
@@ -192,7 +203,18 @@ export function ChatArea({
     textSend,
     scrollToEnd: scroller.scrollToEndSoon,
     enabled: !bot,
+    // Composer: files sent answer the reply target, which the send clears.
+    takeReplyTarget: () => {
+      const target = view.get().replyTarget;
+      if (target !== null) view.update({ replyTarget: null });
+      return target;
+    },
   });
+
+  // Scheduled sending: the schedule dialog (from the composer) and the scheduled list (from the header).
+  const schedule = useSchedule({ channelId, realtime });
+  // Voice clips and the camera: the composer's microphone button, recording bar and camera dialog.
+  const media = useComposerMedia({ channelId, textSend, busy, view });
 
   const callbacks = useMemo<RowCallbacks>(
     () => ({
@@ -271,6 +293,20 @@ export function ChatArea({
     [inputHeight],
   );
 
+  // Selection mode, the search bar and the view's Escape order.
+  useEscapeOrder(view);
+  useChannelSearchShortcut(view);
+  const searchOpen = useStoreValue(view, (record) => record.searchOpen);
+  const selectionMode = useStoreValue(view, (record) => record.selectionMode);
+  const searchMessages = useCallback(
+    (params: RpcParams<"searchMessages">) => realtime.rpc("searchMessages", params),
+    [realtime],
+  );
+  const openSearchResult = useCallback((messageId: string) => void scroller.jumpToMessage(messageId), [scroller]);
+
+  // Composer: typing frames go out on the socket (dropped while disconnected).
+  const sendTypingFrame = useCallback((frame: TypingFrame) => realtime.send(frame), [realtime]);
+
   const typingActive = listState !== undefined && Object.keys(listState.typingUsers).length > 0;
 
   return (
@@ -287,7 +323,17 @@ export function ChatArea({
         onBack={onBack}
         onLeaveChannel={onLeaveChannel}
         onStartCall={onStartCall}
+        onOpenScheduledList={schedule.openScheduledList}
       />
+      {searchOpen && (
+        <ChannelSearchBar
+          key={`search-${channelId}`}
+          view={view}
+          channelId={channelId}
+          searchMessages={searchMessages}
+          onOpenResult={openSearchResult}
+        />
+      )}
       <div className="chat-body">
         {listState !== undefined && (
           <ChatMessages
@@ -299,9 +345,12 @@ export function ChatArea({
             callbacks={callbacks}
             scroller={scroller}
             typingActive={typingActive}
-            endSpace={inputHeight ?? 0}
+            endSpace={(inputHeight ?? 0) + (typingActive ? TYPING_ACTIVE_EXTRA_PX : 0)}
+            view={view}
           />
         )}
+        {/* Composer: who else is typing, above the composer. */}
+        {listState !== undefined && <TypingPill typingUsers={listState.typingUsers} />}
       </div>
       {/* A new one per channel: a text typed for one conversation never goes to another. */}
       <Composer
@@ -310,10 +359,16 @@ export function ChatArea({
         currentUser={currentUser}
         busy={busy}
         textSend={textSend}
+        view={view}
+        media={media}
+        sendTypingFrame={sendTypingFrame}
         onPick={attachments.pick}
+        onScheduleSend={schedule.openScheduleDialog}
         onHeightChange={onHeightChange}
       />
+      {selectionMode && <SelectionBar view={view} items={items} userId={currentUser.id} />}
       {attachments.layer}
+      {schedule.layer}
     </div>
   );
 }

@@ -3,12 +3,13 @@
 // thousand loaded messages cost what fifty do), the older-page pill, and
 // the scroll-to-bottom button with its new-message counter.
 import clsx from "clsx";
-import { memo, useCallback, useEffect, useLayoutEffect, useRef } from "react";
+import { memo, useCallback, useEffect, useLayoutEffect, useMemo, useRef, type PointerEvent } from "react";
 import { useTranslation } from "react-i18next";
 
-import { useStore } from "../widgets/createStore";
+import { useStore, useStoreValue } from "../widgets/createStore";
 import { VirtualList, type VirtualListHandle } from "../widgets/VirtualList";
 import { rowsAddedAbove } from "../widgets/windowing";
+import type { ChatViewStore } from "./chatViewStore";
 import type { ListScroller } from "./listScroll";
 import type { ListMessage } from "./messageList";
 import type { ListState } from "./messageListState";
@@ -16,6 +17,8 @@ import type { RowCallbacks } from "./MessageRow";
 import { MessageListItem } from "./MessageRows";
 import { rowFacts, type RowContext, type RowItem } from "./messageRows";
 import { showsScrollButton } from "./scrollRules";
+import { selectableIds } from "./selection";
+import { useDragSelection } from "./useDragSelection";
 import "./MessageRow.css";
 
 /** A message row's height before it has been laid out. */
@@ -36,6 +39,8 @@ export interface ChatMessagesProps {
   /** The composer's height: it is laid over the list's end, which leaves that much room below the last row. */
   endSpace: number;
   stickerPanelOpen?: boolean;
+  /** The view's shared record: selection mode and the selected rows. */
+  view: ChatViewStore;
 }
 
 interface ChatRowProps {
@@ -48,6 +53,9 @@ interface ChatRowProps {
   callbacks: RowCallbacks;
   highlighted: boolean;
   lead: "loading" | "start" | null;
+  selectionMode: boolean;
+  selected: boolean;
+  onPointerDown: (event: PointerEvent) => void;
 }
 
 // Rows re-render only when their own item, neighbours or marks change, not on every scroll step.
@@ -61,12 +69,15 @@ const ChatRow = memo(function ChatRow({
   callbacks,
   highlighted,
   lead,
+  selectionMode,
+  selected,
+  onPointerDown,
 }: ChatRowProps) {
   const { t } = useTranslation();
   // The facts read only this row and its neighbours, which are in the props.
   const facts = rowFacts(items, index, context);
   return (
-    <div className="chat-row">
+    <div className="chat-row" onPointerDown={selectionMode ? onPointerDown : undefined}>
       {lead === "loading" && <div className="loading-text">{t("chatArea.loadingMessages")}</div>}
       {lead === "start" && <div className="messages-start">{t("chatArea.conversationStart")}</div>}
       <MessageListItem
@@ -77,6 +88,8 @@ const ChatRow = memo(function ChatRow({
         botChannel={botChannel}
         callbacks={callbacks}
         highlighted={highlighted}
+        selectionMode={selectionMode}
+        selected={selected}
       />
     </div>
   );
@@ -93,6 +106,7 @@ export function ChatMessages({
   typingActive,
   endSpace,
   stickerPanelOpen = false,
+  view: chatView,
 }: ChatMessagesProps) {
   const { t } = useTranslation();
   const list = useRef<VirtualListHandle>(null);
@@ -127,6 +141,16 @@ export function ChatMessages({
     scroller.initialLoadDone(hasMessages);
   }, [initialLoaded, hasMessages, scroller]);
 
+  // Selection mode: the rows show their check boxes and a press starts a drag selection.
+  const selectionMode = useStoreValue(chatView, (record) => record.selectionMode);
+  const selectedIds = useStoreValue(chatView, (record) => record.selectedIds);
+  const selectable = useMemo(() => selectableIds(items), [items]);
+  const onRowPointerDown = useDragSelection({
+    view: chatView,
+    order: selectable,
+    listElement: () => list.current?.element() ?? null,
+  });
+
   const keyOf = useCallback((index: number) => items[index]?.id ?? `row-${index}`, [items]);
   const lead = state.loading ? "loading" : !state.hasMore ? "start" : null;
   const highlightedId = view.highlightedId;
@@ -143,6 +167,9 @@ export function ChatMessages({
         callbacks={callbacks}
         highlighted={item.id === highlightedId}
         lead={index === 0 ? lead : null}
+        selectionMode={selectionMode}
+        selected={selectedIds.has(item.id)}
+        onPointerDown={onRowPointerDown}
       />
     );
   };

@@ -105,6 +105,24 @@ describe("fetch through the shell", () => {
     },
   );
 
+  it("sends a form with a file as multipart bytes that read back as the same form", async () => {
+    serve(shell);
+    const picture = new Uint8Array([0xff, 0xd8, 0xff, 0x00, 0x0d, 0x0a, 0x2d, 0x2d]);
+    const form = new FormData();
+    form.append("note", 'line one\nsaid "hi"');
+    form.append("file", new Blob([picture], { type: "image/jpeg" }), 'camera "1".jpg');
+    await fetch("https://store.example.test/put", { method: "PUT", body: form });
+
+    const contentType = new Map(sentConfig(shell).headers).get("content-type") ?? "";
+    expect(contentType).toMatch(/^multipart\/form-data; boundary=\S+$/);
+    const sent = shell.callsOf("plugin:http|fetch")[0]?.bytes ?? new Uint8Array(0);
+    const parsed = await new Response(buffer(sent), { headers: { "content-type": contentType } }).formData();
+    expect(parsed.get("note")).toBe('line one\r\nsaid "hi"');
+    const file = parsed.get("file") as File;
+    expect([file.name, file.type]).toEqual(['camera "1".jpg', "image/jpeg"]);
+    expect(new Uint8Array(await file.arrayBuffer())).toEqual(picture);
+  });
+
   it.each([
     ["follow", undefined, undefined],
     ["follow", 3, 3],

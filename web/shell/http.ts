@@ -4,6 +4,7 @@
 // back one chunk per call, so a large download is never held whole here.
 // Loaded on first use only.
 import { expectNumber, invoke, invokeBytes, isRecord, shellFailure, unexpectedAnswer, type CommandArgs } from "./core";
+import { encodeFormData } from "./formBody";
 
 /** A fetch init, plus the native client's own limits. */
 export interface ShellFetchInit extends RequestInit {
@@ -120,9 +121,18 @@ function bodyStream(rid: number, signal: AbortSignal): ReadableStream<Uint8Array
   });
 }
 
+/** The init with its form written out as multipart bytes (see formBody.ts). */
+async function withFormBytes(init: RequestInit, form: FormData): Promise<RequestInit> {
+  const encoded = await encodeFormData(form);
+  const headers = new Headers(init.headers);
+  if (!headers.has("content-type")) headers.set("content-type", encoded.contentType);
+  return { ...init, headers, body: encoded.bytes };
+}
+
 /** Like the web view's fetch, through the shell's HTTP client. */
 export async function fetch(input: RequestInfo | URL, init: ShellFetchInit = {}): Promise<Response> {
-  const { connectTimeout, maxRedirections, ...requestInit } = init;
+  const { connectTimeout, maxRedirections, ...given } = init;
+  const requestInit = given.body instanceof FormData ? await withFormBytes(given, given.body) : given;
   // The Request does what fetch does with the arguments: method and header
   // checks, the body's bytes and its Content-Type.
   const request = new Request(input, requestInit);

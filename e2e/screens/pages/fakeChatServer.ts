@@ -167,9 +167,20 @@ export class FakeChatServer {
         return { message_ids: [], next_since: "", has_more: false };
       case "getPinnedMessages":
         return { pinned: [], can_pin: true };
+      case "searchMessages":
+        return { messages: this.search(params) };
       default:
         return {};
     }
+  }
+
+  /** The messages containing `q`, newest first, as many as `limit`. */
+  private search(params: Record<string, unknown>): WireMessage[] {
+    const query = typeof params.q === "string" ? params.q.toLowerCase() : "";
+    return this.messages
+      .filter((message) => query !== "" && message.content.toLowerCase().includes(query))
+      .reverse()
+      .slice(0, Number(params.limit ?? PAGE));
   }
 
   /** Plain and `before` pages newest first, `after` and `around` oldest first. */

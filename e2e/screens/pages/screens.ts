@@ -16,6 +16,9 @@ import { UpdatePromptsScreen } from "./screens/UpdatePromptsScreen";
 import { ToastsScreen } from "./screens/ToastsScreen";
 import { RootLayoutScreen } from "./screens/RootLayoutScreen";
 import { RtcVideoScreen } from "./screens/RtcVideoScreen";
+import { StarredScreen } from "./screens/StarredScreen";
+import { SelectionScreen } from "./screens/SelectionScreen";
+import { ScheduleScreen } from "./screens/ScheduleScreen";
 import { VirtualListScreen } from "./screens/VirtualListScreen";
 
 /** The screens a test can open, by the name it passes in ?screen=. */
@@ -36,5 +39,8 @@ export const SCREENS: Record<string, ComponentType> = {
   attachPreview: AttachPreviewScreen,
   chatArea: ChatAreaScreen,
   composer: ComposerScreen,
+  starred: StarredScreen,
+  selection: SelectionScreen,
+  schedule: ScheduleScreen,
   chatHeader: ChatHeaderScreen,
 };

@@ -6,6 +6,8 @@ import type { RpcHandlers } from "./core.ts";
 import { friendMethods } from "./friends.ts";
 import { inviteMethods } from "./invites.ts";
 import { messageMethods } from "./messages.ts";
+import { starMethods } from "./stars.ts";
+import { scheduledMethods } from "./scheduled.ts";
 import { tenantMethods } from "./tenants.ts";
 import { userMethods } from "./users.ts";
 
@@ -15,6 +17,8 @@ export const METHODS: RpcHandlers = {
   ...channelMethods,
   ...messageMethods,
   ...inviteMethods,
+  ...starMethods,
+  ...scheduledMethods,
   ...friendMethods,
   ...channelBoardMethods,
 };

@@ -3,7 +3,7 @@
 // and pushes nothing again.
 import { randomUUID } from "node:crypto";
 import type { Attachment, Message, Uuid } from "../../records.ts";
-import { messageView, reactionsView } from "../../world/views.ts";
+import { messageView, messageViewFor, reactionsView } from "../../world/views.ts";
 import { isPersonalTenant } from "../../world/world.ts";
 import type { ChannelRow, MessageRow } from "../../world/world.ts";
 import { channelMemberIds, forbidden, memberChannel, notFound, RpcFault } from "./core.ts";
@@ -122,7 +122,7 @@ function sendMessage(ctx: RpcContext, params: Params): Message {
   const clientMsgId = params.optionalId("client_msg_id");
   if (clientMsgId !== undefined) {
     const earlier = ctx.world.findSend(ctx.userId, clientMsgId);
-    if (earlier !== undefined) return messageView(ctx.world, earlier);
+    if (earlier !== undefined) return messageViewFor(ctx.world, earlier, ctx.userId);
   }
   const type = params.text("type");
   if (!MESSAGE_TYPES.has(type)) throw new RpcFault(400, `unknown message type ${type}`, "invalid_params");
@@ -179,7 +179,7 @@ function page(rows: MessageRow[], params: Params): MessageRow[] {
 function getMessages(ctx: RpcContext, params: Params): { messages: Message[] } {
   const channel = memberChannel(ctx, params.id("channel_id"));
   const rows = page(ctx.world.visibleMessages(channel.id, ctx.userId), params);
-  return { messages: rows.reverse().map((row) => messageView(ctx.world, row)) };
+  return { messages: rows.reverse().map((row) => messageViewFor(ctx.world, row, ctx.userId)) };
 }
 
 function updateMessage(ctx: RpcContext, params: Params): Record<string, never> {
@@ -187,7 +187,9 @@ function updateMessage(ctx: RpcContext, params: Params): Record<string, never> {
   if (message.sender_id !== ctx.userId) throw forbidden("only the sender may edit a message");
   message.content = params.text("content").trim();
   message.updated_at = ctx.world.now();
-  ctx.push.toUsers(channelMemberIds(channel), "message.updated", { message: messageView(ctx.world, message) });
+  // Each member's copy carries their own star, so an edit does not clear it.
+  for (const memberId of channelMemberIds(channel))
+    ctx.push.toUsers([memberId], "message.updated", { message: messageViewFor(ctx.world, message, memberId) });
   return {};
 }
 
@@ -261,7 +263,7 @@ function searchMessages(ctx: RpcContext, params: Params): { messages: Message[] 
     .filter((message) => query !== "" && message.content.toLowerCase().includes(query))
     .sort((a, b) => (a.created_at < b.created_at ? 1 : -1))
     .slice(0, limit);
-  return { messages: found.map((message) => messageView(ctx.world, message)) };
+  return { messages: found.map((message) => messageViewFor(ctx.world, message, ctx.userId)) };
 }
 
 function getDeletedMessages(
