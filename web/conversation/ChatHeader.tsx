@@ -16,8 +16,8 @@ import {
 } from "../app";
 import { ChatBackgroundDialog } from "../appearance/ChatBackgroundDialog";
 import type { Channel, User } from "../server/records";
-import { ChannelAvatar } from "../widgets/ChannelAvatar";
-import { channelDisplayName } from "../widgets/channelDisplayName";
+import { StorageClient } from "../server/storage";
+import { channelAvatarUrl, channelDisplayName, channelInitial } from "../widgets/channelDisplayName";
 import { useStoreValue } from "../widgets/createStore";
 import { OfficialBadge } from "../widgets/OfficialBadge";
 import type { CallKind, CallPeer } from "./ChatArea";
@@ -68,6 +68,22 @@ const BoardScreen = laterPart("BoardScreen");
 const UserProfile = laterPart("UserProfile");
 const ReportModal = laterPart("ReportModal");
 const InviteMembersModal = laterPart("InviteMembersModal");
+
+const AVATAR_THUMBNAIL_PX = 80;
+
+/** The conversation's picture, else the first character of its name. */
+function HeaderAvatar({ channel, myId }: { channel: Channel; myId: string }) {
+  const path = channelAvatarUrl(channel, myId);
+  return (
+    <div className="chat-header-avatar">
+      {path === null ? (
+        channelInitial(channel, myId)
+      ) : (
+        <img src={StorageClient.client().getThumbnailUrl(path, AVATAR_THUMBNAIL_PX)} alt="" draggable={false} />
+      )}
+    </div>
+  );
+}
 
 /** Closes the menu on a mouse press outside it. */
 function usePressOutside(open: boolean, close: () => void) {
@@ -217,7 +233,7 @@ export function ChatHeader(props: ChatHeaderProps) {
           role={identityClickable ? "button" : undefined}
           onClick={identityClickable ? openIdentity : undefined}
         >
-          <ChannelAvatar channel={channel} currentUserId={myId} className="chat-header-avatar" />
+          <HeaderAvatar channel={channel} myId={myId} />
           <div className="chat-header-info">
             <div className="chat-header-title">
               <span className="chat-header-name">{channelDisplayName(channel, myId)}</span>

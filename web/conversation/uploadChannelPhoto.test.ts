@@ -1,4 +1,4 @@
-import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
+import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
 
 import { initTranslator } from "../appearance/i18n";
 import { serverConfig } from "../server/serverConfig";
@@ -53,7 +53,11 @@ function deps(refusal: Error | null = null) {
   return { rpc: rpc as unknown as Rpc, calls: rpc, alert, now: () => 1700000000000 };
 }
 
+const apiUrlBefore = serverConfig.apiUrl;
 beforeAll(() => initTranslator("en"));
+afterAll(() => {
+  serverConfig.apiUrl = apiUrlBefore;
+});
 beforeEach(() => {
   serverConfig.apiUrl = "http://api.test";
   tokens.access = "old";

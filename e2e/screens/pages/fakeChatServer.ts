@@ -16,6 +16,9 @@ export interface WireMessage {
   client_msg_id?: string;
 }
 
+/** A method's answer set by a test: a result, or a refusal with an error body. */
+export type FakeAnswer = { result: unknown } | { error: { code: number; message: string } };
+
 export interface FakeCall {
   method: string;
   params: Record<string, unknown>;
@@ -62,6 +65,7 @@ export class FakeChatServer {
   private readonly held = new Map<string, (() => void)[]>();
   private readonly holding = new Set<string>();
   private socket: SocketLike | null = null;
+  private readonly fixed = new Map<string, FakeAnswer>();
 
   constructor(
     readonly channelId: string,
@@ -81,6 +85,11 @@ export class FakeChatServer {
     const gates = this.held.get(method) ?? [];
     this.held.delete(method);
     for (const open of gates) open();
+  }
+
+  /** From now on `method` answers this instead of its usual result. */
+  answerWith(method: string, answer: FakeAnswer): void {
+    this.fixed.set(method, answer);
   }
 
   callsOf(method: string): Record<string, unknown>[] {
@@ -155,7 +164,9 @@ export class FakeChatServer {
     }
     // A turn later, like a reply over the network.
     await new Promise((resolve) => setTimeout(resolve, 0));
-    this.deliver({ ns: "rpc", id, result: this.result(method, params) });
+    const fixed = this.fixed.get(method);
+    if (fixed !== undefined && "error" in fixed) this.deliver({ ns: "rpc", id, error: fixed.error });
+    else this.deliver({ ns: "rpc", id, result: fixed === undefined ? this.result(method, params) : fixed.result });
   }
 
   private result(method: string, params: Record<string, unknown>): unknown {

@@ -4,6 +4,7 @@ import { AttachPreviewScreen } from "./screens/AttachPreviewScreen";
 import { ChatAreaScreen } from "./screens/ChatAreaScreen";
 import { ChannelListScreen } from "./screens/ChannelListScreen";
 import { ChatBackgroundScreen } from "./screens/ChatBackgroundScreen";
+import { ChatHeaderScreen } from "./screens/ChatHeaderScreen";
 import { ComposerScreen } from "./screens/ComposerScreen";
 import { CropScreen } from "./screens/CropScreen";
 import { DialogsScreen } from "./screens/DialogsScreen";
@@ -41,4 +42,5 @@ export const SCREENS: Record<string, ComponentType> = {
   starred: StarredScreen,
   selection: SelectionScreen,
   schedule: ScheduleScreen,
+  chatHeader: ChatHeaderScreen,
 };
