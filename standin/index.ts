@@ -21,6 +21,7 @@ import { publishFontFixtures } from "./storage/fontFixtures.ts";
 import { publishBackgrounds } from "./storage/backgrounds.ts";
 import { createStorageServer } from "./storage/server.ts";
 import { addGroupChannels } from "./world/groups.ts";
+import { safetyOf } from "./world/safety.ts";
 import { SEED, seedWorld } from "./world/seed.ts";
 import { isPersonalTenant } from "./world/world.ts";
 import type { World } from "./world/world.ts";
@@ -163,6 +164,9 @@ export async function startStandins(overrides: StartOptions = {}): Promise<Stand
           count,
           tenantId === undefined || isPersonalTenant(tenantId) ? undefined : tenantId,
         );
+      },
+      setPinLimit: (limit) => {
+        safetyOf(world).pinLimit = limit;
       },
       readLog: (afterSeq) => log.since(afterSeq),
       clearLog: () => log.clear(),

@@ -89,6 +89,8 @@ export interface StandinControl {
    * throws an `HttpError` (404).
    */
   addGroupChannels(count: number, tenantId?: Uuid): Uuid[];
+  /** How many pinned messages a channel may hold; a pin beyond it is refused (409, reason "pin_limit"). */
+  setPinLimit(limit: number): void;
   readLog(afterSeq?: number): LogEntry[];
   clearLog(): void;
 }

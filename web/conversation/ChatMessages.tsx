@@ -3,7 +3,7 @@
 // thousand loaded messages cost what fifty do), the older-page pill, and
 // the scroll-to-bottom button with its new-message counter.
 import clsx from "clsx";
-import { memo, useCallback, useEffect, useLayoutEffect, useRef } from "react";
+import { memo, useCallback, useEffect, useLayoutEffect, useRef, type ReactNode } from "react";
 import { useTranslation } from "react-i18next";
 
 import { useStore } from "../widgets/createStore";
@@ -36,6 +36,9 @@ export interface ChatMessagesProps {
   /** The composer's height: it is laid over the list's end, which leaves that much room below the last row. */
   endSpace: number;
   stickerPanelOpen?: boolean;
+  /** The message edited in place and its editor. */
+  editingId?: string | null;
+  editArea?: ReactNode;
 }
 
 interface ChatRowProps {
@@ -48,6 +51,8 @@ interface ChatRowProps {
   callbacks: RowCallbacks;
   highlighted: boolean;
   lead: "loading" | "start" | null;
+  /** The in-place editor, given only to the row being edited. */
+  editArea?: ReactNode;
 }
 
 // Rows re-render only when their own item, neighbours or marks change, not on every scroll step.
@@ -61,6 +66,7 @@ const ChatRow = memo(function ChatRow({
   callbacks,
   highlighted,
   lead,
+  editArea,
 }: ChatRowProps) {
   const { t } = useTranslation();
   // The facts read only this row and its neighbours, which are in the props.
@@ -77,6 +83,8 @@ const ChatRow = memo(function ChatRow({
         botChannel={botChannel}
         callbacks={callbacks}
         highlighted={highlighted}
+        editing={editArea !== undefined}
+        editArea={editArea}
       />
     </div>
   );
@@ -93,6 +101,8 @@ export function ChatMessages({
   typingActive,
   endSpace,
   stickerPanelOpen = false,
+  editingId = null,
+  editArea,
 }: ChatMessagesProps) {
   const { t } = useTranslation();
   const list = useRef<VirtualListHandle>(null);
@@ -143,6 +153,7 @@ export function ChatMessages({
         callbacks={callbacks}
         highlighted={item.id === highlightedId}
         lead={index === 0 ? lead : null}
+        editArea={item.id === editingId ? editArea : undefined}
       />
     );
   };

@@ -2,7 +2,7 @@
 // bubble with sender line, reply quote and content, the time column, and
 // the reaction chips under it. Every decision comes from the row facts.
 import clsx from "clsx";
-import type { MouseEvent } from "react";
+import type { MouseEvent, ReactNode } from "react";
 import { useTranslation } from "react-i18next";
 
 import type { User } from "../server/records";
@@ -35,6 +35,8 @@ export interface MessageRowProps {
   botChannel: boolean;
   callbacks: RowCallbacks;
   editing?: boolean;
+  /** The in-place editor shown in the bubble while `editing`. */
+  editArea?: ReactNode;
   highlighted?: boolean;
   /** Selection mode of the list; items being sent are never selectable. */
   selectionMode?: boolean;
@@ -156,6 +158,7 @@ export function MessageRow({
   botChannel,
   callbacks,
   editing = false,
+  editArea,
   highlighted = false,
   selectionMode = false,
   selected = false,
@@ -171,6 +174,7 @@ export function MessageRow({
     openFullTextWindow: callbacks.openFullTextWindow,
     retryPendingSend: callbacks.retryPendingSend,
     cancelPendingSend: callbacks.cancelPendingSend,
+    editArea,
   });
 
   return (

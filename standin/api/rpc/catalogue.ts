@@ -5,6 +5,7 @@ import type { RpcHandlers } from "./core.ts";
 import { inviteMethods } from "./invites.ts";
 import { messageMethods } from "./messages.ts";
 import { starMethods } from "./stars.ts";
+import { safetyMethods } from "./safety.ts";
 import { tenantMethods } from "./tenants.ts";
 import { userMethods } from "./users.ts";
 
@@ -15,4 +16,5 @@ export const METHODS: RpcHandlers = {
   ...messageMethods,
   ...inviteMethods,
   ...starMethods,
+  ...safetyMethods,
 };
