@@ -11,6 +11,7 @@ import { useApp } from "../app";
 import { i18n } from "../appearance/i18n";
 import { playSentSound } from "../appearance/soundEffects";
 import type { Channel, User } from "../server/records";
+import type { TypingFrame } from "../server/rpcCatalogue";
 import { channelDisplayName } from "../widgets/channelDisplayName";
 import { useStore, useStoreValue } from "../widgets/createStore";
 import { conversationFor, displayList, isFileCard, openMessageList, ViewLink } from "./chatRuntime";
@@ -31,6 +32,8 @@ import {
 } from "./pendingSendsActions";
 import { createFileSendDeps, retrySendFilesWith, showAlert } from "./fileSendDeps";
 import { createSendBusyStore, retryTextMessage, type ListedMessage, type TextSendContext } from "./textSend";
+import { TYPING_ACTIVE_EXTRA_PX } from "./typing";
+import { TypingPill } from "./TypingPill";
 import { runningUploads } from "./uploadPipeline";
 import { useChatAttachments } from "./useChatAttachments";
 import "./ChatArea.css";
@@ -184,6 +187,12 @@ export function ChatArea({ channel, currentUser, isNarrow, onBack, jumpToMessage
     textSend,
     scrollToEnd: scroller.scrollToEndSoon,
     enabled: !bot,
+    // Composer: files sent answer the reply target, which the send clears.
+    takeReplyTarget: () => {
+      const target = view.get().replyTarget;
+      if (target !== null) view.update({ replyTarget: null });
+      return target;
+    },
   });
 
   const callbacks = useMemo<RowCallbacks>(
@@ -263,6 +272,9 @@ export function ChatArea({ channel, currentUser, isNarrow, onBack, jumpToMessage
     [inputHeight],
   );
 
+  // Composer: typing frames go out on the socket (dropped while disconnected).
+  const sendTypingFrame = useCallback((frame: TypingFrame) => realtime.send(frame), [realtime]);
+
   const typingActive = listState !== undefined && Object.keys(listState.typingUsers).length > 0;
 
   return (
@@ -288,9 +300,11 @@ export function ChatArea({ channel, currentUser, isNarrow, onBack, jumpToMessage
             callbacks={callbacks}
             scroller={scroller}
             typingActive={typingActive}
-            endSpace={inputHeight ?? 0}
+            endSpace={(inputHeight ?? 0) + (typingActive ? TYPING_ACTIVE_EXTRA_PX : 0)}
           />
         )}
+        {/* Composer: who else is typing, above the composer. */}
+        {listState !== undefined && <TypingPill typingUsers={listState.typingUsers} />}
       </div>
       {/* A new one per channel: a text typed for one conversation never goes to another. */}
       <Composer
@@ -299,6 +313,8 @@ export function ChatArea({ channel, currentUser, isNarrow, onBack, jumpToMessage
         currentUser={currentUser}
         busy={busy}
         textSend={textSend}
+        view={view}
+        sendTypingFrame={sendTypingFrame}
         onPick={attachments.pick}
         onHeightChange={onHeightChange}
       />

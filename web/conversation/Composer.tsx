@@ -1,16 +1,28 @@
-// The composer at the bottom of the conversation: the text field, Enter to
-// send and the send button, disabled while a send runs, and the attach menu.
-import { useEffect, useLayoutEffect, useRef, useState, type KeyboardEvent } from "react";
-import { useTranslation } from "react-i18next";
+// The composer at the bottom of the conversation: the growing text field
+// with Enter to send, the channel's draft, the reply preview, the attach
+// menu, the large editor, the voice clip's bar and the user's typing state.
 import clsx from "clsx";
+import { useEffect, useLayoutEffect, useMemo, useRef, useState, type KeyboardEvent } from "react";
+import { useTranslation } from "react-i18next";
 
-import type { Channel, User } from "../server/records";
-import { useStore, type Store } from "../widgets/createStore";
-import { growField, isSendKey } from "./composerInput";
+import type { Channel, Message, User } from "../server/records";
+import { useStore, useStoreValue, type Store } from "../widgets/createStore";
+import { AttachMenu, attachChoices, type AttachChoice } from "./AttachMenu";
+import type { ChatViewStore } from "./chatViewStore";
+import { composerDrafts } from "./composerDrafts";
+import { EXPAND_EDITOR_SHORTCUT, growField, isExpandEditorShortcut, isSendKey } from "./composerInput";
+import { noComposerMedia, type ComposerMedia } from "./composerMedia";
+import { ComposerReplyPreview } from "./ComposerReplyPreview";
+import { laterPart, type StickerPickerProps } from "./laterParts";
+import { focusAtEnd, LargeTextEditor } from "./LargeTextEditor";
+import { RecordingBar } from "./RecordingBar";
 import { sendComposerText, type ComposerSide, type SendBusyState, type TextSendContext } from "./textSend";
+import { createTypingSender, type SendTypingFrame } from "./typing";
 import "./Composer.css";
 
 export type PickKind = "photo" | "file";
+
+export type PickedSticker = Parameters<StickerPickerProps["onPick"]>[0];
 
 export interface ComposerProps {
   channel: Channel;
@@ -19,8 +31,18 @@ export interface ComposerProps {
   busy: Store<SendBusyState>;
   /** What a text send needs, built by the view over its open list. */
   textSend: TextSendContext;
+  /** The view's shared record: the reply target, selection mode, focus requests. */
+  view: ChatViewStore;
   /** Opens the photo or file picker of the attachments flow. */
   onPick: (kind: PickKind) => void;
+  /** The microphone and the camera. */
+  media?: ComposerMedia;
+  /** Opens the scheduled send with the composer's text; `clear` empties the composer. Not offered without it. */
+  onScheduleSend?: (text: string, clear: () => void) => void;
+  /** Sends a chosen sticker with the reply target taken. The sticker panel is not offered without it. */
+  onSendSticker?: (sticker: PickedSticker, replyTo: Message | null) => void;
+  /** Where the typing frames go; the real-time client drops them while disconnected. */
+  sendTypingFrame?: SendTypingFrame;
   /** The composer's own height in px, whenever it changes. */
   onHeightChange?: (height: number) => void;
 }
@@ -30,6 +52,20 @@ export function composerNoticeKey(channel: Channel): string | null {
   if (channel.settings.bot) return "chatArea.botRoomNotice";
   if (channel.type === "direct" && channel.peer_status === "deleted") return "chatArea.peerDeletedInputNotice";
   return null;
+}
+
+export type ActionButton = "send" | "mic" | "disabled-send";
+
+/** The button at the row's end: send with text, else the microphone when a clip may be recorded. */
+export function composerActionButton(
+  hasText: boolean,
+  media: ComposerMedia,
+  replyTarget: Message | null,
+): ActionButton {
+  if (hasText) return "send";
+  // A voice clip carries no reply.
+  if (media.hasMicrophone && !media.recording && replyTarget === null) return "mic";
+  return "disabled-send";
 }
 
 function useReportedHeight(onHeightChange: ((height: number) => void) | undefined) {
@@ -51,135 +87,227 @@ function useReportedHeight(onHeightChange: ((height: number) => void) | undefine
   return ref;
 }
 
-interface AttachButtonProps {
-  disabled: boolean;
-  onPick: (kind: PickKind) => void;
+/** Takes the view's reply target, clearing it. */
+function takeReplyTarget(view: ChatViewStore): Message | null {
+  const target = view.get().replyTarget;
+  if (target !== null) view.update({ replyTarget: null });
+  return target;
 }
 
-/** The "+" button and its menu; any mouse press outside the menu closes it. */
-function AttachButton({ disabled, onPick }: AttachButtonProps) {
-  const { t } = useTranslation();
-  const [open, setOpen] = useState(false);
-  // A send that starts closes it.
-  if (disabled && open) setOpen(false);
-  const wrapRef = useRef<HTMLDivElement>(null);
-  useEffect(() => {
-    if (!open) return undefined;
-    const close = (event: MouseEvent) => {
-      if (!(event.target instanceof Node) || !wrapRef.current?.contains(event.target)) setOpen(false);
-    };
-    document.addEventListener("mousedown", close);
-    return () => document.removeEventListener("mousedown", close);
-  }, [open]);
-  const pick = (kind: PickKind) => {
-    setOpen(false);
-    onPick(kind);
-  };
-  return (
-    <div className="attach-wrap" ref={wrapRef}>
-      <button
-        type="button"
-        className={clsx("attach-button", open && "active")}
-        aria-expanded={open}
-        disabled={disabled}
-        onClick={() => setOpen(!open)}
-      >
-        +
-      </button>
-      {open && (
-        <div className="attach-menu" role="menu">
-          <button type="button" role="menuitem" className="attach-menu-item" onClick={() => pick("photo")}>
-            {t("chatArea.photo")}
-          </button>
-          <button type="button" role="menuitem" className="attach-menu-item" onClick={() => pick("file")}>
-            {t("common.file")}
-          </button>
-        </div>
-      )}
-    </div>
-  );
-}
+type OpenEditor = "large" | "poll" | "checklist" | null;
 
-export function Composer({ channel, busy, textSend, onPick, onHeightChange }: ComposerProps) {
+// Screens of other areas; null while they have not landed, and then not offered.
+const StickerPicker = laterPart("StickerPicker");
+const PollEditor = laterPart("PollEditor");
+const ChecklistEditor = laterPart("ChecklistEditor");
+
+const noTypingFrames: SendTypingFrame = () => {};
+
+export function Composer(props: ComposerProps) {
+  const { channel, busy, textSend, view, onPick, onScheduleSend, onSendSticker, onHeightChange } = props;
+  const media = props.media ?? noComposerMedia;
+  const sendTypingFrame = props.sendTypingFrame ?? noTypingFrames;
   const { t } = useTranslation();
+  const channelId = channel.id;
   const { busy: sending } = useStore(busy);
-  const [text, setText] = useState("");
+  const replyTarget = useStoreValue(view, (state) => state.replyTarget);
+  const selectionMode = useStoreValue(view, (state) => state.selectionMode);
+  const focusRequest = useStoreValue(view, (state) => state.composerFocusRequest);
+  // The view keeps one composer per channel, so the draft is read once.
+  const [text, setText] = useState(() => composerDrafts.load(channelId));
   const [rows, setRows] = useState(1);
+  const [stickersOpen, setStickersOpen] = useState(false);
+  const [editor, setEditor] = useState<OpenEditor>(null);
   const rootRef = useReportedHeight(onHeightChange);
   const fieldRef = useRef<HTMLTextAreaElement>(null);
   const textRef = useRef(text);
   const composing = useRef(false);
   const notice = composerNoticeKey(channel);
 
+  const typing = useMemo(() => createTypingSender(channelId, sendTypingFrame), [channelId, sendTypingFrame]);
+  // Leaving the channel (a switch or the view closing) keeps the text as its
+  // draft and ends the typing state there.
+  useEffect(
+    () => () => {
+      composerDrafts.store(channelId, textRef.current);
+      typing.stopTyping();
+    },
+    [channelId, typing],
+  );
+
   const onComposerChange = (value: string) => {
     textRef.current = value;
     setText(value);
+    typing.textChanged(value);
   };
   // Grows after every text change, once the field shows the new text.
   useLayoutEffect(() => {
     const field = fieldRef.current;
     if (field !== null) setRows(growField(field));
-  }, [text, notice]);
+  }, [text, notice, selectionMode, media.recording]);
+
+  // Reply (and whoever else asks) hands the focus to the field.
+  const seenFocusRequest = useRef(focusRequest);
+  useEffect(() => {
+    if (seenFocusRequest.current === focusRequest) return;
+    seenFocusRequest.current = focusRequest;
+    fieldRef.current?.focus();
+  }, [focusRequest]);
+
+  const clear = () => onComposerChange("");
+  const focusLater = () => {
+    requestAnimationFrame(() => focusAtEnd(fieldRef.current));
+  };
 
   const send = () => {
     const side: ComposerSide = {
       text: () => textRef.current,
-      // Typing frames and replies are not sent from here yet.
-      stopTyping: () => {},
-      clear: () => onComposerChange(""),
-      takeReplyTarget: () => null,
-      focusLater: () => {
-        requestAnimationFrame(() => fieldRef.current?.focus());
-      },
+      stopTyping: () => typing.stopTyping(),
+      clear,
+      takeReplyTarget: () => takeReplyTarget(view),
+      focusLater,
     };
-    void sendComposerText(textSend, channel.id, side, busy);
+    void sendComposerText(textSend, channelId, side, busy);
   };
 
   const onKeyDown = (event: KeyboardEvent<HTMLTextAreaElement>) => {
+    if (isExpandEditorShortcut(event)) {
+      event.preventDefault();
+      setEditor("large");
+      return;
+    }
     const { key, shiftKey, keyCode } = event;
     if (!isSendKey({ key, shiftKey, keyCode, isComposing: event.nativeEvent.isComposing }, composing.current)) return;
     event.preventDefault();
     send();
   };
 
+  const stickersOffered = StickerPicker !== null && onSendSticker !== undefined;
+  const choices = attachChoices({
+    hasCamera: media.hasCamera,
+    canPoll: PollEditor !== null && channel.type !== "self",
+    canChecklist: ChecklistEditor !== null,
+    canSchedule: onScheduleSend !== undefined,
+  });
+  const onAttach = (choice: AttachChoice) => {
+    if (choice === "photo" || choice === "file") onPick(choice);
+    else if (choice === "camera") media.openCamera();
+    else if (choice === "poll" || choice === "checklist") setEditor(choice);
+    else onScheduleSend?.(textRef.current, clear);
+  };
+
+  const pickSticker = (sticker: PickedSticker) => {
+    setStickersOpen(false);
+    onSendSticker?.(sticker, takeReplyTarget(view));
+  };
+
   const hasText = text.trim() !== "";
+  const action = composerActionButton(hasText, media, replyTarget);
+  const closeEditor = () => setEditor(null);
+
+  // The dialogs are laid outside the composer, whose layer sits low over the list.
   return (
-    <div className="chat-input-area" ref={rootRef}>
-      {notice !== null ? (
-        <div className="chat-input-notice">{t(notice)}</div>
-      ) : (
-        <div className="chat-input-row">
-          <AttachButton disabled={sending} onPick={onPick} />
-          <textarea
-            ref={fieldRef}
-            className="chat-textarea"
-            rows={1}
-            value={text}
-            placeholder={t("chatArea.messagePlaceholder")}
-            disabled={sending}
-            onChange={(event) => onComposerChange(event.target.value)}
-            onKeyDown={onKeyDown}
-            onCompositionStart={() => {
-              composing.current = true;
-            }}
-            onCompositionEnd={() => {
-              composing.current = false;
-            }}
-          />
-          <div className={clsx("input-side-col", rows >= 2 && "two")} />
-          <button
-            type="button"
-            className="send-button"
-            title={t("chatArea.sendButtonTooltip")}
-            aria-label={t("chatArea.send")}
-            disabled={sending || !hasText}
-            onClick={send}
-          >
-            {sending ? "..." : <SendIcon />}
-          </button>
-        </div>
+    <>
+      <div className="chat-input-area" ref={rootRef} hidden={selectionMode}>
+        {notice !== null ? (
+          <div className="chat-input-notice">{t(notice)}</div>
+        ) : (
+          <>
+            {replyTarget !== null && (
+              <ComposerReplyPreview target={replyTarget} onClear={() => view.update({ replyTarget: null })} />
+            )}
+            {media.recording && <RecordingBar media={media} />}
+            <div className="chat-input-row" hidden={media.recording}>
+              <AttachMenu disabled={sending} choices={choices} onChoose={onAttach} />
+              <textarea
+                ref={fieldRef}
+                className="chat-textarea"
+                rows={1}
+                value={text}
+                placeholder={t("chatArea.messagePlaceholder")}
+                disabled={sending}
+                onChange={(event) => onComposerChange(event.target.value)}
+                onKeyDown={onKeyDown}
+                onFocus={() => setStickersOpen(false)}
+                onCompositionStart={() => {
+                  composing.current = true;
+                }}
+                onCompositionEnd={() => {
+                  composing.current = false;
+                }}
+              />
+              <div className={clsx("input-side-col", rows >= 2 && "two")}>
+                {rows >= 2 && !sending && (
+                  <button
+                    type="button"
+                    className="input-expand-btn"
+                    title={`${t("common.expandEditor")} (${EXPAND_EDITOR_SHORTCUT})`}
+                    aria-label={t("common.expandEditor")}
+                    // The field keeps the focus.
+                    onMouseDown={(event) => event.preventDefault()}
+                    onClick={() => setEditor("large")}
+                  >
+                    <ExpandIcon />
+                  </button>
+                )}
+                {StickerPicker !== null && (
+                  <button
+                    type="button"
+                    className={clsx("sticker-toggle-btn", stickersOpen && "active")}
+                    title={t("common.sticker")}
+                    aria-pressed={stickersOpen}
+                    onClick={() => setStickersOpen(!stickersOpen)}
+                  >
+                    <StickerIcon />
+                  </button>
+                )}
+              </div>
+              {action === "mic" ? (
+                <button
+                  type="button"
+                  className="send-button mic-button"
+                  aria-label={t("common.voice")}
+                  onClick={media.startVoiceRecording}
+                >
+                  <MicIcon />
+                </button>
+              ) : (
+                <button
+                  type="button"
+                  className="send-button"
+                  title={t("chatArea.sendButtonTooltip")}
+                  aria-label={t("chatArea.send")}
+                  disabled={sending || action === "disabled-send"}
+                  onClick={send}
+                >
+                  {sending ? "..." : <SendIcon />}
+                </button>
+              )}
+            </div>
+            {StickerPicker !== null && stickersOffered && stickersOpen && (
+              <StickerPicker onPick={pickSticker} onClose={() => setStickersOpen(false)} />
+            )}
+          </>
+        )}
+      </div>
+      {editor === "large" && (
+        <LargeTextEditor
+          initialText={text}
+          onDone={onComposerChange}
+          onClose={() => {
+            closeEditor();
+            focusLater();
+          }}
+        />
       )}
-    </div>
+      {editor === "poll" && PollEditor !== null && (
+        <PollEditor channel={channel} message={null} onClose={closeEditor} />
+      )}
+      {editor === "checklist" && ChecklistEditor !== null && (
+        <ChecklistEditor channel={channel} message={null} onClose={closeEditor} />
+      )}
+      {media.cameraLayer}
+    </>
   );
 }
 
@@ -187,6 +315,42 @@ function SendIcon() {
   return (
     <svg width="20" height="20" viewBox="0 0 24 24" aria-hidden="true">
       <path fill="currentColor" d="M3.4 20.4 21 12 3.4 3.6 3.4 10l12.6 2-12.6 2z" />
+    </svg>
+  );
+}
+
+function MicIcon() {
+  return (
+    <svg width="20" height="20" viewBox="0 0 24 24" aria-hidden="true">
+      <path
+        fill="currentColor"
+        d="M12 14a3 3 0 0 0 3-3V5a3 3 0 0 0-6 0v6a3 3 0 0 0 3 3zm5-3a5 5 0 0 1-10 0H5a7 7 0 0 0 6 6.9V21h2v-3.1a7 7 0 0 0 6-6.9z"
+      />
+    </svg>
+  );
+}
+
+function ExpandIcon() {
+  return (
+    <svg width="16" height="16" viewBox="0 0 24 24" aria-hidden="true">
+      <path
+        fill="none"
+        stroke="currentColor"
+        strokeWidth="2"
+        strokeLinecap="round"
+        d="M14 4h6v6M10 20H4v-6M20 4l-7 7M4 20l7-7"
+      />
+    </svg>
+  );
+}
+
+function StickerIcon() {
+  return (
+    <svg width="18" height="18" viewBox="0 0 24 24" aria-hidden="true">
+      <circle cx="12" cy="12" r="9" fill="none" stroke="currentColor" strokeWidth="2" />
+      <path fill="none" stroke="currentColor" strokeWidth="2" strokeLinecap="round" d="M8.5 14.5a4.5 4.5 0 0 0 7 0" />
+      <circle cx="9" cy="10" r="1.2" fill="currentColor" />
+      <circle cx="15" cy="10" r="1.2" fill="currentColor" />
     </svg>
   );
 }

@@ -74,3 +74,27 @@ export function growField(field: HTMLTextAreaElement): number {
   field.style.overflowY = size.scrolls ? "auto" : "hidden";
   return size.rows;
 }
+
+/** What the shortcut test needs of a key event. */
+export interface ShortcutKey {
+  key: string;
+  ctrlKey: boolean;
+  metaKey: boolean;
+  shiftKey: boolean;
+  altKey: boolean;
+}
+
+/** Cmd/Ctrl+E, without Shift and Alt: opens the large text editor. */
+export function isExpandEditorShortcut(event: ShortcutKey): boolean {
+  return (
+    (event.key === "e" || event.key === "E") && (event.ctrlKey || event.metaKey) && !event.shiftKey && !event.altKey
+  );
+}
+
+/** "⌘E" where the platform is Apple's, else "Ctrl+E"; both names are looked at. */
+export function expandEditorShortcutFor(userAgent: string, platform: string): string {
+  return /Mac|iPhone|iPad|iPod/.test(`${userAgent} ${platform}`) ? "⌘E" : "Ctrl+E";
+}
+
+export const EXPAND_EDITOR_SHORTCUT: string =
+  typeof navigator === "undefined" ? "Ctrl+E" : expandEditorShortcutFor(navigator.userAgent, navigator.platform);

@@ -44,3 +44,7 @@ export type { FileItem, UploadedFile } from "./uploadRules";
 export { AttachPreviewDialog } from "./AttachPreviewDialog";
 export type { AttachPreviewDialogProps } from "./AttachPreviewDialog";
 export { FileDropOverlay } from "./FileDropOverlay";
+export { LargeTextEditor } from "./LargeTextEditor";
+export type { LargeTextEditorProps } from "./LargeTextEditor";
+export { EXPAND_EDITOR_SHORTCUT, isExpandEditorShortcut } from "./composerInput";
+export { composerDrafts } from "./composerDrafts";

@@ -3,7 +3,7 @@
 import { useCallback, useRef, useState, type ReactNode } from "react";
 import { useTranslation } from "react-i18next";
 
-import type { Channel, User } from "../server/records";
+import type { Channel, Message, User } from "../server/records";
 import { open as openDialog } from "../shell/dialog";
 import type { Store } from "../widgets/createStore";
 import { AttachPreviewDialog } from "./AttachPreviewDialog";
@@ -25,6 +25,8 @@ export interface ChatAttachmentsOptions {
   scrollToEnd: () => void;
   /** False in a bot channel or while another window covers the view: no drop, no pick. */
   enabled: boolean;
+  /** The message the files answer, taken (and cleared) when they are sent. */
+  takeReplyTarget?: () => Message | null;
 }
 
 export interface ChatAttachments {
@@ -48,7 +50,7 @@ function errorText(error: unknown): string {
 const openFiles: OpenFiles = (options) => openDialog(options);
 
 export function useChatAttachments(options: ChatAttachmentsOptions): ChatAttachments {
-  const { channel, currentUser, busy, textSend, scrollToEnd, enabled } = options;
+  const { channel, currentUser, busy, textSend, scrollToEnd, enabled, takeReplyTarget } = options;
   const { t } = useTranslation();
   const [preview, setPreview] = useState<Preview | null>(null);
   const chooserRef = useRef<HTMLInputElement>(null);
@@ -114,7 +116,8 @@ export function useChatAttachments(options: ChatAttachmentsOptions): ChatAttachm
     const deps = createFileSendDeps({ channelId: target, textSend: { ...textSend, scrollToEnd }, busy });
     const sendCaption = (text: string) =>
       sendTextMessage(textSend, { channelId: target, text, replyTo: null, clientMsgId: crypto.randomUUID() });
-    sendAttachments(deps, items, caption, sendOriginal, null, sendCaption).catch((error: unknown) => {
+    const replyToId = takeReplyTarget?.()?.id ?? null;
+    sendAttachments(deps, items, caption, sendOriginal, replyToId, sendCaption).catch((error: unknown) => {
       console.error("Failed to send files:", error);
     });
   };

@@ -4,6 +4,7 @@
 // Every client message id the server saw lands in the screen hooks.
 import { useMemo, useRef, useState } from "react";
 
+import { createChatViewStore } from "../../../../web/conversation/chatViewStore";
 import { Composer } from "../../../../web/conversation/Composer";
 import { MessageRows } from "../../../../web/conversation";
 import type { RowCallbacks, RowContext } from "../../../../web/conversation";
@@ -47,6 +48,7 @@ export function ComposerScreen() {
   const latest = useRef(messages);
   latest.current = messages;
   const busy = useMemo(() => createSendBusyStore(), []);
+  const view = useMemo(() => createChatViewStore(), []);
   const [composerHeight, setComposerHeight] = useState(0);
 
   const textSend = useMemo<TextSendContext>(() => {
@@ -118,6 +120,7 @@ export function ComposerScreen() {
         currentUser={ME}
         busy={busy}
         textSend={textSend}
+        view={view}
         onPick={(kind) => logEvent(`pick ${kind}`)}
         onHeightChange={(height) => {
           screenHooks().results.composerHeight = height;
