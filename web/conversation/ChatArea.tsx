@@ -36,6 +36,7 @@ import { TYPING_ACTIVE_EXTRA_PX } from "./typing";
 import { TypingPill } from "./TypingPill";
 import { runningUploads } from "./uploadPipeline";
 import { useChatAttachments } from "./useChatAttachments";
+import { useMessageActions } from "./useMessageActions";
 import "./ChatArea.css";
 
 export type CallKind = "audio" | "video";
@@ -61,8 +62,6 @@ export interface ChatAreaProps {
   jumpToMessageId: string | null;
   onJumpConsumed: () => void;
 }
-
-const EMPTY_SET: ReadonlySet<string> = new Set();
 
 /** The retry's alerts, in the native message dialog. */
 function showRetryAlert(alert: RetryAlert): void {
@@ -238,6 +237,27 @@ export function ChatArea({ channel, currentUser, isNarrow, onBack, jumpToMessage
     [scroller, textSend, list, link, busy],
   );
 
+  // Message actions: the context menu, in-place edit, deletion, stars, pins and reactions.
+  const actions = useMessageActions({
+    view,
+    channel,
+    currentUser,
+    conversation,
+    list,
+    items,
+    pendingSends,
+    rpc: (method, params) => realtime.rpc(method, params),
+    deleteCachedMessage: (id) => app.services.cache.deleteCachedMessage(id),
+    jumpToMessage: callbacks.jumpToMessage,
+    retryPendingSend: callbacks.retryPendingSend,
+    cancelPendingSend: callbacks.cancelPendingSend,
+  });
+  const rowCallbacks = useMemo<RowCallbacks>(
+    () => ({ ...callbacks, applyReaction: actions.applyReaction, onContextMenu: actions.onContextMenu }),
+    [callbacks, actions.applyReaction, actions.onContextMenu],
+  );
+  const editingId = useStoreValue(view, (record) => record.editingId);
+
   const readMarks = listState?.readMarks;
   const pinnedMessages = listState?.pinnedMessages;
   const context = useMemo<RowContext>(
@@ -246,9 +266,9 @@ export function ChatArea({ channel, currentUser, isNarrow, onBack, jumpToMessage
       otherMemberCount: channel.members.filter((member) => member.user_id !== currentUser.id).length,
       readMarks: new Map(Object.entries(readMarks ?? {})),
       pinnedIds: new Set((pinnedMessages ?? []).map((message) => message.id)),
-      starredIds: EMPTY_SET,
+      starredIds: actions.starredIds,
     }),
-    [currentUser.id, channel.members, readMarks, pinnedMessages],
+    [currentUser.id, channel.members, readMarks, pinnedMessages, actions.starredIds],
   );
 
   // Opening at a message: once the first load is done and nothing loads.
@@ -289,6 +309,7 @@ export function ChatArea({ channel, currentUser, isNarrow, onBack, jumpToMessage
           <span className="chat-header-name">{channelDisplayName(channel, currentUser.id)}</span>
         </div>
       </div>
+      {actions.pinnedBar}
       <div className="chat-body">
         {listState !== undefined && (
           <ChatMessages
@@ -297,10 +318,12 @@ export function ChatArea({ channel, currentUser, isNarrow, onBack, jumpToMessage
             context={context}
             channelType={channel.type}
             botChannel={bot}
-            callbacks={callbacks}
+            callbacks={rowCallbacks}
             scroller={scroller}
             typingActive={typingActive}
             endSpace={(inputHeight ?? 0) + (typingActive ? TYPING_ACTIVE_EXTRA_PX : 0)}
+            editingId={editingId}
+            editArea={actions.editArea}
           />
         )}
         {/* Composer: who else is typing, above the composer. */}
@@ -319,6 +342,7 @@ export function ChatArea({ channel, currentUser, isNarrow, onBack, jumpToMessage
         onHeightChange={onHeightChange}
       />
       {attachments.layer}
+      {actions.layer}
     </div>
   );
 }

@@ -59,6 +59,7 @@ export class FakeChatServer {
   messages: WireMessage[];
   private readonly held = new Map<string, (() => void)[]>();
   private readonly holding = new Set<string>();
+  private readonly responders = new Map<string, (params: Record<string, unknown>) => unknown>();
   private socket: SocketLike | null = null;
 
   constructor(
@@ -83,6 +84,16 @@ export class FakeChatServer {
 
   callsOf(method: string): Record<string, unknown>[] {
     return this.calls.filter((call) => call.method === method).map((call) => call.params);
+  }
+
+  /** Answers `method` through `answer` from now on; a throw answers an error with its text. */
+  respond(method: string, answer: (params: Record<string, unknown>) => unknown): void {
+    this.responders.set(method, answer);
+  }
+
+  /** Sends a push frame to the page. */
+  push(frame: { type: string; payload: Record<string, unknown> }): void {
+    this.deliver(frame);
   }
 
   /** Adds a message at the end of the history and pushes it. */
@@ -145,7 +156,16 @@ export class FakeChatServer {
     }
     // A turn later, like a reply over the network.
     await new Promise((resolve) => setTimeout(resolve, 0));
-    this.deliver({ ns: "rpc", id, result: this.result(method, params) });
+    const responder = this.responders.get(method);
+    if (responder === undefined) {
+      this.deliver({ ns: "rpc", id, result: this.result(method, params) });
+      return;
+    }
+    try {
+      this.deliver({ ns: "rpc", id, result: responder(params) });
+    } catch (error) {
+      this.deliver({ ns: "rpc", id, error: { code: 500, message: String(error) } });
+    }
   }
 
   private result(method: string, params: Record<string, unknown>): unknown {
