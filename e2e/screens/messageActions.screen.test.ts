@@ -111,4 +111,40 @@ describe("message actions", () => {
       await screen.close();
     }
   });
+
+  it("deletes for everyone only the user's own, hides another's, and blocks a sender after the question", async () => {
+    const screen = await openScreen(browser(), "messageActions");
+    const { page } = screen;
+    const popupButtons = () =>
+      page.$$eval(".delete-confirm-popup button", (buttons) => buttons.map((button) => button.textContent));
+    try {
+      await openMenu(page, "#msg-m00030");
+      await page.click('.context-menu-item[data-action="delete"]');
+      expect(await page.textContent(".delete-confirm-title")).toBe("Delete message");
+      expect(await popupButtons()).toEqual(["Delete for me only", "Cancel"]);
+      await page.click(".delete-confirm-btn:not(.cancel):not(.danger)");
+      await page.waitForSelector("#msg-m00030", { state: "detached" });
+      expect(await page.$(".delete-confirm-overlay")).toBeNull();
+
+      await openMenu(page, OWN);
+      await page.click('.context-menu-item[data-action="delete"]');
+      expect(await popupButtons()).toEqual(["Delete for everyone", "Delete for me only", "Cancel"]);
+      await page.click(".delete-confirm-btn.danger");
+      await page.waitForSelector(OWN, { state: "detached" });
+      expect(await calls(page, "hideMessage")).toEqual([{ message_id: "m00030" }]);
+      expect(await calls(page, "deleteMessage")).toEqual([{ message_id: "m00029" }]);
+
+      await page.evaluate(() =>
+        window.addEventListener("halvoren:contactsChanged", () => window.__screen.log.push("contactsChanged")),
+      );
+      await openMenu(page, "#msg-m00026");
+      await page.click('.context-menu-item[data-action="block"]');
+      await page.click(".prompt-modal-actions button.danger");
+      await page.waitForFunction(() => window.__screen.log.includes("contactsChanged"));
+      expect(await calls(page, "blockUser")).toEqual([{ user_id: "u-bob" }]);
+      expect(screen.errors).toEqual([]);
+    } finally {
+      await screen.close();
+    }
+  });
 });
