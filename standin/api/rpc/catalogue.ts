@@ -3,6 +3,7 @@
 import { channelMethods } from "./channels.ts";
 import type { RpcHandlers } from "./core.ts";
 import { inviteMethods } from "./invites.ts";
+import { mediaMethods } from "./media.ts";
 import { messageMethods } from "./messages.ts";
 import { tenantMethods } from "./tenants.ts";
 import { userMethods } from "./users.ts";
@@ -13,4 +14,5 @@ export const METHODS: RpcHandlers = {
   ...channelMethods,
   ...messageMethods,
   ...inviteMethods,
+  ...mediaMethods,
 };
