@@ -37,6 +37,12 @@ import { TypingPill } from "./TypingPill";
 import { runningUploads } from "./uploadPipeline";
 import { useChatAttachments } from "./useChatAttachments";
 import { useMessageActions } from "./useMessageActions";
+import { createChannelGallery } from "./channelGallery";
+import { ForwardDialog } from "./ForwardDialog";
+import { forwardedMessageOf, FULLTEXT_FORWARD_EVENT, openFullTextWindow } from "./fullTextWindow";
+import { isInsideShell } from "../shell/core";
+import { listen } from "../shell/event";
+import { getCurrentWindow } from "../shell/window";
 import "./ChatArea.css";
 
 export type CallKind = "audio" | "video";
@@ -142,6 +148,35 @@ export function ChatArea({ channel, currentUser, isNarrow, onBack, jumpToMessage
     [app, conversation, link],
   );
 
+  // Forwarding and the gallery: "Forward" of the full-text window opens this
+  // view's forward dialog and brings the main window to the front; the
+  // gallery remembers the window this view opened last.
+  const forwardMessage = useStoreValue(view, (record) => record.forwardMessage);
+  const [gallery] = useState(() => createChannelGallery(realtime));
+  useEffect(() => {
+    if (!isInsideShell()) return;
+    let stop: (() => void) | null = null;
+    let live = true;
+    listen(FULLTEXT_FORWARD_EVENT, ({ payload }) => {
+      const message = forwardedMessageOf(payload);
+      if (message === null) return;
+      view.update({ forwardMessage: message });
+      getCurrentWindow()
+        .setFocus()
+        .catch(() => {});
+    }).then(
+      (unlisten) => {
+        if (live) stop = unlisten;
+        else unlisten();
+      },
+      (error: unknown) => console.error("[FullText] forward event not heard:", error),
+    );
+    return () => {
+      live = false;
+      stop?.();
+    };
+  }, [view]);
+
   const listState = useStoreValue(conversation.store, (record) => record.channels[channelId]);
   const pendingState = useStore(pendingSendStore.state);
   const pendingSends = useMemo(
@@ -199,7 +234,13 @@ export function ChatArea({ channel, currentUser, isNarrow, onBack, jumpToMessage
       jumpToMessage: (messageId) => void scroller.jumpToMessage(messageId),
       applyReaction: () => {},
       openProfile: () => {},
-      openFullTextWindow: () => {},
+      openFullTextWindow: (content, message, title) => void openFullTextWindow(content, message, title),
+      openGallery: (attachmentId) => {
+        const openId = link.channelId;
+        if (openId === null || view.get().selectionMode) return;
+        const loaded = link.conversation?.store.get().channels[openId]?.messages ?? [];
+        void gallery.open(openId, attachmentId, loaded);
+      },
       retryPendingSend: (item: RowItem) => {
         const card = isFileCard(item, link.pending);
         if (card === null) {
@@ -234,7 +275,7 @@ export function ChatArea({ channel, currentUser, isNarrow, onBack, jumpToMessage
         });
       },
     }),
-    [scroller, textSend, list, link, busy],
+    [scroller, textSend, list, link, busy, view, gallery],
   );
 
   // Message actions: the context menu, in-place edit, deletion, stars, pins and reactions.
@@ -343,6 +384,15 @@ export function ChatArea({ channel, currentUser, isNarrow, onBack, jumpToMessage
       />
       {attachments.layer}
       {actions.layer}
+      {/* The forward dialog, for the message the menu or the full-text window chose. */}
+      {forwardMessage !== null && (
+        <ForwardDialog
+          message={forwardMessage}
+          currentChannelId={channelId}
+          currentUserId={currentUser.id}
+          onClose={() => view.update({ forwardMessage: null })}
+        />
+      )}
     </div>
   );
 }

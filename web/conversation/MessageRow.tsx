@@ -22,6 +22,8 @@ export interface RowCallbacks {
   applyReaction: (message: RowItem, emoji: string) => void;
   openProfile: (user: User) => void;
   openFullTextWindow: ContentContext["openFullTextWindow"];
+  /** A picture or video of a message was clicked: the gallery opens at it. */
+  openGallery?: ContentContext["openGallery"];
   retryPendingSend: (item: RowItem) => void;
   cancelPendingSend: (item: RowItem) => void;
   onContextMenu?: (event: MouseEvent, message: RowItem) => void;
@@ -172,6 +174,7 @@ export function MessageRow({
     t,
     selectionMode,
     openFullTextWindow: callbacks.openFullTextWindow,
+    openGallery: callbacks.openGallery,
     retryPendingSend: callbacks.retryPendingSend,
     cancelPendingSend: callbacks.cancelPendingSend,
     editArea,

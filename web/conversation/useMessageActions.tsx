@@ -14,6 +14,7 @@ import type { ChatViewStore } from "./chatViewStore";
 import { copyTextToClipboard } from "./clipboard";
 import type { Conversation } from "./conversationStore";
 import { DeleteConfirmPopup } from "./DeleteConfirmPopup";
+import { canForward, storageBase } from "./forwardFiles";
 import { laterPart } from "./laterParts";
 import {
   applyReaction,
@@ -60,11 +61,6 @@ export interface MessageActions {
   pinnedBar: ReactNode;
   /** The menu, the delete question and the dialogs, drawn over the view. */
   layer: ReactNode;
-}
-
-/** Something to forward: a file, or a text that is not blank. */
-function hasForwardable(message: Message): boolean {
-  return message.attachments.length > 0 || message.content.trim() !== "";
 }
 
 /** The bubble's content width, to keep the bubble as wide while its text is edited. */
@@ -247,7 +243,7 @@ export function useMessageActions(options: MessageActionsOptions): MessageAction
           canPin: listState?.canPin ?? false,
           pinned: pinnedIds.has(menuItem.id),
           starred: starredIds.has(menuItem.id),
-          forwardable: hasForwardable(menuItem),
+          forwardable: canForward(menuItem, storageBase()),
           reportAvailable: ReportModal !== null,
           retryable: pendingSends.some(
             (send) => send.clientMsgId === menuItem.pending?.clientMsgId && send.status === "failed",

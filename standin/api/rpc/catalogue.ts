@@ -3,6 +3,7 @@
 import { channelMethods } from "./channels.ts";
 import type { RpcHandlers } from "./core.ts";
 import { inviteMethods } from "./invites.ts";
+import { mediaMethods } from "./media.ts";
 import { messageMethods } from "./messages.ts";
 import { starMethods } from "./stars.ts";
 import { safetyMethods } from "./safety.ts";
@@ -17,4 +18,5 @@ export const METHODS: RpcHandlers = {
   ...inviteMethods,
   ...starMethods,
   ...safetyMethods,
+  ...mediaMethods,
 };
