@@ -130,6 +130,14 @@ export function useMessageActions(options: MessageActionsOptions): MessageAction
     setEditText("");
     view.update({ editingId: null });
   }, [view]);
+  // A message deleted while it was edited takes its edit with it.
+  const editingId = viewState.editingId;
+  const editedListed = editingId === null || items.some((item) => item.id === editingId);
+  useEffect(() => {
+    // The next edit starts from its own message's text.
+    if (!editedListed) view.update({ editingId: null });
+  }, [editedListed, view]);
+
   const onSaveEdit = useCallback(() => {
     const id = view.get().editingId;
     if (id === null || editText.trim() === "") return;
