@@ -4,6 +4,7 @@ import type { Message } from "../server/records";
 import { RpcError } from "../server/rpcCatalogue";
 import { createStore } from "../widgets/createStore";
 import {
+  applyReaction,
   deleteMessages,
   deleteRequestFor,
   saveEdit,
@@ -145,12 +146,25 @@ describe("togglePinnedMessage", () => {
     expect(setPinned).not.toHaveBeenCalled();
   });
 
-  it("takes the answer's list, an empty one when it has none", async () => {
+  it("takes the answer's list; an answer without one changes nothing", async () => {
+    vi.spyOn(console, "warn").mockImplementation(() => {});
     const setPinned = vi.fn();
     const deps = { isPinned: () => false, setPinned, pinRefused: () => {} };
     await togglePinnedMessage("m0001", { ...deps, rpc: server({ pinMessage: () => ({ pinned: [msg(1)] }) }).rpc });
+    await togglePinnedMessage("m0001", { ...deps, rpc: server({ pinMessage: () => ({ pinned: [] }) }).rpc });
     await togglePinnedMessage("m0001", { ...deps, rpc: server({ pinMessage: () => ({}) }).rpc });
     expect(setPinned.mock.calls.map(([list]) => (list as Message[]).map((m) => m.id))).toEqual([["m0001"], []]);
+  });
+});
+
+describe("applyReaction", () => {
+  it("replaces the reactions with the answer's; an answer without them changes nothing", async () => {
+    vi.spyOn(console, "warn").mockImplementation(() => {});
+    const setReactions = vi.fn();
+    const reactions = [{ emoji: "👍", count: 1, user_ids: [ME] }];
+    await applyReaction("m0001", "👍", server({ toggleReaction: () => ({ reactions }) }).rpc, setReactions);
+    await applyReaction("m0001", "👍", server({ toggleReaction: () => ({}) }).rpc, setReactions);
+    expect(setReactions.mock.calls).toEqual([["m0001", reactions]]);
   });
 });
 

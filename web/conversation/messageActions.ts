@@ -131,6 +131,11 @@ export async function togglePinnedMessage(messageId: string, deps: PinDeps): Pro
   const unpinning = deps.isPinned(messageId);
   try {
     const answer = await deps.rpc(unpinning ? "unpinMessage" : "pinMessage", { message_id: messageId });
+    // An answer without its list says nothing of the pins: the bar keeps what it shows.
+    if (!Array.isArray(answer.pinned)) {
+      console.warn("[Pin] the answer carried no pinned list:", messageId);
+      return;
+    }
     deps.setPinned(readMessages(answer.pinned));
   } catch (error) {
     console.error("[Pin] the pinned list could not be changed:", messageId, error);
@@ -147,8 +152,15 @@ export async function applyReaction(
   try {
     const answer = await rpc("toggleReaction", { message_id: messageId, emoji });
     const raw: unknown = answer.reactions;
-    const reactions = Array.isArray(raw) ? raw.map(normalizeReaction).filter((reaction) => reaction !== null) : [];
-    setReactions(messageId, reactions);
+    // An answer without its list leaves the chips as they are; the reaction push corrects them.
+    if (!Array.isArray(raw)) {
+      console.warn("[Reaction] the answer carried no reactions:", messageId);
+      return;
+    }
+    setReactions(
+      messageId,
+      raw.map(normalizeReaction).filter((reaction) => reaction !== null),
+    );
   } catch (error) {
     console.error("[Reaction] the reaction could not be changed:", messageId, error);
   }
