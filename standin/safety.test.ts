@@ -25,7 +25,15 @@ async function send(content: string): Promise<string> {
 
 describe("the pin limit", () => {
   it("refuses a pin beyond the limit and takes one again after an unpin; pinning a pinned one again is no new pin", async () => {
-    standins.control.setPinLimit(2);
+    // Through the control server, as a test in another process sets it.
+    const set = (limit: unknown) =>
+      fetch(`${standins.urls.control}/pin-limit`, {
+        method: "POST",
+        headers: { "Content-Type": "application/json" },
+        body: JSON.stringify({ limit }),
+      });
+    expect((await set(-1)).status).toBe(400);
+    expect((await set(2)).status).toBe(200);
     const [first, second, third] = [await send("pin 1"), await send("pin 2"), await send("pin 3")];
     await socket.request("pinMessage", { message_id: first });
     await socket.request("pinMessage", { message_id: second });
