@@ -99,8 +99,9 @@ describe("message actions", () => {
       // The menu pins again; the check mark follows the list.
       await openMenu(page, "#msg-m00008");
       expect(await page.textContent('.context-menu-item[data-action="pin"]')).toBe("Pin✓");
-      await page.keyboard.press("Escape");
-      await page.mouse.click(5, 5);
+      // A resize of the window closes the menu, as any click does.
+      await page.setViewportSize({ width: 990, height: 700 });
+      await page.waitForSelector(".context-menu", { state: "detached" });
       await openMenu(page, "#msg-m00011");
       await page.click('.context-menu-item[data-action="pin"]');
       await page.waitForSelector(".pinned-bar-count");
