@@ -21,6 +21,7 @@ import { publishFontFixtures } from "./storage/fontFixtures.ts";
 import { publishBackgrounds } from "./storage/backgrounds.ts";
 import { createStorageServer } from "./storage/server.ts";
 import { addGroupChannels } from "./world/groups.ts";
+import { safetyOf } from "./world/safety.ts";
 import { SEED, seedWorld } from "./world/seed.ts";
 import { isPersonalTenant } from "./world/world.ts";
 import type { World } from "./world/world.ts";
@@ -166,6 +167,9 @@ export async function startStandins(overrides: StartOptions = {}): Promise<Stand
       },
       setChannelBoardStats: (channelId, boardCount, articleCount) =>
         world.boardStats.set(channelId.toLowerCase(), { board_count: boardCount, article_count: articleCount }),
+      setPinLimit: (limit) => {
+        safetyOf(world).pinLimit = limit;
+      },
       readLog: (afterSeq) => log.since(afterSeq),
       clearLog: () => log.clear(),
     };

@@ -33,7 +33,7 @@ describe("typing", () => {
       const push = (userId: string, nickname: string) =>
         page.evaluate(
           ([user_id, nickname]) =>
-            window.__chat?.server.pushFrame({
+            window.__chat?.server.push({
               type: "typing",
               payload: { channel_id: "c-chat", user_id, nickname, is_typing: true },
             }),

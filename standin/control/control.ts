@@ -91,6 +91,8 @@ export interface StandinControl {
   addGroupChannels(count: number, tenantId?: Uuid): Uuid[];
   /** Sets the board and post counts `getChannelBoardStats` answers for a channel (0 and 0 until set). */
   setChannelBoardStats(channelId: Uuid, boardCount: number, articleCount: number): void;
+  /** How many pinned messages a channel may hold; a pin beyond it is refused (409, reason "pin_limit"). */
+  setPinLimit(limit: number): void;
   readLog(afterSeq?: number): LogEntry[];
   clearLog(): void;
 }

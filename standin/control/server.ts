@@ -199,6 +199,12 @@ export function createControlServer(control: StandinControl): http.Server {
       control.setChannelBoardStats(text(body, "channel_id"), boards, articles);
       return {};
     },
+    "POST /pin-limit": (body) => {
+      const limit = integerIn(body, "limit", 0, 10_000);
+      if (limit === undefined) throw new HttpError(400, "invalid_request", "limit is required");
+      control.setPinLimit(limit);
+      return {};
+    },
     "POST /release": (body) => {
       const release: Record<string, string> = {};
       for (const key of ["version", "min_version", "update_message", "update_url"]) {

@@ -40,6 +40,13 @@ import { useEscapeOrder } from "./useEscapeOrder";
 import { useChatAttachments } from "./useChatAttachments";
 import { useComposerMedia } from "./useComposerMedia";
 import { useSchedule } from "./useSchedule";
+import { useMessageActions } from "./useMessageActions";
+import { createChannelGallery } from "./channelGallery";
+import { ForwardDialog } from "./ForwardDialog";
+import { forwardedMessageOf, FULLTEXT_FORWARD_EVENT, openFullTextWindow } from "./fullTextWindow";
+import { isInsideShell } from "../shell/core";
+import { listen } from "../shell/event";
+import { getCurrentWindow } from "../shell/window";
 import "./ChatArea.css";
 
 export type CallKind = "audio" | "video";
@@ -67,8 +74,6 @@ export interface ChatAreaProps {
   /** The view's shared record when the host keeps it; the view makes its own otherwise. */
   view?: ChatViewStore;
 }
-
-const EMPTY_SET: ReadonlySet<string> = new Set();
 
 /** The retry's alerts, in the native message dialog. */
 function showRetryAlert(alert: RetryAlert): void {
@@ -159,6 +164,35 @@ export function ChatArea({
     [app, conversation, link],
   );
 
+  // Forwarding and the gallery: "Forward" of the full-text window opens this
+  // view's forward dialog and brings the main window to the front; the
+  // gallery remembers the window this view opened last.
+  const forwardMessage = useStoreValue(view, (record) => record.forwardMessage);
+  const [gallery] = useState(() => createChannelGallery(realtime));
+  useEffect(() => {
+    if (!isInsideShell()) return;
+    let stop: (() => void) | null = null;
+    let live = true;
+    listen(FULLTEXT_FORWARD_EVENT, ({ payload }) => {
+      const message = forwardedMessageOf(payload);
+      if (message === null) return;
+      view.update({ forwardMessage: message });
+      getCurrentWindow()
+        .setFocus()
+        .catch(() => {});
+    }).then(
+      (unlisten) => {
+        if (live) stop = unlisten;
+        else unlisten();
+      },
+      (error: unknown) => console.error("[FullText] forward event not heard:", error),
+    );
+    return () => {
+      live = false;
+      stop?.();
+    };
+  }, [view]);
+
   const listState = useStoreValue(conversation.store, (record) => record.channels[channelId]);
   const pendingState = useStore(pendingSendStore.state);
   const pendingSends = useMemo(
@@ -217,7 +251,13 @@ export function ChatArea({
       jumpToMessage: (messageId) => void scroller.jumpToMessage(messageId),
       applyReaction: () => {},
       openProfile: () => {},
-      openFullTextWindow: () => {},
+      openFullTextWindow: (content, message, title) => void openFullTextWindow(content, message, title),
+      openGallery: (attachmentId) => {
+        const openId = link.channelId;
+        if (openId === null || view.get().selectionMode) return;
+        const loaded = link.conversation?.store.get().channels[openId]?.messages ?? [];
+        void gallery.open(openId, attachmentId, loaded);
+      },
       retryPendingSend: (item: RowItem) => {
         const card = isFileCard(item, link.pending);
         if (card === null) {
@@ -252,8 +292,29 @@ export function ChatArea({
         });
       },
     }),
-    [scroller, textSend, list, link, busy],
+    [scroller, textSend, list, link, busy, view, gallery],
   );
+
+  // Message actions: the context menu, in-place edit, deletion, stars, pins and reactions.
+  const actions = useMessageActions({
+    view,
+    channel,
+    currentUser,
+    conversation,
+    list,
+    items,
+    pendingSends,
+    rpc: (method, params) => realtime.rpc(method, params),
+    deleteCachedMessage: (id) => app.services.cache.deleteCachedMessage(id),
+    jumpToMessage: callbacks.jumpToMessage,
+    retryPendingSend: callbacks.retryPendingSend,
+    cancelPendingSend: callbacks.cancelPendingSend,
+  });
+  const rowCallbacks = useMemo<RowCallbacks>(
+    () => ({ ...callbacks, applyReaction: actions.applyReaction, onContextMenu: actions.onContextMenu }),
+    [callbacks, actions.applyReaction, actions.onContextMenu],
+  );
+  const editingId = useStoreValue(view, (record) => record.editingId);
 
   const readMarks = listState?.readMarks;
   const pinnedMessages = listState?.pinnedMessages;
@@ -263,9 +324,9 @@ export function ChatArea({
       otherMemberCount: channel.members.filter((member) => member.user_id !== currentUser.id).length,
       readMarks: new Map(Object.entries(readMarks ?? {})),
       pinnedIds: new Set((pinnedMessages ?? []).map((message) => message.id)),
-      starredIds: EMPTY_SET,
+      starredIds: actions.starredIds,
     }),
-    [currentUser.id, channel.members, readMarks, pinnedMessages],
+    [currentUser.id, channel.members, readMarks, pinnedMessages, actions.starredIds],
   );
 
   // Opening at a message: once the first load is done and nothing loads.
@@ -330,6 +391,7 @@ export function ChatArea({
           onOpenResult={openSearchResult}
         />
       )}
+      {actions.pinnedBar}
       <div className="chat-body">
         {listState !== undefined && (
           <ChatMessages
@@ -338,11 +400,13 @@ export function ChatArea({
             context={context}
             channelType={channel.type}
             botChannel={bot}
-            callbacks={callbacks}
+            callbacks={rowCallbacks}
             scroller={scroller}
             typingActive={typingActive}
             endSpace={(inputHeight ?? 0) + (typingActive ? TYPING_ACTIVE_EXTRA_PX : 0)}
             view={view}
+            editingId={editingId}
+            editArea={actions.editArea}
           />
         )}
         {/* Composer: who else is typing, above the composer. */}
@@ -365,6 +429,16 @@ export function ChatArea({
       {selectionMode && <SelectionBar view={view} items={items} userId={currentUser.id} />}
       {attachments.layer}
       {schedule.layer}
+      {actions.layer}
+      {/* The forward dialog, for the message the menu or the full-text window chose. */}
+      {forwardMessage !== null && (
+        <ForwardDialog
+          message={forwardMessage}
+          currentChannelId={channelId}
+          currentUserId={currentUser.id}
+          onClose={() => view.update({ forwardMessage: null })}
+        />
+      )}
     </div>
   );
 }

@@ -3,7 +3,7 @@
 // thousand loaded messages cost what fifty do), the older-page pill, and
 // the scroll-to-bottom button with its new-message counter.
 import clsx from "clsx";
-import { memo, useCallback, useEffect, useLayoutEffect, useMemo, useRef, type PointerEvent } from "react";
+import { memo, useCallback, useEffect, useLayoutEffect, useMemo, useRef, type PointerEvent, type ReactNode } from "react";
 import { useTranslation } from "react-i18next";
 
 import { useStore, useStoreValue } from "../widgets/createStore";
@@ -41,6 +41,9 @@ export interface ChatMessagesProps {
   stickerPanelOpen?: boolean;
   /** The view's shared record: selection mode and the selected rows. */
   view: ChatViewStore;
+  /** The message edited in place and its editor. */
+  editingId?: string | null;
+  editArea?: ReactNode;
 }
 
 interface ChatRowProps {
@@ -56,6 +59,8 @@ interface ChatRowProps {
   selectionMode: boolean;
   selected: boolean;
   onPointerDown: (event: PointerEvent) => void;
+  /** The in-place editor, given only to the row being edited. */
+  editArea?: ReactNode;
 }
 
 // Rows re-render only when their own item, neighbours or marks change, not on every scroll step.
@@ -72,6 +77,7 @@ const ChatRow = memo(function ChatRow({
   selectionMode,
   selected,
   onPointerDown,
+  editArea,
 }: ChatRowProps) {
   const { t } = useTranslation();
   // The facts read only this row and its neighbours, which are in the props.
@@ -90,6 +96,8 @@ const ChatRow = memo(function ChatRow({
         highlighted={highlighted}
         selectionMode={selectionMode}
         selected={selected}
+        editing={editArea !== undefined}
+        editArea={editArea}
       />
     </div>
   );
@@ -107,6 +115,8 @@ export function ChatMessages({
   endSpace,
   stickerPanelOpen = false,
   view: chatView,
+  editingId = null,
+  editArea,
 }: ChatMessagesProps) {
   const { t } = useTranslation();
   const list = useRef<VirtualListHandle>(null);
@@ -170,6 +180,7 @@ export function ChatMessages({
         selectionMode={selectionMode}
         selected={selectedIds.has(item.id)}
         onPointerDown={onRowPointerDown}
+        editArea={item.id === editingId ? editArea : undefined}
       />
     );
   };

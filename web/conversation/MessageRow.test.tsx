@@ -64,6 +64,7 @@ function callbacks(): Spies {
     applyReaction: vi.fn<RowCallbacks["applyReaction"]>(),
     openProfile: vi.fn<RowCallbacks["openProfile"]>(),
     openFullTextWindow: vi.fn<RowCallbacks["openFullTextWindow"]>(),
+    openGallery: vi.fn<NonNullable<RowCallbacks["openGallery"]>>(),
     retryPendingSend: vi.fn<RowCallbacks["retryPendingSend"]>(),
     cancelPendingSend: vi.fn<RowCallbacks["cancelPendingSend"]>(),
     onContextMenu: vi.fn<NonNullable<RowCallbacks["onContextMenu"]>>(),
@@ -278,4 +279,20 @@ describe("row parts", () => {
       if (calls > 0) expect(handlers.openFullTextWindow).toHaveBeenCalledWith("long text", long, "Message");
     },
   );
+
+  it.each([
+    { name: "a picture opens the gallery at it", type: "image", selecting: false, opened: [["p.jpg"]] },
+    { name: "a video opens the gallery at it", type: "video", selecting: false, opened: [["p.jpg"]] },
+    { name: "in selection mode a picture opens nothing", type: "image", selecting: true, opened: [] },
+    { name: "a file is no gallery item", type: "file", selecting: false, opened: [] },
+  ])("$name", ({ type, selecting, opened }) => {
+    const media = { ...file("p.jpg"), type, mime_type: type === "file" ? "application/pdf" : `${type}/x` };
+    const { container, handlers } = show(
+      [msg({ type: type === "file" ? "file" : type, content: "", attachments: [media] })],
+      callbacks(),
+      selecting ? { selectedIds: new Set() } : {},
+    );
+    click(one(".attachment-file-name", container));
+    expect(handlers.openGallery.mock.calls).toEqual(opened);
+  });
 });

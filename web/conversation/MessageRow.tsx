@@ -2,7 +2,7 @@
 // bubble with sender line, reply quote and content, the time column, and
 // the reaction chips under it. Every decision comes from the row facts.
 import clsx from "clsx";
-import type { MouseEvent } from "react";
+import type { MouseEvent, ReactNode } from "react";
 import { useTranslation } from "react-i18next";
 
 import type { User } from "../server/records";
@@ -22,6 +22,8 @@ export interface RowCallbacks {
   applyReaction: (message: RowItem, emoji: string) => void;
   openProfile: (user: User) => void;
   openFullTextWindow: ContentContext["openFullTextWindow"];
+  /** A picture or video of a message was clicked: the gallery opens at it. */
+  openGallery?: ContentContext["openGallery"];
   retryPendingSend: (item: RowItem) => void;
   cancelPendingSend: (item: RowItem) => void;
   onContextMenu?: (event: MouseEvent, message: RowItem) => void;
@@ -35,6 +37,8 @@ export interface MessageRowProps {
   botChannel: boolean;
   callbacks: RowCallbacks;
   editing?: boolean;
+  /** The in-place editor shown in the bubble while `editing`. */
+  editArea?: ReactNode;
   highlighted?: boolean;
   /** Selection mode of the list; items being sent are never selectable. */
   selectionMode?: boolean;
@@ -156,6 +160,7 @@ export function MessageRow({
   botChannel,
   callbacks,
   editing = false,
+  editArea,
   highlighted = false,
   selectionMode = false,
   selected = false,
@@ -169,8 +174,10 @@ export function MessageRow({
     t,
     selectionMode,
     openFullTextWindow: callbacks.openFullTextWindow,
+    openGallery: callbacks.openGallery,
     retryPendingSend: callbacks.retryPendingSend,
     cancelPendingSend: callbacks.cancelPendingSend,
+    editArea,
   });
 
   return (

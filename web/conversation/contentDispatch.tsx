@@ -7,6 +7,8 @@
 import type { TFunction } from "i18next";
 import type { ReactNode } from "react";
 
+import type { Attachment } from "../server/records";
+import { isGalleryMedia } from "./channelGallery";
 import { ClampedMessageText } from "./ClampedMessageText";
 import { PendingFileCard } from "./MessageRowPendingCard";
 import type { RowItem } from "./messageRows";
@@ -15,6 +17,8 @@ export interface ContentContext {
   t: TFunction;
   selectionMode: boolean;
   openFullTextWindow: (content: string, message: RowItem, title: string) => void;
+  /** Opens the gallery at the attachment (pictures and videos). */
+  openGallery?: (attachmentId: string) => void;
   retryPendingSend: (item: RowItem) => void;
   cancelPendingSend: (item: RowItem) => void;
   /** The in-place editor of this message, while it is edited. */
@@ -53,15 +57,34 @@ function noteUnknownType(message: RowItem): void {
 
 const isPendingFile = (message: RowItem) => message.pending !== undefined && message.type !== "text";
 
+function galleryOpener(message: RowItem, attachment: Attachment, context: ContentContext): (() => void) | null {
+  const open = context.openGallery;
+  if (open === undefined || message.pending !== undefined || attachment.id === "" || !isGalleryMedia(attachment))
+    return null;
+  return () => {
+    if (!context.selectionMode) open(attachment.id);
+  };
+}
+
 function attachmentsBlock(message: RowItem, context: ContentContext): ReactNode {
   if (message.attachments.length === 0) return null;
   return (
     <div className="message-attachments">
-      {message.attachments.map((attachment, index) => (
-        <div key={attachment.id === "" ? index : attachment.id} className="attachment-file-name">
-          {attachment.filename === "" ? context.t("common.file") : attachment.filename}
-        </div>
-      ))}
+      {message.attachments.map((attachment, index) => {
+        const name = attachment.filename === "" ? context.t("common.file") : attachment.filename;
+        const key = attachment.id === "" ? index : attachment.id;
+        // Pictures and videos of a stored message open the gallery (not while selecting).
+        const opens = galleryOpener(message, attachment, context);
+        return opens === null ? (
+          <div key={key} className="attachment-file-name">
+            {name}
+          </div>
+        ) : (
+          <button key={key} type="button" className="attachment-file-name attachment-media-open" onClick={opens}>
+            {name}
+          </button>
+        );
+      })}
     </div>
   );
 }

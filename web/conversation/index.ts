@@ -51,3 +51,4 @@ export { LargeTextEditor } from "./LargeTextEditor";
 export type { LargeTextEditorProps } from "./LargeTextEditor";
 export { EXPAND_EDITOR_SHORTCUT, isExpandEditorShortcut } from "./composerInput";
 export { composerDrafts } from "./composerDrafts";
+export { copyTextToClipboard } from "./clipboard";

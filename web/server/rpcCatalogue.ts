@@ -151,7 +151,11 @@ export type SendMessageParams =
       metadata: { title: string; items: string[]; anyone_can_edit?: true };
     }
   /** A forward: the original type when it has files, else "text". */
-  | { channel_id: Uuid; type: MessageType; content: string; files?: OutgoingFile[]; metadata: { forwarded: true } };
+  | { channel_id: Uuid; type: MessageType; content: string; files?: ForwardedFile[]; metadata: { forwarded: true } };
+
+/** A file sent on with a forward: its sizes and duration only where the original has them. */
+export type ForwardedFile = Pick<OutgoingFile, "url" | "file_name"> &
+  Partial<Pick<OutgoingFile, "width" | "height" | "file_size" | "duration" | "thumbnail_url">>;
 
 export type GetBoardArticlesParams = {
   offset: number;

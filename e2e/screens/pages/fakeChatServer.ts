@@ -64,6 +64,7 @@ export class FakeChatServer {
   messages: WireMessage[];
   private readonly held = new Map<string, (() => void)[]>();
   private readonly holding = new Set<string>();
+  private readonly responders = new Map<string, (params: Record<string, unknown>) => unknown>();
   private socket: SocketLike | null = null;
   private readonly fixed = new Map<string, FakeAnswer>();
 
@@ -96,8 +97,13 @@ export class FakeChatServer {
     return this.calls.filter((call) => call.method === method).map((call) => call.params);
   }
 
-  /** Pushes any frame, as the server would. */
-  pushFrame(frame: { type: string; payload: unknown }): void {
+  /** Answers `method` through `answer` from now on; a throw answers an error with its text. */
+  respond(method: string, answer: (params: Record<string, unknown>) => unknown): void {
+    this.responders.set(method, answer);
+  }
+
+  /** Sends a push frame to the page, as the server would. */
+  push(frame: { type: string; payload: unknown }): void {
     this.deliver(frame);
   }
 
@@ -165,8 +171,21 @@ export class FakeChatServer {
     // A turn later, like a reply over the network.
     await new Promise((resolve) => setTimeout(resolve, 0));
     const fixed = this.fixed.get(method);
-    if (fixed !== undefined && "error" in fixed) this.deliver({ ns: "rpc", id, error: fixed.error });
-    else this.deliver({ ns: "rpc", id, result: fixed === undefined ? this.result(method, params) : fixed.result });
+    if (fixed !== undefined) {
+      if ("error" in fixed) this.deliver({ ns: "rpc", id, error: fixed.error });
+      else this.deliver({ ns: "rpc", id, result: fixed.result });
+      return;
+    }
+    const responder = this.responders.get(method);
+    if (responder === undefined) {
+      this.deliver({ ns: "rpc", id, result: this.result(method, params) });
+      return;
+    }
+    try {
+      this.deliver({ ns: "rpc", id, result: responder(params) });
+    } catch (error) {
+      this.deliver({ ns: "rpc", id, error: { code: 500, message: String(error) } });
+    }
   }
 
   private result(method: string, params: Record<string, unknown>): unknown {

@@ -10,6 +10,7 @@ import { CropScreen } from "./screens/CropScreen";
 import { DialogsScreen } from "./screens/DialogsScreen";
 import { EmptyScreen } from "./screens/EmptyScreen";
 import { IdentityScreen } from "./screens/IdentityScreen";
+import { MessageActionsScreen } from "./screens/MessageActionsScreen";
 import { MessageRowsScreen } from "./screens/MessageRowsScreen";
 import { PullToRefreshScreen } from "./screens/PullToRefreshScreen";
 import { UpdatePromptsScreen } from "./screens/UpdatePromptsScreen";
@@ -43,4 +44,5 @@ export const SCREENS: Record<string, ComponentType> = {
   selection: SelectionScreen,
   schedule: ScheduleScreen,
   chatHeader: ChatHeaderScreen,
+  messageActions: MessageActionsScreen,
 };

@@ -5,9 +5,11 @@ import { channelMethods } from "./channels.ts";
 import type { RpcHandlers } from "./core.ts";
 import { friendMethods } from "./friends.ts";
 import { inviteMethods } from "./invites.ts";
+import { mediaMethods } from "./media.ts";
 import { messageMethods } from "./messages.ts";
 import { starMethods } from "./stars.ts";
 import { scheduledMethods } from "./scheduled.ts";
+import { safetyMethods } from "./safety.ts";
 import { tenantMethods } from "./tenants.ts";
 import { userMethods } from "./users.ts";
 
@@ -21,4 +23,6 @@ export const METHODS: RpcHandlers = {
   ...scheduledMethods,
   ...friendMethods,
   ...channelBoardMethods,
+  ...safetyMethods,
+  ...mediaMethods,
 };

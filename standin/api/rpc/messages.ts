@@ -3,6 +3,7 @@
 // and pushes nothing again.
 import { randomUUID } from "node:crypto";
 import type { Attachment, Message, Uuid } from "../../records.ts";
+import { safetyOf } from "../../world/safety.ts";
 import { messageView, messageViewFor, reactionsView } from "../../world/views.ts";
 import { isPersonalTenant } from "../../world/world.ts";
 import type { ChannelRow, MessageRow } from "../../world/world.ts";
@@ -297,6 +298,9 @@ function pinnedList(ctx: RpcContext, channel: ChannelRow): Message[] {
 
 function setPinned(ctx: RpcContext, params: Params, pinned: boolean): { pinned: Message[] } {
   const { message, channel } = memberMessage(ctx, params.id("message_id"));
+  const limit = safetyOf(ctx.world).pinLimit;
+  if (pinned && !channel.pinned.includes(message.id) && channel.pinned.length >= limit)
+    throw new RpcFault(409, `a channel holds at most ${limit} pinned messages`, "pin_limit");
   channel.pinned = channel.pinned.filter((id) => id !== message.id);
   if (pinned) channel.pinned.unshift(message.id);
   const list = pinnedList(ctx, channel);
