@@ -3,7 +3,16 @@
 // thousand loaded messages cost what fifty do), the older-page pill, and
 // the scroll-to-bottom button with its new-message counter.
 import clsx from "clsx";
-import { memo, useCallback, useEffect, useLayoutEffect, useMemo, useRef, type PointerEvent, type ReactNode } from "react";
+import {
+  memo,
+  useCallback,
+  useEffect,
+  useLayoutEffect,
+  useMemo,
+  useRef,
+  type PointerEvent,
+  type ReactNode,
+} from "react";
 import { useTranslation } from "react-i18next";
 
 import { useStore, useStoreValue } from "../widgets/createStore";
