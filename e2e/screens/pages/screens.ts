@@ -8,6 +8,7 @@ import { ComposerScreen } from "./screens/ComposerScreen";
 import { CropScreen } from "./screens/CropScreen";
 import { DialogsScreen } from "./screens/DialogsScreen";
 import { EmptyScreen } from "./screens/EmptyScreen";
+import { GalleryScreen } from "./screens/GalleryScreen";
 import { IdentityScreen } from "./screens/IdentityScreen";
 import { MessageRowsScreen } from "./screens/MessageRowsScreen";
 import { PullToRefreshScreen } from "./screens/PullToRefreshScreen";
@@ -35,4 +36,5 @@ export const SCREENS: Record<string, ComponentType> = {
   attachPreview: AttachPreviewScreen,
   chatArea: ChatAreaScreen,
   composer: ComposerScreen,
+  gallery: GalleryScreen,
 };
