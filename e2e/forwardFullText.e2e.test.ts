@@ -226,6 +226,30 @@ describe("the full-text window", () => {
   });
 });
 
+describe("a full-text window without its hand-over", () => {
+  it.each([
+    { name: "none stored", stored: null },
+    { name: "one that is not JSON", stored: "{content: oops" },
+    { name: "one without its message", stored: JSON.stringify({ content: "text only" }) },
+  ])("closes itself: $name", async ({ stored }) => {
+    await driven.executeSync(
+      `if (arguments[0] === null) localStorage.removeItem("fulltext_data");
+       else localStorage.setItem("fulltext_data", arguments[0]);`,
+      [stored],
+    );
+    await invokeOk(driven, "plugin:webview|create_webview_window", {
+      options: { label: "fulltext", url: "index.html#fulltext", title: "Message", width: 560, height: 640 },
+    });
+    await waitFor(
+      async () => {
+        const labels = (await invokeOk(driven, "plugin:window|get_all_windows")) as string[];
+        return labels.length === 1 ? labels : null;
+      },
+      { timeoutMs: 15_000, what: "the window closing itself" },
+    );
+  });
+});
+
 describe("forwarding", () => {
   it("sends a photo message's storage paths with its type, caption and the forwarded mark", async () => {
     const record = messageView(standins.world, photos) as unknown as Json;

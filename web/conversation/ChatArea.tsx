@@ -35,6 +35,7 @@ import { runningUploads } from "./uploadPipeline";
 import { useChatAttachments } from "./useChatAttachments";
 import { createChannelGallery } from "./channelGallery";
 import { ForwardDialog } from "./ForwardDialog";
+import { canForward, storageBase } from "./forwardFiles";
 import { forwardedMessageOf, FULLTEXT_FORWARD_EVENT, openFullTextWindow } from "./fullTextWindow";
 import { isInsideShell } from "../shell/core";
 import { listen } from "../shell/event";
@@ -157,7 +158,7 @@ export function ChatArea({ channel, currentUser, isNarrow, onBack, jumpToMessage
     let live = true;
     listen(FULLTEXT_FORWARD_EVENT, ({ payload }) => {
       const message = forwardedMessageOf(payload);
-      if (message === null) return;
+      if (message === null || !canForward(message, storageBase())) return;
       view.update({ forwardMessage: message });
       getCurrentWindow()
         .setFocus()
