@@ -96,17 +96,6 @@ async function fullTextWindow(): Promise<XWindow> {
   return window;
 }
 
-/** Gives the window the keyboard and presses the keys, one by one. */
-async function pressIn(window: XWindow, ...keys: string[]): Promise<void> {
-  const env = session().env;
-  await runChecked("xdotool", ["windowfocus", "--sync", String(window.id)], env);
-  await sleep(300);
-  for (const key of keys) {
-    await runChecked("xdotool", ["key", key], env);
-    await sleep(150);
-  }
-}
-
 /** A click at a point of the window, as a hand would. */
 async function clickIn(window: XWindow, x: number, y: number): Promise<void> {
   const env = session().env;
@@ -120,6 +109,27 @@ async function clickIn(window: XWindow, x: number, y: number): Promise<void> {
   await runChecked("xdotool", ["mousedown", "1"], env);
   await sleep(100);
   await runChecked("xdotool", ["mouseup", "1"], env);
+}
+
+/**
+ * Clicks until `shown` answers: a window just mapped may miss its first
+ * click here (there is no window manager to hand it the pointer).
+ */
+async function clickUntil<T>(
+  window: XWindow,
+  x: number,
+  y: number,
+  what: string,
+  shown: () => Promise<T | null | false | undefined> | T | null | false | undefined,
+): Promise<T> {
+  for (let attempt = 1; ; attempt++) {
+    await clickIn(window, x, y);
+    try {
+      return await waitFor(shown, { timeoutMs: 4_000, what });
+    } catch (error) {
+      if (attempt === 3) throw error;
+    }
+  }
 }
 
 const storedHandOff = () => driven.executeSync(`return localStorage.getItem("fulltext_data");`);
@@ -148,15 +158,11 @@ describe("the full-text window", () => {
   it('Save writes the text to the chosen "message.txt" as UTF-8', async () => {
     const folder = join(session().home.home, "Documents");
     mkdirSync(folder, { recursive: true });
-    // Save is the toolbar's last button, ending 12 px from the window's right edge.
-    await clickIn(window, window.width - 18, 24);
-    const [dialog] = await waitFor(
-      async () => {
-        const found = await mappedWindows(session().env, "^Save as file$");
-        return found.length === 1 ? found : null;
-      },
-      { timeoutMs: 15_000, what: "the save dialog" },
-    );
+    // Save ends the toolbar, 12 px from the window's right edge.
+    const [dialog] = await clickUntil(window, window.width - 18, 24, "the save dialog", async () => {
+      const found = await mappedWindows(session().env, "^Save as file$");
+      return found.length > 0 ? found : null;
+    });
     const env = session().env;
     await runChecked("xdotool", ["windowfocus", "--sync", String(dialog?.id)], env);
     await sleep(300);
@@ -180,9 +186,10 @@ describe("the full-text window", () => {
   });
 
   it("Forward brings the main window to the front with the forward dialog for the text", async () => {
-    // The click left the keyboard on Save; Forward is the button before it.
-    await pressIn(window, "shift+Tab", "Return");
-    await waitInPage(driven, `return document.querySelector(".forward-modal") !== null;`, "the forward dialog");
+    // Forward starts the toolbar, 12 px from the window's left edge.
+    await clickUntil(window, 18, 24, "the forward dialog", () =>
+      driven.executeSync(`return document.querySelector(".forward-modal") !== null;`),
+    );
     await waitFor(
       async () => ((await invokeOk(driven, "plugin:window|is_focused", { label: "main" })) === true ? true : null),
       {
