@@ -43,6 +43,7 @@ import { useSchedule } from "./useSchedule";
 import { useMessageActions } from "./useMessageActions";
 import { createChannelGallery } from "./channelGallery";
 import { ForwardDialog } from "./ForwardDialog";
+import { canForward, storageBase } from "./forwardFiles";
 import { forwardedMessageOf, FULLTEXT_FORWARD_EVENT, openFullTextWindow } from "./fullTextWindow";
 import { isInsideShell } from "../shell/core";
 import { listen } from "../shell/event";
@@ -175,7 +176,7 @@ export function ChatArea({
     let live = true;
     listen(FULLTEXT_FORWARD_EVENT, ({ payload }) => {
       const message = forwardedMessageOf(payload);
-      if (message === null) return;
+      if (message === null || !canForward(message, storageBase())) return;
       view.update({ forwardMessage: message });
       getCurrentWindow()
         .setFocus()

@@ -3,7 +3,10 @@
 // starts, and its opener hears when its creation failed or it went away.
 // Outside the shell the page opens itself in a new browser window instead.
 import { isInsideShell } from "../shell/core";
-import { WebviewWindow, type WebviewWindowOptions } from "../shell/webviewWindow";
+import type { WebviewWindowOptions } from "../shell/webviewWindow";
+
+// The window module is loaded on first use, as the shell's modules are.
+const windowModule = () => import("../shell/webviewWindow");
 
 export interface AuxWindowEvents {
   /** The shell refused to create the window. */
@@ -54,6 +57,7 @@ export function windowsAvailable(): boolean {
 
 /** Closes the window labelled `label` when it is open; resolves once it is gone. */
 export async function closeWindowByLabel(label: string): Promise<void> {
+  const { WebviewWindow } = await windowModule();
   const open = await WebviewWindow.getByLabel(label);
   await open?.close();
 }
@@ -62,7 +66,12 @@ export async function closeWindowByLabel(label: string): Promise<void> {
  * Starts creating the window. A destruction reported before the creation
  * succeeded belongs to an earlier window of the same label and is ignored.
  */
-export function createAuxWindow(label: string, options: WebviewWindowOptions, events: AuxWindowEvents): void {
+export async function createAuxWindow(
+  label: string,
+  options: WebviewWindowOptions,
+  events: AuxWindowEvents,
+): Promise<void> {
+  const { WebviewWindow } = await windowModule();
   const created = WebviewWindow.create(label, options);
   let live = false;
   void created.once("shell://created", () => {

@@ -143,7 +143,7 @@ export function createChannelGallery(realtime: MediaRpc, now: () => number = Dat
         storeHandOff(GALLERY_DATA_KEY, handOff);
         const label = `gallery-${now()}`;
         lastLabel = label;
-        createAuxWindow(
+        await createAuxWindow(
           label,
           {
             url: GALLERY_PAGE,

@@ -34,27 +34,33 @@ export async function openFullTextWindow(content: string, message: Message, titl
   });
   if (ticket !== opening) return;
   storeHandOff(FULLTEXT_DATA_KEY, handOff);
-  createAuxWindow(
-    FULLTEXT_WINDOW_LABEL,
-    {
-      url: FULLTEXT_PAGE,
-      title,
-      width: 560,
-      height: 640,
-      minWidth: 360,
-      minHeight: 320,
-      resizable: true,
-      decorations: true,
-      focus: true,
-      visible: true,
-    },
-    {
-      onError: (error) => console.error("[FullText] WebviewWindow creation error:", error),
-      onDestroyed: () => {
-        if (ticket === opening) removeHandOff(FULLTEXT_DATA_KEY);
+  try {
+    await createAuxWindow(
+      FULLTEXT_WINDOW_LABEL,
+      {
+        url: FULLTEXT_PAGE,
+        title,
+        width: 560,
+        height: 640,
+        minWidth: 360,
+        minHeight: 320,
+        resizable: true,
+        decorations: true,
+        focus: true,
+        visible: true,
       },
-    },
-  );
+      {
+        onError: (error) => console.error("[FullText] WebviewWindow creation error:", error),
+        onDestroyed: () => {
+          if (ticket === opening) removeHandOff(FULLTEXT_DATA_KEY);
+        },
+      },
+    );
+  } catch (error) {
+    console.error("[FullText] WebviewWindow open failed, opening a browser window:", error);
+    storeHandOff(FULLTEXT_DATA_KEY, handOff);
+    openPageInBrowserWindow(FULLTEXT_PAGE);
+  }
 }
 
 /** The hand-over the window was opened with; null when missing or not a text with its message. */

@@ -9,6 +9,7 @@ import { ComposerScreen } from "./screens/ComposerScreen";
 import { CropScreen } from "./screens/CropScreen";
 import { DialogsScreen } from "./screens/DialogsScreen";
 import { EmptyScreen } from "./screens/EmptyScreen";
+import { GalleryScreen } from "./screens/GalleryScreen";
 import { IdentityScreen } from "./screens/IdentityScreen";
 import { MessageActionsScreen } from "./screens/MessageActionsScreen";
 import { MessageRowsScreen } from "./screens/MessageRowsScreen";
@@ -45,4 +46,5 @@ export const SCREENS: Record<string, ComponentType> = {
   schedule: ScheduleScreen,
   chatHeader: ChatHeaderScreen,
   messageActions: MessageActionsScreen,
+  gallery: GalleryScreen,
 };
