@@ -32,7 +32,9 @@ const selected = () => page.evaluate(() => window.__selection?.selected() ?? [])
 function visibleRows(): Promise<{ id: string; x: number; y: number }[]> {
   return page.$eval(".chat-messages", (list) => {
     const top = list.getBoundingClientRect().top;
-    const bottom = document.querySelector(".chat-input-area")?.getBoundingClientRect().top ?? 0;
+    // In selection mode the selection bar takes the composer's place over the list's end.
+    const bar = document.querySelector(".select-mode-bar");
+    const bottom = (bar ?? list).getBoundingClientRect()[bar === null ? "bottom" : "top"];
     return [...list.querySelectorAll<HTMLElement>(".message-row.selectable")]
       .map((row) => ({ id: row.id.replace(/^msg-/, ""), box: row.getBoundingClientRect() }))
       .filter(({ box }) => box.top >= top && box.bottom <= bottom)
