@@ -7,13 +7,7 @@ import { Kanban, MagnifyingGlass, Phone, VideoCamera } from "@phosphor-icons/rea
 import { useCallback, useEffect, useRef, useState } from "react";
 import { useTranslation } from "react-i18next";
 
-import {
-  CHANNELS_CHANGED_EVENT,
-  CONTACTS_CHANGED_EVENT,
-  dispatchPageEvent,
-  USER_SETTINGS_CHANGED_EVENT,
-  useApp,
-} from "../app";
+import { CHANNELS_CHANGED_EVENT, dispatchPageEvent, USER_SETTINGS_CHANGED_EVENT, useApp } from "../app";
 import { ChatBackgroundDialog } from "../appearance/ChatBackgroundDialog";
 import type { Channel, User } from "../server/records";
 import { StorageClient } from "../server/storage";
@@ -32,7 +26,8 @@ import type { ChatViewStore } from "./chatViewStore";
 import { headerMenuEntries, type HeaderMenuAction } from "./headerMenu";
 import { laterPart } from "./laterParts";
 import { leaveLabel, type Rpc } from "./leaveDecision";
-import { blockPeer, directPeerId } from "./nonContact";
+import { blockUser } from "./messageActions";
+import { directPeerId } from "./nonContact";
 import { NonContactBanner } from "./NonContactBanner";
 import { useChannelLeave } from "./useChannelLeave";
 import { useConfirmRequest } from "./useConfirmRequest";
@@ -60,7 +55,6 @@ export function isOfficialPeer(channel: Channel, myId: string, bot: boolean): bo
 }
 
 const reloadChannels = () => dispatchPageEvent(CHANNELS_CHANGED_EVENT);
-const reloadContacts = () => dispatchPageEvent(CONTACTS_CHANGED_EVENT);
 const noScheduledList = () => {};
 
 // The screens of other areas this header opens; an entry whose screen is absent is not offered.
@@ -145,7 +139,7 @@ export function ChatHeader(props: ChatHeaderProps) {
         message: t("profile.blockConfirmMessage"),
         confirmLabel: t("profile.block"),
         danger: true,
-        onConfirm: () => void blockPeer(rpc, userId, reloadContacts),
+        onConfirm: () => void blockUser(userId, rpc),
       }),
     [confirmLayer, rpc, t],
   );

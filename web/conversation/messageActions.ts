@@ -2,6 +2,7 @@
 // and hiding, stars with their rollback, pins, reactions, the in-place
 // edit's save and blocking. Each step takes the few services it needs, so
 // the tests hand in a table of answers instead of a server.
+import { CONTACTS_CHANGED_EVENT } from "../app";
 import { normalizeReaction, type Message, type Reaction } from "../server/records";
 import { RpcError, type RpcParams, type RpcResult } from "../server/rpcCatalogue";
 import type { Store } from "../widgets/createStore";
@@ -189,8 +190,6 @@ export async function saveEdit(
     return "failed";
   }
 }
-
-export const CONTACTS_CHANGED_EVENT = "halvoren:contactsChanged";
 
 export async function blockUser(userId: string, rpc: ActionRpc, target: EventTarget = window): Promise<void> {
   try {

@@ -48,13 +48,3 @@ export async function addPeerAsContact(rpc: Rpc, peerId: string): Promise<AddCon
     };
   }
 }
-
-/** Blocks the user once confirmed, then asks the contact lists to reload; a failure is logged. */
-export async function blockPeer(rpc: Rpc, userId: string, contactsChanged: () => void): Promise<void> {
-  try {
-    await rpc("blockUser", { user_id: userId });
-    contactsChanged();
-  } catch (error) {
-    console.warn("[ChatHeader] blocking failed:", error);
-  }
-}
