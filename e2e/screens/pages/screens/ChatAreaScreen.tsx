@@ -4,13 +4,13 @@
 // ?hold=getMessages holds the first server page. The last message quotes
 // ?quote= (a message number), so that its quote jumps there. The test drives
 // the server through window.__chat.
-import { AppContextProvider, createAppContext, type AppContext } from "../../../../web/app/appContext";
+import { createAppContext, type AppContext } from "../../../../web/app/appContext";
 import { fakeServices } from "../../../../web/app/testing/fakeServices";
-import { ChatArea } from "../../../../web/conversation";
 import type { CachedMessage } from "../../../../web/server/localCache";
 import { normalizeUser } from "../../../../web/server/records";
 import { channel } from "../../../../web/widgets/testing/channels";
 import { FakeChatServer, messageId, timeOf, wireMessage } from "../fakeChatServer";
+import { ChatAreaFrame } from "./ChatAreaFrame";
 
 export interface ChatControl {
   server: FakeChatServer;
@@ -68,23 +68,5 @@ function build(): AppContext {
 
 export function ChatAreaScreen() {
   app ??= build();
-  return (
-    <AppContextProvider value={app}>
-      <style>{".chat-screen { display: flex; width: 420px; height: 600px; }"}</style>
-      <div className="chat-screen">
-        <ChatArea
-          channel={CHANNEL}
-          currentUser={USER}
-          currentTenantId="00000000-0000-0000-0000-000000000001"
-          isNarrow={false}
-          onBack={() => {}}
-          onLeaveChannel={() => {}}
-          onJoinMeeting={() => {}}
-          onCreateWorkspace={() => {}}
-          jumpToMessageId={null}
-          onJumpConsumed={() => {}}
-        />
-      </div>
-    </AppContextProvider>
-  );
+  return <ChatAreaFrame app={app} width={420} height={600} channel={CHANNEL} currentUser={USER} />;
 }

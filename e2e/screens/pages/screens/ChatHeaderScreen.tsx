@@ -6,12 +6,12 @@
 // ?refuse=method,... makes those methods answer 403 and ?hold=method,...
 // holds their calls until the test releases them. The test reads the
 // server's calls and the leaves asked for through window.__header.
-import { AppContextProvider, createAppContext, PERSONAL_TENANT_ID, type AppContext } from "../../../../web/app";
+import { createAppContext, PERSONAL_TENANT_ID, type AppContext } from "../../../../web/app";
 import { fakeServices } from "../../../../web/app/testing/fakeServices";
-import { ChatArea } from "../../../../web/conversation";
 import { normalizeUser, type Channel } from "../../../../web/server/records";
 import { channel } from "../../../../web/widgets/testing/channels";
 import { FakeChatServer } from "../fakeChatServer";
+import { ChatAreaFrame } from "./ChatAreaFrame";
 
 export interface HeaderControl {
   server: FakeChatServer;
@@ -89,23 +89,15 @@ export function ChatHeaderScreen() {
   built ??= build();
   const { app, channel: room, tenant } = built;
   return (
-    <AppContextProvider value={app}>
-      <style>{".chat-screen { display: flex; width: 640px; height: 600px; }"}</style>
-      <div className="chat-screen">
-        <ChatArea
-          channel={room}
-          currentUser={USER}
-          currentTenantId={tenant}
-          isNarrow={false}
-          onBack={() => {}}
-          onLeaveChannel={(id) => window.__header?.left.push(id)}
-          onStartCall={() => {}}
-          onJoinMeeting={() => {}}
-          onCreateWorkspace={() => {}}
-          jumpToMessageId={null}
-          onJumpConsumed={() => {}}
-        />
-      </div>
-    </AppContextProvider>
+    <ChatAreaFrame
+      app={app}
+      width={640}
+      height={600}
+      channel={room}
+      currentUser={USER}
+      currentTenantId={tenant}
+      onLeaveChannel={(id) => window.__header?.left.push(id)}
+      onStartCall={() => {}}
+    />
   );
 }

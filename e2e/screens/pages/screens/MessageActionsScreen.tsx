@@ -2,13 +2,13 @@
 // messages sent over the last minutes (every third run is the user's), two
 // of them pinned, on an in-page server that answers edits with the update
 // push and pins with the new list. The test drives it through window.__chat.
-import { AppContextProvider, createAppContext, type AppContext } from "../../../../web/app/appContext";
+import { createAppContext, type AppContext } from "../../../../web/app/appContext";
 import { fakeServices } from "../../../../web/app/testing/fakeServices";
-import { ChatArea } from "../../../../web/conversation";
 import { normalizeUser } from "../../../../web/server/records";
 import { channel } from "../../../../web/widgets/testing/channels";
 import { FakeChatServer, messageId, type WireMessage } from "../fakeChatServer";
 import type { ChatControl } from "./ChatAreaScreen";
+import { ChatAreaFrame } from "./ChatAreaFrame";
 
 const CHANNEL_ID = "c-actions";
 const COUNT = 30;
@@ -59,23 +59,5 @@ function build(): AppContext {
 
 export function MessageActionsScreen() {
   app ??= build();
-  return (
-    <AppContextProvider value={app}>
-      <style>{".chat-screen { display: flex; width: 520px; height: 600px; }"}</style>
-      <div className="chat-screen">
-        <ChatArea
-          channel={CHANNEL}
-          currentUser={USER}
-          currentTenantId="00000000-0000-0000-0000-000000000001"
-          isNarrow={false}
-          onBack={() => {}}
-          onLeaveChannel={() => {}}
-          onJoinMeeting={() => {}}
-          onCreateWorkspace={() => {}}
-          jumpToMessageId={null}
-          onJumpConsumed={() => {}}
-        />
-      </div>
-    </AppContextProvider>
-  );
+  return <ChatAreaFrame app={app} width={520} height={600} channel={CHANNEL} currentUser={USER} />;
 }

@@ -2,13 +2,13 @@
 // in-page server holding ?count= messages (300 by default), with the view's
 // shared record held by the screen: the test turns selection mode on and
 // reads the selection through window.__selection.
-import { AppContextProvider, createAppContext, type AppContext } from "../../../../web/app/appContext";
+import { createAppContext, type AppContext } from "../../../../web/app/appContext";
 import { fakeServices } from "../../../../web/app/testing/fakeServices";
-import { ChatArea } from "../../../../web/conversation";
 import { createChatViewStore, type ChatViewStore } from "../../../../web/conversation/chatViewStore";
 import { normalizeUser } from "../../../../web/server/records";
 import { channel } from "../../../../web/widgets/testing/channels";
 import { FakeChatServer } from "../fakeChatServer";
+import { ChatAreaFrame } from "./ChatAreaFrame";
 
 export interface SelectionControl {
   server: FakeChatServer;
@@ -49,23 +49,13 @@ function build(): AppContext {
 export function SelectionScreen() {
   app ??= build();
   return (
-    <AppContextProvider value={app}>
-      <style>{".chat-screen { display: flex; width: 420px; height: 900px; }"}</style>
-      <div className="chat-screen">
-        <ChatArea
-          channel={CHANNEL}
-          currentUser={USER}
-          currentTenantId="00000000-0000-0000-0000-000000000001"
-          isNarrow={false}
-          onBack={() => {}}
-          onLeaveChannel={() => {}}
-          onJoinMeeting={() => {}}
-          onCreateWorkspace={() => {}}
-          jumpToMessageId={null}
-          onJumpConsumed={() => {}}
-          view={window.__selection?.view}
-        />
-      </div>
-    </AppContextProvider>
+    <ChatAreaFrame
+      app={app}
+      width={420}
+      height={900}
+      channel={CHANNEL}
+      currentUser={USER}
+      view={window.__selection?.view}
+    />
   );
 }
