@@ -24,7 +24,7 @@ packages="
   xvfb xauth dbus dbus-x11 gnome-keyring libsecret-tools
   webkit2gtk-driver chromium xdotool x11-utils imagemagick
   minisign brotli sqlite3 clang-format
-  fonts-nanum-extra
+  fonts-nanum-extra fonts-noto-color-emoji
 "
 
 # Node.js: keep the one the machine already has (the front-end tools need
