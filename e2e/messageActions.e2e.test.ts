@@ -15,6 +15,7 @@ import { waitForBridge } from "./harness/bridge.js";
 import { installTestBrowser } from "./harness/browser.js";
 import { clipboardText } from "./harness/clipboard.js";
 import { runChecked } from "./harness/command.js";
+import { pointerAt as pointerAtIn, setPageZoom } from "./harness/pointer.js";
 import { openChannel, sendText, visibleMessages } from "./harness/conversation.js";
 import { useTestSession } from "./harness/vitest.js";
 import { waitFor } from "./harness/wait.js";
@@ -55,24 +56,12 @@ async function xdotool(...args: string[]): Promise<void> {
   await runChecked("xdotool", args, session().env);
 }
 
-/** Moves the X pointer to window pixel (x, y) and answers what the page saw there. */
-async function pointerAt(x: number, y: number): Promise<Pointer> {
-  await driven.executeSync("window.__pointer = null; return true;");
-  await xdotool("mousemove", "--sync", String(x), String(y));
-  return waitFor(async () => (await driven.executeSync("return window.__pointer;")) as Pointer | null, {
-    timeoutMs: 5_000,
-    what: `the page to see the pointer at ${x},${y}`,
-  });
+function pointerAt(x: number, y: number): Promise<Pointer> {
+  return pointerAtIn<Pointer>(driven, session().env, x, y);
 }
 
-/** The zoom the font scale sets, as it sets it. */
 function setZoom(zoom: number): Promise<unknown> {
-  return driven.executeSync(
-    `document.body.style.setProperty("zoom", String(arguments[0]));
-     document.documentElement.style.setProperty("--app-zoom", String(arguments[0]));
-     return true;`,
-    [zoom],
-  );
+  return setPageZoom(driven, zoom);
 }
 
 /**

@@ -10,6 +10,7 @@ import { localRunOptions } from "../standin/options.ts";
 import { signIn } from "../standin/testing/browser.ts";
 import { invokeOk, waitForBridge } from "./harness/bridge.js";
 import { runChecked } from "./harness/command.js";
+import { pointerAt as pointerAtIn, setPageZoom } from "./harness/pointer.js";
 import { useTestSession } from "./harness/vitest.js";
 import { sleep, waitFor } from "./harness/wait.js";
 import type { WebDriverSession } from "./harness/webdriver.js";
@@ -38,24 +39,12 @@ async function xdotool(...args: string[]): Promise<void> {
   await runChecked("xdotool", args, session().env);
 }
 
-/** Moves the X pointer to screen (x, y) and answers what the page saw. */
-async function pointerAt(x: number, y: number): Promise<Pointer> {
-  await driven.executeSync("window.__pointer = null; return true;");
-  await xdotool("mousemove", "--sync", String(x), String(y));
-  return waitFor(async () => (await driven.executeSync("return window.__pointer;")) as Pointer | null, {
-    timeoutMs: 5_000,
-    what: `the page to see the pointer at ${x},${y}`,
-  });
+function pointerAt(x: number, y: number): Promise<Pointer> {
+  return pointerAtIn<Pointer>(driven, session().env, x, y);
 }
 
 function setZoom(zoom: number): Promise<unknown> {
-  // As the font scale applies it.
-  return driven.executeSync(
-    `document.body.style.setProperty("zoom", String(arguments[0]));
-     document.documentElement.style.setProperty("--app-zoom", String(arguments[0]));
-     return true;`,
-    [zoom],
-  );
+  return setPageZoom(driven, zoom);
 }
 
 interface Sidebar {
