@@ -2,6 +2,7 @@
 // display list's rows (only those near the viewport are in the page, so ten
 // thousand loaded messages cost what fifty do), the older-page pill, and
 // the scroll-to-bottom button with its new-message counter.
+import { CaretDown } from "@phosphor-icons/react";
 import clsx from "clsx";
 import {
   memo,
@@ -231,9 +232,7 @@ export function ChatMessages({
           onClick={() => void scroller.clickScrollButton()}
         >
           {newCount > 0 && <span className="new-msg-label">{t("chatArea.newMessages", { count: newCount })}</span>}
-          <svg width="18" height="18" viewBox="0 0 24 24" aria-hidden="true">
-            <path fill="none" stroke="currentColor" strokeWidth="2.4" strokeLinecap="round" d="M6 9l6 6 6-6" />
-          </svg>
+          <CaretDown size={18} aria-hidden />
         </button>
       )}
     </>

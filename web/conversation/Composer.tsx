@@ -1,6 +1,7 @@
 // The composer at the bottom of the conversation: the growing text field
 // with Enter to send, the channel's draft, the reply preview, the attach
 // menu, the large editor, the voice clip's bar and the user's typing state.
+import { ArrowsOutSimple, Microphone, PaperPlaneRight, Sticker } from "@phosphor-icons/react";
 import clsx from "clsx";
 import { useEffect, useLayoutEffect, useMemo, useRef, useState, type KeyboardEvent } from "react";
 import { useTranslation } from "react-i18next";
@@ -247,7 +248,7 @@ export function Composer(props: ComposerProps) {
                     onMouseDown={(event) => event.preventDefault()}
                     onClick={() => setEditor("large")}
                   >
-                    <ExpandIcon />
+                    <ArrowsOutSimple size={16} aria-hidden />
                   </button>
                 )}
                 {StickerPicker !== null && (
@@ -258,7 +259,7 @@ export function Composer(props: ComposerProps) {
                     aria-pressed={stickersOpen}
                     onClick={() => setStickersOpen(!stickersOpen)}
                   >
-                    <StickerIcon />
+                    <Sticker size={18} aria-hidden />
                   </button>
                 )}
               </div>
@@ -269,7 +270,7 @@ export function Composer(props: ComposerProps) {
                   aria-label={t("common.voice")}
                   onClick={media.startVoiceRecording}
                 >
-                  <MicIcon />
+                  <Microphone size={20} aria-hidden />
                 </button>
               ) : (
                 <button
@@ -280,7 +281,7 @@ export function Composer(props: ComposerProps) {
                   disabled={sending || action === "disabled-send"}
                   onClick={send}
                 >
-                  {sending ? "..." : <SendIcon />}
+                  {sending ? "..." : <PaperPlaneRight size={20} aria-hidden />}
                 </button>
               )}
             </div>
@@ -308,49 +309,5 @@ export function Composer(props: ComposerProps) {
       )}
       {media.cameraLayer}
     </>
-  );
-}
-
-function SendIcon() {
-  return (
-    <svg width="20" height="20" viewBox="0 0 24 24" aria-hidden="true">
-      <path fill="currentColor" d="M3.4 20.4 21 12 3.4 3.6 3.4 10l12.6 2-12.6 2z" />
-    </svg>
-  );
-}
-
-function MicIcon() {
-  return (
-    <svg width="20" height="20" viewBox="0 0 24 24" aria-hidden="true">
-      <path
-        fill="currentColor"
-        d="M12 14a3 3 0 0 0 3-3V5a3 3 0 0 0-6 0v6a3 3 0 0 0 3 3zm5-3a5 5 0 0 1-10 0H5a7 7 0 0 0 6 6.9V21h2v-3.1a7 7 0 0 0 6-6.9z"
-      />
-    </svg>
-  );
-}
-
-function ExpandIcon() {
-  return (
-    <svg width="16" height="16" viewBox="0 0 24 24" aria-hidden="true">
-      <path
-        fill="none"
-        stroke="currentColor"
-        strokeWidth="2"
-        strokeLinecap="round"
-        d="M14 4h6v6M10 20H4v-6M20 4l-7 7M4 20l7-7"
-      />
-    </svg>
-  );
-}
-
-function StickerIcon() {
-  return (
-    <svg width="18" height="18" viewBox="0 0 24 24" aria-hidden="true">
-      <circle cx="12" cy="12" r="9" fill="none" stroke="currentColor" strokeWidth="2" />
-      <path fill="none" stroke="currentColor" strokeWidth="2" strokeLinecap="round" d="M8.5 14.5a4.5 4.5 0 0 0 7 0" />
-      <circle cx="9" cy="10" r="1.2" fill="currentColor" />
-      <circle cx="15" cy="10" r="1.2" fill="currentColor" />
-    </svg>
   );
 }

@@ -3,6 +3,7 @@
 // away, and cancel and save. Enter saves, Shift+Enter breaks the line and
 // Escape cancels; the Enter that ends an input method's composition is the
 // method's.
+import { ArrowsOutSimple } from "@phosphor-icons/react";
 import { useLayoutEffect, useRef, useState, type KeyboardEvent } from "react";
 import { useTranslation } from "react-i18next";
 
@@ -98,15 +99,7 @@ export function MessageEditArea({ text, onChange, width, onSave, onCancel }: Mes
             onMouseDown={(event) => event.preventDefault()}
             onClick={() => setLargeEditorOpen(true)}
           >
-            <svg width="14" height="14" viewBox="0 0 24 24" aria-hidden="true">
-              <path
-                fill="none"
-                stroke="currentColor"
-                strokeWidth="2"
-                strokeLinecap="round"
-                d="M14 4h6v6M10 20H4v-6M20 4l-7 7M4 20l7-7"
-              />
-            </svg>
+            <ArrowsOutSimple size={14} aria-hidden />
           </button>
         )}
       </div>

@@ -1,6 +1,7 @@
 // One message of the list: the sender's avatar (other people's), the
 // bubble with sender line, reply quote and content, the time column, and
 // the reaction chips under it. Every decision comes from the row facts.
+import { PushPin, Star } from "@phosphor-icons/react";
 import clsx from "clsx";
 import type { MouseEvent, ReactNode } from "react";
 import { useTranslation } from "react-i18next";
@@ -51,22 +52,6 @@ function stop(action: () => void) {
     event.stopPropagation();
     action();
   };
-}
-
-function PinIcon() {
-  return (
-    <svg width="11" height="11" viewBox="0 0 24 24" aria-hidden="true">
-      <path fill="currentColor" d="M16 3l5 5-3 1-4 4 1 5-2 2-4-4-5 5-1-1 5-5-4-4 2-2 5 1 4-4z" />
-    </svg>
-  );
-}
-
-function StarIcon() {
-  return (
-    <svg width="11" height="11" viewBox="0 0 24 24" aria-hidden="true">
-      <path fill="currentColor" d="M12 2l3 7 7 .6-5.3 4.7 1.6 7.2L12 17.8 5.7 21.5l1.6-7.2L2 9.6 9 9z" />
-    </svg>
-  );
 }
 
 function Avatar({ sender, onOpen }: { sender: User | null; onOpen: (user: User) => void }) {
@@ -125,12 +110,12 @@ function TimeSide({ item, facts, callbacks }: Pick<MessageRowProps, "item" | "fa
         <>
           {line.pinned && (
             <span className="message-badge pinned" aria-label={t("chatArea.pinnedBadge")}>
-              <PinIcon />
+              <PushPin size={11} weight="fill" aria-hidden />
             </span>
           )}
           {line.starred && (
             <span className="message-badge starred" aria-label={t("chatArea.starredBadge")}>
-              <StarIcon />
+              <Star size={11} weight="fill" aria-hidden />
             </span>
           )}
         </>

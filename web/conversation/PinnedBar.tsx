@@ -1,6 +1,7 @@
 // The bar above the list while the channel has pinned messages: the one at
 // the shown position, where it stands among them, and an unpin button for
 // those who may pin. A click jumps to it and moves on to the next.
+import { PushPin } from "@phosphor-icons/react";
 import type { TFunction } from "i18next";
 import { useTranslation } from "react-i18next";
 
@@ -39,9 +40,7 @@ export function PinnedBar({ pinned, pinnedIndex, canPin, onOpen, onUnpin }: Pinn
   const label = pinnedLabel(shown, t);
   return (
     <div className="pinned-bar" role="button" tabIndex={0} onClick={() => onOpen(shown)}>
-      <svg className="pinned-bar-icon" width="14" height="14" viewBox="0 0 24 24" aria-hidden="true">
-        <path fill="currentColor" d="M16 3l5 5-3 1-4 4 1 5-2 2-4-4-5 5-1-1 5-5-4-4 2-2 5 1 4-4z" />
-      </svg>
+      <PushPin className="pinned-bar-icon" size={14} weight="fill" aria-hidden />
       <span className="pinned-bar-text" title={label}>
         {label}
       </span>

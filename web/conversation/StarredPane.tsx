@@ -2,6 +2,7 @@
 // text and by the user's own tags, pages of 30, removing a star, editing an
 // entry's tags and opening a message where it was sent. The settings panel
 // hosts it; the list and its requests live in starredQuery.ts.
+import { Star, Tag } from "@phosphor-icons/react";
 import { useEffect, useState, type KeyboardEvent } from "react";
 import { useTranslation } from "react-i18next";
 
@@ -82,7 +83,7 @@ export function StarredPane({ channels, currentUserId, onOpenMessage, tenantId }
 
       {state.failed && (
         <div className="starred-empty">
-          <StarIcon size={36} />
+          <Star className="starred-star-icon" size={36} weight="fill" aria-hidden />
           <div className="starred-empty-title">{t("starred.loadFailed")}</div>
           <div className="starred-empty-description">{t("starred.loadFailedDescription")}</div>
           <button type="button" className="starred-retry" onClick={() => pane.reload()}>
@@ -93,7 +94,7 @@ export function StarredPane({ channels, currentUserId, onOpenMessage, tenantId }
 
       {!state.loading && !state.failed && state.entries.length === 0 && (
         <div className="starred-empty">
-          <StarIcon size={36} />
+          <Star className="starred-star-icon" size={36} weight="fill" aria-hidden />
           <div className="starred-empty-title">{t(filtered ? "starred.noResults" : "starred.empty")}</div>
         </div>
       )}
@@ -160,7 +161,7 @@ function StarredItem({ entry, roomName, allTags, editor, pane, onOpen }: Starred
             aria-label={t("starred.editTags")}
             onClick={() => pane.openEditor(entry.id)}
           >
-            <TagIcon />
+            <Tag size={16} aria-hidden />
           </button>
           <button
             type="button"
@@ -169,7 +170,7 @@ function StarredItem({ entry, roomName, allTags, editor, pane, onOpen }: Starred
             aria-label={t("starred.remove")}
             onClick={() => void pane.remove(entry.id)}
           >
-            <StarIcon size={16} />
+            <Star className="starred-star-icon" size={16} weight="fill" aria-hidden />
           </button>
         </div>
       </div>
@@ -241,26 +242,4 @@ function TagEditor({
 function formatStarredDate(createdAt: string): string {
   const date = new Date(createdAt);
   return Number.isNaN(date.getTime()) ? "" : date.toLocaleDateString();
-}
-
-function StarIcon({ size }: { size: number }) {
-  return (
-    <svg className="starred-star-icon" width={size} height={size} viewBox="0 0 24 24" aria-hidden="true">
-      <path fill="currentColor" d="M12 2l3 7 7 .6-5.3 4.7 1.6 7.2L12 17.8 5.7 21.5l1.6-7.2L2 9.6 9 9z" />
-    </svg>
-  );
-}
-
-function TagIcon() {
-  return (
-    <svg width="16" height="16" viewBox="0 0 24 24" aria-hidden="true">
-      <path
-        fill="none"
-        stroke="currentColor"
-        strokeWidth="2"
-        strokeLinejoin="round"
-        d="M3 12V4a1 1 0 0 1 1-1h8l9 9-9 9zM7.5 7.5h.01"
-      />
-    </svg>
-  );
 }
