@@ -38,16 +38,13 @@ import { runningUploads } from "./uploadPipeline";
 import { SelectionBar } from "./SelectionBar";
 import { useEscapeOrder } from "./useEscapeOrder";
 import { useChatAttachments } from "./useChatAttachments";
+import { useFullTextForwardRequests } from "./useFullTextForward";
 import { useComposerMedia } from "./useComposerMedia";
 import { useSchedule } from "./useSchedule";
 import { useMessageActions } from "./useMessageActions";
 import { createChannelGallery } from "./channelGallery";
 import { ForwardDialog } from "./ForwardDialog";
-import { canForward, storageBase } from "./forwardFiles";
-import { forwardedMessageOf, FULLTEXT_FORWARD_EVENT, openFullTextWindow } from "./fullTextWindow";
-import { isInsideShell } from "../shell/core";
-import { listen } from "../shell/event";
-import { getCurrentWindow } from "../shell/window";
+import { openFullTextWindow } from "./fullTextWindow";
 import "./ChatArea.css";
 
 export type CallKind = "audio" | "video";
@@ -166,33 +163,10 @@ export function ChatArea({
   );
 
   // Forwarding and the gallery: "Forward" of the full-text window opens this
-  // view's forward dialog and brings the main window to the front; the
-  // gallery remembers the window this view opened last.
+  // view's forward dialog; the gallery remembers the window this view opened last.
   const forwardMessage = useStoreValue(view, (record) => record.forwardMessage);
   const [gallery] = useState(() => createChannelGallery(realtime));
-  useEffect(() => {
-    if (!isInsideShell()) return;
-    let stop: (() => void) | null = null;
-    let live = true;
-    listen(FULLTEXT_FORWARD_EVENT, ({ payload }) => {
-      const message = forwardedMessageOf(payload);
-      if (message === null || !canForward(message, storageBase())) return;
-      view.update({ forwardMessage: message });
-      getCurrentWindow()
-        .setFocus()
-        .catch(() => {});
-    }).then(
-      (unlisten) => {
-        if (live) stop = unlisten;
-        else unlisten();
-      },
-      (error: unknown) => console.error("[FullText] forward event not heard:", error),
-    );
-    return () => {
-      live = false;
-      stop?.();
-    };
-  }, [view]);
+  useFullTextForwardRequests(view);
 
   const listState = useStoreValue(conversation.store, (record) => record.channels[channelId]);
   const pendingState = useStore(pendingSendStore.state);
@@ -315,7 +289,6 @@ export function ChatArea({
     () => ({ ...callbacks, applyReaction: actions.applyReaction, onContextMenu: actions.onContextMenu }),
     [callbacks, actions.applyReaction, actions.onContextMenu],
   );
-  const editingId = useStoreValue(view, (record) => record.editingId);
 
   const readMarks = listState?.readMarks;
   const pinnedMessages = listState?.pinnedMessages;
@@ -360,7 +333,6 @@ export function ChatArea({
     (params: RpcParams<"searchMessages">) => realtime.rpc("searchMessages", params),
     [realtime],
   );
-  const openSearchResult = useCallback((messageId: string) => void scroller.jumpToMessage(messageId), [scroller]);
 
   // Composer: typing frames go out on the socket (dropped while disconnected).
   const sendTypingFrame = useCallback((frame: TypingFrame) => realtime.send(frame), [realtime]);
@@ -389,7 +361,7 @@ export function ChatArea({
           view={view}
           channelId={channelId}
           searchMessages={searchMessages}
-          onOpenResult={openSearchResult}
+          onOpenResult={callbacks.jumpToMessage}
         />
       )}
       {actions.pinnedBar}
@@ -406,7 +378,6 @@ export function ChatArea({
             typingActive={typingActive}
             endSpace={(inputHeight ?? 0) + (typingActive ? TYPING_ACTIVE_EXTRA_PX : 0)}
             view={view}
-            editingId={editingId}
             editArea={actions.editArea}
           />
         )}

@@ -51,8 +51,7 @@ export interface ChatMessagesProps {
   stickerPanelOpen?: boolean;
   /** The view's shared record: selection mode and the selected rows. */
   view: ChatViewStore;
-  /** The message edited in place and its editor. */
-  editingId?: string | null;
+  /** The editor of the message edited in place (the view record names it). */
   editArea?: ReactNode;
 }
 
@@ -125,7 +124,6 @@ export function ChatMessages({
   endSpace,
   stickerPanelOpen = false,
   view: chatView,
-  editingId = null,
   editArea,
 }: ChatMessagesProps) {
   const { t } = useTranslation();
@@ -164,6 +162,7 @@ export function ChatMessages({
   // Selection mode: the rows show their check boxes and a press starts a drag selection.
   const selectionMode = useStoreValue(chatView, (record) => record.selectionMode);
   const selectedIds = useStoreValue(chatView, (record) => record.selectedIds);
+  const editingId = useStoreValue(chatView, (record) => record.editingId);
   const selectable = useMemo(() => selectableIds(items), [items]);
   const onRowPointerDown = useDragSelection({
     view: chatView,
