@@ -9,7 +9,7 @@ import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState, typ
 import { useApp } from "../app";
 import { i18n } from "../appearance/i18n";
 import { playSentSound } from "../appearance/soundEffects";
-import type { Channel, User } from "../server/records";
+import type { Channel, Message, Sticker, User } from "../server/records";
 import type { RpcParams, TypingFrame } from "../server/rpcCatalogue";
 import { useStore, useStoreValue } from "../widgets/createStore";
 import { conversationFor, displayList, isFileCard, openMessageList, ViewLink } from "./chatRuntime";
@@ -45,6 +45,7 @@ import { useMessageActions } from "./useMessageActions";
 import { createChannelGallery } from "./channelGallery";
 import { ForwardDialog } from "./ForwardDialog";
 import { openFullTextWindow } from "./fullTextWindow";
+import { ContentEditors, createContentRowCallbacks, sendSticker, type ContentActionsDeps } from "../content";
 import "./ChatArea.css";
 
 export type CallKind = "audio" | "video";
@@ -90,6 +91,7 @@ export function ChatArea({
   onBack,
   onLeaveChannel,
   onStartCall,
+  onJoinMeeting,
   jumpToMessageId,
   onJumpConsumed,
   view: hostView,
@@ -205,6 +207,29 @@ export function ChatArea({
     [realtime, currentUser, list, app, scroller],
   );
 
+  // Polls, checklists and stickers: their calls on the open conversation.
+  const contentDeps = useMemo<ContentActionsDeps>(
+    () => ({
+      channel,
+      currentUser,
+      rpc: (method, params) => realtime.rpc(method, params),
+      list,
+      announceSent: (message) => pendingSendStore.emitMessageSent(message.channel_id, message),
+      scrollToEnd: scroller.scrollToEndSoon,
+      playSentSound: () => void playSentSound(),
+    }),
+    [channel, currentUser, realtime, list, scroller],
+  );
+  const contentRowCallbacks = useMemo(() => createContentRowCallbacks(view, contentDeps), [view, contentDeps]);
+  const onSendSticker = useCallback(
+    (sticker: Sticker, replyTo: Message | null) => void sendSticker(contentDeps, sticker, replyTo),
+    [contentDeps],
+  );
+  const listedMessage = useCallback(
+    (id: string) => link.conversation?.store.get().channels[link.channelId ?? ""]?.messages.find((m) => m.id === id),
+    [link],
+  );
+
   const attachments = useChatAttachments({
     channel,
     currentUser,
@@ -225,6 +250,9 @@ export function ChatArea({
     () => ({
       jumpToMessage: (messageId) => void scroller.jumpToMessage(messageId),
       applyReaction: () => {},
+      onJoinMeeting,
+      content: contentRowCallbacks,
+      members: channel.members,
       openProfile: () => {},
       openFullTextWindow: (content, message, title) => void openFullTextWindow(content, message, title),
       openGallery: (attachmentId) => {
@@ -267,7 +295,7 @@ export function ChatArea({
         });
       },
     }),
-    [scroller, textSend, list, link, busy, view, gallery],
+    [scroller, textSend, list, link, busy, view, gallery, onJoinMeeting, contentRowCallbacks, channel.members],
   );
 
   // Message actions: the context menu, in-place edit, deletion, stars, pins and reactions.
@@ -396,12 +424,14 @@ export function ChatArea({
         sendTypingFrame={sendTypingFrame}
         onPick={attachments.pick}
         onScheduleSend={schedule.openScheduleDialog}
+        onSendSticker={onSendSticker}
         onHeightChange={onHeightChange}
       />
       {selectionMode && <SelectionBar view={view} items={items} userId={currentUser.id} />}
       {attachments.layer}
       {schedule.layer}
       {actions.layer}
+      <ContentEditors view={view} deps={contentDeps} listed={listedMessage} />
       {/* The forward dialog, for the message the menu or the full-text window chose. */}
       {forwardMessage !== null && (
         <ForwardDialog

@@ -158,12 +158,12 @@ describe("Composer", () => {
     expect(sent).toEqual(["by button"]);
   });
 
-  it("the attach menu offers Photo and File, hands the choice on, and closes on a press outside", () => {
+  it("the attach menu offers Photo, File, Poll and Checklist, hands the choice on, and closes on a press outside", () => {
     const { picks } = mount();
     const plus = one<HTMLButtonElement>(".chat-input-row .attach-button");
     expect(plus.textContent).toBe("+");
     click(plus);
-    expect(menuLabels()).toEqual(["Photo", "File"]);
+    expect(menuLabels()).toEqual(["Photo", "File", "Poll", "Checklist"]);
     click(one(".attach-menu button:first-child"));
     expect(picks).toEqual(["photo"]);
     expect(document.querySelector(".attach-menu")).toBeNull();
@@ -201,7 +201,7 @@ describe("Composer", () => {
     });
     type("later, please");
     click(one(".attach-button"));
-    expect(menuLabels()).toEqual(["Photo", "Camera", "File", "Schedule send"]);
+    expect(menuLabels()).toEqual(["Photo", "Camera", "File", "Poll", "Checklist", "Schedule send"]);
     click(one(".attach-camera"));
     click(one(".attach-button"));
     click(one(".attach-schedule"));

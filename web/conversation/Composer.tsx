@@ -6,7 +6,8 @@ import clsx from "clsx";
 import { useEffect, useLayoutEffect, useMemo, useRef, useState, type KeyboardEvent } from "react";
 import { useTranslation } from "react-i18next";
 
-import type { Channel, Message, User } from "../server/records";
+import { StickerPicker } from "../content";
+import type { Channel, Message, Sticker as StickerRecord, User } from "../server/records";
 import { useStore, useStoreValue, type Store } from "../widgets/createStore";
 import { AttachMenu, attachChoices, type AttachChoice } from "./AttachMenu";
 import type { ChatViewStore } from "./chatViewStore";
@@ -14,7 +15,6 @@ import { composerDrafts } from "./composerDrafts";
 import { EXPAND_EDITOR_SHORTCUT, growField, isExpandEditorShortcut, isSendKey } from "./composerInput";
 import { noComposerMedia, type ComposerMedia } from "./composerMedia";
 import { ComposerReplyPreview } from "./ComposerReplyPreview";
-import { laterPart, type StickerPickerProps } from "./laterParts";
 import { focusAtEnd, LargeTextEditor } from "./LargeTextEditor";
 import { RecordingBar } from "./RecordingBar";
 import { sendComposerText, type ComposerSide, type SendBusyState, type TextSendContext } from "./textSend";
@@ -22,8 +22,6 @@ import { createTypingSender, type SendTypingFrame } from "./typing";
 import "./Composer.css";
 
 export type PickKind = "photo" | "file";
-
-export type PickedSticker = Parameters<StickerPickerProps["onPick"]>[0];
 
 export interface ComposerProps {
   channel: Channel;
@@ -41,7 +39,7 @@ export interface ComposerProps {
   /** Opens the scheduled send with the composer's text; `clear` empties the composer. Not offered without it. */
   onScheduleSend?: (text: string, clear: () => void) => void;
   /** Sends a chosen sticker with the reply target taken. The sticker panel is not offered without it. */
-  onSendSticker?: (sticker: PickedSticker, replyTo: Message | null) => void;
+  onSendSticker?: (sticker: StickerRecord, replyTo: Message | null) => void;
   /** Where the typing frames go; the real-time client drops them while disconnected. */
   sendTypingFrame?: SendTypingFrame;
   /** The composer's own height in px, whenever it changes. */
@@ -95,12 +93,7 @@ export function takeReplyTarget(view: ChatViewStore): Message | null {
   return target;
 }
 
-type OpenEditor = "large" | "poll" | "checklist" | null;
-
-// Screens of other areas; null while they have not landed, and then not offered.
-const StickerPicker = laterPart("StickerPicker");
-const PollEditor = laterPart("PollEditor");
-const ChecklistEditor = laterPart("ChecklistEditor");
+type OpenEditor = "large" | null;
 
 const noTypingFrames: SendTypingFrame = () => {};
 
@@ -183,21 +176,22 @@ export function Composer(props: ComposerProps) {
     send();
   };
 
-  const stickersOffered = StickerPicker !== null && onSendSticker !== undefined;
+  const stickersOffered = onSendSticker !== undefined;
   const choices = attachChoices({
     hasCamera: media.hasCamera,
-    canPoll: PollEditor !== null && channel.type !== "self",
-    canChecklist: ChecklistEditor !== null,
+    canPoll: channel.type !== "self",
+    canChecklist: true,
     canSchedule: onScheduleSend !== undefined,
   });
   const onAttach = (choice: AttachChoice) => {
     if (choice === "photo" || choice === "file") onPick(choice);
     else if (choice === "camera") media.openCamera();
-    else if (choice === "poll" || choice === "checklist") setEditor(choice);
+    else if (choice === "poll" || choice === "checklist")
+      view.update({ contentEditor: { kind: choice, messageId: null } });
     else onScheduleSend?.(textRef.current, clear);
   };
 
-  const pickSticker = (sticker: PickedSticker) => {
+  const pickSticker = (sticker: StickerRecord) => {
     setStickersOpen(false);
     onSendSticker?.(sticker, takeReplyTarget(view));
   };
@@ -251,7 +245,7 @@ export function Composer(props: ComposerProps) {
                     <ArrowsOutSimple size={16} aria-hidden />
                   </button>
                 )}
-                {StickerPicker !== null && (
+                {stickersOffered && (
                   <button
                     type="button"
                     className={clsx("sticker-toggle-btn", stickersOpen && "active")}
@@ -285,9 +279,7 @@ export function Composer(props: ComposerProps) {
                 </button>
               )}
             </div>
-            {StickerPicker !== null && stickersOffered && stickersOpen && (
-              <StickerPicker onPick={pickSticker} onClose={() => setStickersOpen(false)} />
-            )}
+            {stickersOffered && stickersOpen && <StickerPicker onStickerTap={pickSticker} />}
           </>
         )}
       </div>
@@ -300,12 +292,6 @@ export function Composer(props: ComposerProps) {
             focusLater();
           }}
         />
-      )}
-      {editor === "poll" && PollEditor !== null && (
-        <PollEditor channel={channel} message={null} onClose={closeEditor} />
-      )}
-      {editor === "checklist" && ChecklistEditor !== null && (
-        <ChecklistEditor channel={channel} message={null} onClose={closeEditor} />
       )}
       {media.cameraLayer}
     </>

@@ -56,7 +56,8 @@ const context: RowContext = {
   starredIds: new Set(),
 };
 
-type Spies = { [K in keyof RowCallbacks]-?: Mock<NonNullable<RowCallbacks[K]>> };
+type SpiedCallbacks = Exclude<keyof RowCallbacks, "content" | "members">;
+type Spies = { [K in SpiedCallbacks]-?: Mock<NonNullable<RowCallbacks[K]>> };
 
 function callbacks(): Spies {
   return {
@@ -68,6 +69,8 @@ function callbacks(): Spies {
     retryPendingSend: vi.fn<RowCallbacks["retryPendingSend"]>(),
     cancelPendingSend: vi.fn<RowCallbacks["cancelPendingSend"]>(),
     onContextMenu: vi.fn<NonNullable<RowCallbacks["onContextMenu"]>>(),
+    onJoinMeeting: vi.fn<NonNullable<RowCallbacks["onJoinMeeting"]>>(),
+    openFileInfo: vi.fn<NonNullable<RowCallbacks["openFileInfo"]>>(),
   };
 }
 

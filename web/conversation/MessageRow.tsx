@@ -17,6 +17,7 @@ import { MessageReactions } from "./MessageRowReactions";
 import "./MessageRow.css";
 
 const AVATAR_THUMBNAIL_PX = 72;
+const NO_MEMBERS: ContentContext["members"] = [];
 
 export interface RowCallbacks {
   jumpToMessage: (messageId: string) => void;
@@ -28,6 +29,12 @@ export interface RowCallbacks {
   retryPendingSend: (item: RowItem) => void;
   cancelPendingSend: (item: RowItem) => void;
   onContextMenu?: (event: MouseEvent, message: RowItem) => void;
+  onJoinMeeting?: ContentContext["onJoinMeeting"];
+  /** The poll and checklist calls of the conversation. */
+  content?: ContentContext["content"];
+  openFileInfo?: ContentContext["openFileInfo"];
+  /** The channel's members, as the rows name them (checklist ticks). */
+  members?: ContentContext["members"];
 }
 
 export interface MessageRowProps {
@@ -163,6 +170,12 @@ export function MessageRow({
     retryPendingSend: callbacks.retryPendingSend,
     cancelPendingSend: callbacks.cancelPendingSend,
     editArea,
+    currentUserId,
+    isMine: facts.mine,
+    members: callbacks.members ?? NO_MEMBERS,
+    onJoinMeeting: callbacks.onJoinMeeting,
+    content: callbacks.content,
+    openFileInfo: callbacks.openFileInfo,
   });
 
   return (
@@ -188,7 +201,7 @@ export function MessageRow({
       {facts.mine && <TimeSide item={item} facts={facts} callbacks={callbacks} />}
       <div className="message-bubble-wrapper">
         <div
-          className={clsx("message", side, bubbleTypeClass(item.type))}
+          className={clsx("message", side, bubbleTypeClass(item))}
           onContextMenu={callbacks.onContextMenu === undefined ? undefined : (e) => callbacks.onContextMenu?.(e, item)}
         >
           {showsSenderLine(facts.mine, channelType) && (

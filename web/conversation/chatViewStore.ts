@@ -17,6 +17,12 @@ export interface DeleteRequest {
   hasOther: boolean;
 }
 
+/** A poll or checklist editor: for a new one (messageId null) or for a listed message. */
+export interface ContentEditorRequest {
+  kind: "poll" | "checklist";
+  messageId: string | null;
+}
+
 export interface ChatViewState {
   replyTarget: Message | null;
   contextMenu: ContextMenuAt | null;
@@ -31,6 +37,9 @@ export interface ChatViewState {
   editingId: string | null;
   /** Bumped to ask the composer to take the focus (Reply does). */
   composerFocusRequest: number;
+  contentEditor: ContentEditorRequest | null;
+  /** The message whose quick-reaction picker is open (one at a time). */
+  reactionPickerFor: string | null;
 }
 
 export function initialChatViewState(): ChatViewState {
@@ -45,6 +54,8 @@ export function initialChatViewState(): ChatViewState {
     infoPanelOpen: false,
     editingId: null,
     composerFocusRequest: 0,
+    contentEditor: null,
+    reactionPickerFor: null,
   };
 }
 

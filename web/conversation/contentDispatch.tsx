@@ -1,13 +1,29 @@
 // What goes inside a bubble, chosen by one table: the first entry whose
-// test matches draws the content. Content types that arrive later (calls,
-// meetings, stickers, polls, checklists, audio, media previews, link cards)
-// take their place by adding an entry at their position in the table.
-// Until then their messages fall through to the plain body below: the text
-// as text and files by name. Server text is always rendered as text.
+// test matches draws the content. Server-written records (calls, meetings),
+// stickers, polls, checklists and voice clips have renderers of their own;
+// everything else is the common body: attachments, the text (links made
+// clickable) and a link preview card. Server text is always rendered as text.
 import type { TFunction } from "i18next";
 import type { ReactNode } from "react";
 
-import type { Attachment } from "../server/records";
+import {
+  AlbumGrid,
+  AttachmentView,
+  AudioBubble,
+  CallBubble,
+  ChecklistBubble,
+  hasLink,
+  LinkifiedText,
+  LinkPreviewCard,
+  MeetingBubble,
+  parseCallInfo,
+  parseLinkPreview,
+  parseMeetingInfo,
+  PollBubble,
+  StickerMessage,
+  type ContentRowCallbacks,
+} from "../content";
+import type { Attachment, ChannelMember } from "../server/records";
 import { isGalleryMedia } from "./channelGallery";
 import { ClampedMessageText } from "./ClampedMessageText";
 import { PendingFileCard } from "./MessageRowPendingCard";
@@ -23,6 +39,15 @@ export interface ContentContext {
   cancelPendingSend: (item: RowItem) => void;
   /** The in-place editor of this message, while it is edited. */
   editArea?: ReactNode;
+  currentUserId: string;
+  isMine: boolean;
+  /** The channel's members (a checklist names who ticked an item). */
+  members: readonly ChannelMember[];
+  onJoinMeeting?: (meetingId: string) => void;
+  /** The poll and checklist calls; absent where rows are shown outside a conversation. */
+  content?: ContentRowCallbacks;
+  /** Opens the file information dialog of a file row (not offered while absent). */
+  openFileInfo?: (attachment: Attachment, message: RowItem) => void;
 }
 
 export interface ContentRenderer {
@@ -57,36 +82,56 @@ function noteUnknownType(message: RowItem): void {
 
 const isPendingFile = (message: RowItem) => message.pending !== undefined && message.type !== "text";
 
-function galleryOpener(message: RowItem, attachment: Attachment, context: ContentContext): (() => void) | null {
+/** Files of a stored message can be dragged out; never while selecting or sending. */
+const dragEnabled = (message: RowItem, context: ContentContext) =>
+  !context.selectionMode && message.pending === undefined;
+
+function galleryOpener(message: RowItem, attachment: Attachment, context: ContentContext): (() => void) | undefined {
   const open = context.openGallery;
   if (open === undefined || message.pending !== undefined || attachment.id === "" || !isGalleryMedia(attachment))
-    return null;
+    return undefined;
   return () => {
     if (!context.selectionMode) open(attachment.id);
   };
 }
 
+function fileInfoOpener(message: RowItem, attachment: Attachment, context: ContentContext): (() => void) | undefined {
+  const open = context.openFileInfo;
+  if (open === undefined || context.selectionMode || message.pending !== undefined) return undefined;
+  return () => open(attachment, message);
+}
+
 function attachmentsBlock(message: RowItem, context: ContentContext): ReactNode {
   if (message.attachments.length === 0) return null;
+  if (message.type === "album") {
+    return (
+      <AlbumGrid
+        attachments={message.attachments}
+        onMediaClick={(attachmentId) => {
+          const attachment = message.attachments.find((entry) => entry.id === attachmentId);
+          if (attachment !== undefined) galleryOpener(message, attachment, context)?.();
+        }}
+      />
+    );
+  }
   return (
     <div className="message-attachments">
-      {message.attachments.map((attachment, index) => {
-        const name = attachment.filename === "" ? context.t("common.file") : attachment.filename;
-        const key = attachment.id === "" ? index : attachment.id;
-        // Pictures and videos of a stored message open the gallery (not while selecting).
-        const opens = galleryOpener(message, attachment, context);
-        return opens === null ? (
-          <div key={key} className="attachment-file-name">
-            {name}
-          </div>
-        ) : (
-          <button key={key} type="button" className="attachment-file-name attachment-media-open" onClick={opens}>
-            {name}
-          </button>
-        );
-      })}
+      {message.attachments.map((attachment, index) => (
+        <AttachmentView
+          key={attachment.id === "" ? index : attachment.id}
+          attachment={attachment}
+          onMediaClick={galleryOpener(message, attachment, context)}
+          onFileClick={fileInfoOpener(message, attachment, context)}
+          dragEnabled={dragEnabled(message, context)}
+        />
+      ))}
     </div>
   );
+}
+
+function linkPreviewBlock(message: RowItem, context: ContentContext): ReactNode {
+  const preview = parseLinkPreview(message);
+  return preview === null ? null : <LinkPreviewCard preview={preview} dragEnabled={dragEnabled(message, context)} />;
 }
 
 function textBlock(message: RowItem, context: ContentContext): ReactNode {
@@ -106,7 +151,7 @@ function textBlock(message: RowItem, context: ContentContext): ReactNode {
         if (!context.selectionMode) context.openFullTextWindow(message.content, message, title);
       }}
     >
-      {message.content}
+      {hasLink(message.content) ? <LinkifiedText text={message.content} /> : message.content}
     </ClampedMessageText>
   );
 }
@@ -122,17 +167,26 @@ function body(message: RowItem, isEditing: boolean, context: ContentContext): Re
       </>
     );
   }
+  const preview = linkPreviewBlock(message, context);
   if (MEDIA_TYPES.has(message.type) && attachments !== null) {
-    if (message.content === "") return attachments;
+    const media =
+      message.content === "" ? (
+        attachments
+      ) : (
+        <div className="media-card">
+          {attachments}
+          <div className="message-text media-caption">{message.content}</div>
+        </div>
+      );
     return (
-      <div className="media-card">
-        {attachments}
-        <div className="message-text media-caption">{message.content}</div>
-      </div>
+      <>
+        {media}
+        {preview}
+      </>
     );
   }
   const text = textBlock(message, context);
-  if (attachments === null && text === null) {
+  if (attachments === null && text === null && preview === null) {
     // Nothing to draw: an empty bubble would read as a broken row.
     return <div className="message-text message-text--fallback">{context.t("chatArea.message")}</div>;
   }
@@ -140,11 +194,80 @@ function body(message: RowItem, isEditing: boolean, context: ContentContext): Re
     <>
       {attachments}
       {text}
+      {preview}
     </>
   );
 }
 
+const noJoin = () => {};
+
+function firstGalleryAttachment(message: RowItem, context: ContentContext): ((id: string) => void) | undefined {
+  const first = message.attachments[0];
+  if (first === undefined) return undefined;
+  const open = galleryOpener(message, first, context);
+  return open === undefined ? undefined : () => open();
+}
+
 export const CONTENT_RENDERERS: readonly ContentRenderer[] = [
+  {
+    name: "call",
+    matches: (message) => message.type === "system" && parseCallInfo(message) !== null,
+    render: (message, _, context) => (
+      <CallBubble msg={message} currentUserId={context.currentUserId} isMine={context.isMine} />
+    ),
+  },
+  {
+    name: "meeting",
+    matches: (message) => message.type === "system" && parseMeetingInfo(message) !== null,
+    render: (message, _, context) => (
+      <MeetingBubble msg={message} isMine={context.isMine} onJoin={context.onJoinMeeting ?? noJoin} />
+    ),
+  },
+  {
+    name: "sticker",
+    matches: (message) => message.type === "sticker",
+    render: (message, _, context) => (
+      <StickerMessage msg={message} onOpenGallery={firstGalleryAttachment(message, context)} />
+    ),
+  },
+  {
+    name: "poll",
+    matches: (message) => message.type === "poll",
+    render: (message, _, context) => {
+      const content = context.content;
+      return (
+        <PollBubble
+          msg={message}
+          currentUserId={context.currentUserId}
+          onEdit={content === undefined ? undefined : () => content.editPoll(message)}
+        />
+      );
+    },
+  },
+  {
+    name: "checklist",
+    matches: (message) => message.type === "checklist",
+    render: (message, _, context) => {
+      const content = context.content;
+      return (
+        <ChecklistBubble
+          msg={message}
+          currentUserId={context.currentUserId}
+          members={context.members}
+          onToggle={(itemId, checked) => content?.toggleChecklistItem(message, itemId, checked)}
+          onEdit={content === undefined ? undefined : () => content.editChecklist(message)}
+          onSetCompleted={
+            content === undefined ? undefined : (completed) => content.setChecklistCompleted(message, completed)
+          }
+        />
+      );
+    },
+  },
+  {
+    name: "audio",
+    matches: (message) => message.type === "audio" && message.attachments.length > 0,
+    render: (message, _, context) => <AudioBubble attachment={message.attachments[0]} isMine={context.isMine} />,
+  },
   {
     name: "pendingFileCard",
     // Items with a local preview get the card too until the media previews arrive.

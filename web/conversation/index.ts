@@ -58,3 +58,5 @@ export type { ForwardDialogProps } from "./ForwardDialog";
 export { FULLTEXT_DATA_KEY, FULLTEXT_FORWARD_EVENT, FULLTEXT_WINDOW_LABEL, openFullTextWindow } from "./fullTextWindow";
 export { createChannelGallery, GALLERY_DATA_KEY, galleryItems, isGalleryMedia } from "./channelGallery";
 export type { ChannelGallery, GalleryHandOff, GalleryItem, MediaRpc } from "./channelGallery";
+export { createChatViewStore, initialChatViewState } from "./chatViewStore";
+export type { ChatViewState, ChatViewStore, ContentEditorRequest } from "./chatViewStore";

@@ -3,19 +3,7 @@
 // offered. One record, so that each area plugs in at one place when it lands.
 import type { ComponentType } from "react";
 
-import type { Channel, Message, User } from "../server/records";
-
-export interface StickerPickerProps {
-  onPick: (sticker: { url: string; id?: string }) => void;
-  onClose: () => void;
-}
-
-export interface MessageEditorProps {
-  channel: Channel;
-  /** The message being edited, or null to create one. */
-  message: Message | null;
-  onClose: () => void;
-}
+import type { Channel, User } from "../server/records";
 
 export interface ChannelScreenProps {
   channel: Channel;
@@ -34,9 +22,6 @@ export interface ReportProps {
 }
 
 export interface LaterParts {
-  StickerPicker: ComponentType<StickerPickerProps> | null;
-  PollEditor: ComponentType<MessageEditorProps> | null;
-  ChecklistEditor: ComponentType<MessageEditorProps> | null;
   BoardScreen: ComponentType<ChannelScreenProps> | null;
   UserProfile: ComponentType<ProfileProps> | null;
   InviteMembersModal: ComponentType<ChannelScreenProps> | null;
@@ -45,9 +30,6 @@ export interface LaterParts {
 }
 
 const parts: LaterParts = {
-  StickerPicker: null,
-  PollEditor: null,
-  ChecklistEditor: null,
   BoardScreen: null,
   UserProfile: null,
   InviteMembersModal: null,

@@ -1,6 +1,7 @@
 // What each row of the message list shows, worked out from the display list
 // alone: day separators, sender runs, the time column, reply quotes and the
 // state of a pending file card. The components only draw these answers.
+import { isCallOrMeetingMessage } from "../content";
 import type { Message, User } from "../server/records";
 
 export type PendingStatus = "uploading" | "sending" | "failed";
@@ -121,7 +122,8 @@ export function rowFacts(items: readonly RowItem[], index: number, context: RowC
     groupStart,
     groupEnd,
     mine,
-    system: isSystem(item),
+    // Call and meeting records are rows with a bubble; other system messages a centred line.
+    system: isSystem(item) && !isCallOrMeetingMessage(item),
     time: timeColumn(item, mine, groupEnd, context),
   };
 }
@@ -131,8 +133,10 @@ export function rowsFacts(items: readonly RowItem[], context: RowContext): RowFa
 }
 
 /** The bubble's type class; media and files draw their own frame. */
-export function bubbleTypeClass(type: string): string | null {
-  switch (type) {
+export function bubbleTypeClass(item: Pick<Message, "type" | "metadata">): string | null {
+  switch (item.type) {
+    case "system":
+      return isCallOrMeetingMessage(item) ? "call-msg" : null;
     case "sticker":
       return "sticker-msg";
     case "image":

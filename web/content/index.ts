@@ -1,0 +1,19 @@
+// What a message carries besides its text: polls, checklists, attachments
+// and voice clips, stickers, reactions, call and meeting records, links.
+export { AlbumGrid } from "./AlbumGrid";
+export { AttachmentView } from "./AttachmentView";
+export { AudioBubble } from "./AudioBubble";
+export { CallBubble } from "./CallBubble";
+export { ChecklistBubble } from "./ChecklistBubble";
+export { ContentEditors } from "./ContentEditors";
+export { createContentRowCallbacks, type ContentRowCallbacks } from "./contentRowCallbacks";
+export { editListedMessage, type ContentActionsDeps } from "./contentActions";
+export { hasLink, LinkifiedText } from "./LinkifiedText";
+export { LinkPreviewCard } from "./LinkPreviewCard";
+export { MeetingBubble } from "./MeetingBubble";
+export { PollBubble } from "./PollBubble";
+export { StickerMessage } from "./StickerMessage";
+export { StickerPicker } from "./StickerPicker";
+export { sendSticker } from "./stickerSend";
+export { isCallOrMeetingMessage, parseCallInfo, parseLinkPreview, parseMeetingInfo } from "./systemMessages";
+export type { CallInfo, LinkPreview, MeetingInfo } from "./systemMessages";
