@@ -104,6 +104,18 @@ describe("joinPublicChannel", () => {
   });
 
   it.each([
+    ["a reason that is no text", { reason: 409 }],
+    ["details that are a list", { reason: "channel_full", details: [50, "workspace"] }],
+  ])("refuses a failure rule with %s rather than answering another error", async (_name, extra) => {
+    const rule = await fetch(`${standins.urls.control}/method`, {
+      method: "POST",
+      headers: { "Content-Type": "application/json" },
+      body: JSON.stringify({ method: "joinPublicChannel", error: { code: 403, message: "full", ...extra } }),
+    });
+    expect(rule.status).toBe(400);
+  });
+
+  it.each([
     ["someone outside the room's workspace", dave, lunch, 403],
     ["a channel that is not public", carol, SEED.channels.teamGeneral, 404],
   ])("refuses %s", async (_name, userId, channelId, code) => {

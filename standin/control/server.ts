@@ -66,8 +66,16 @@ function errorBody(value: unknown): RpcErrorBody | undefined {
   if (typeof raw.code !== "number" || typeof raw.message !== "string")
     throw new HttpError(400, "invalid_request", "error needs code and message");
   const body: RpcErrorBody = { code: raw.code, message: raw.message };
-  if (typeof raw.reason === "string") body.reason = raw.reason;
-  if (typeof raw.details === "object" && raw.details !== null) body.details = raw.details as Record<string, unknown>;
+  // A mistyped reason or details would otherwise vanish and the client would see another error than intended.
+  if (raw.reason !== undefined && raw.reason !== null) {
+    if (typeof raw.reason !== "string") throw new HttpError(400, "invalid_request", "error.reason must be a text");
+    body.reason = raw.reason;
+  }
+  if (raw.details !== undefined && raw.details !== null) {
+    if (typeof raw.details !== "object" || Array.isArray(raw.details))
+      throw new HttpError(400, "invalid_request", "error.details must be an object");
+    body.details = raw.details as Record<string, unknown>;
+  }
   return body;
 }
 
