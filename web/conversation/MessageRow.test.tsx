@@ -128,10 +128,10 @@ describe("content", () => {
       "p.jpglook",
     ],
     [
-      "a poll before its renderer exists: its content plainly",
+      "a poll without metadata: no bubble, only the sender",
       { type: "poll", content: "Lunch?" },
       ".message",
-      "BobLunch?",
+      "Bob",
     ],
   ])("%s", (_, extra, selector, text) => {
     const { container } = show([msg(extra)]);

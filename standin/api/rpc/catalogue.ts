@@ -7,6 +7,7 @@ import { friendMethods } from "./friends.ts";
 import { inviteMethods } from "./invites.ts";
 import { mediaMethods } from "./media.ts";
 import { messageMethods } from "./messages.ts";
+import { pollMethods } from "./polls.ts";
 import { starMethods } from "./stars.ts";
 import { scheduledMethods } from "./scheduled.ts";
 import { safetyMethods } from "./safety.ts";
@@ -18,6 +19,7 @@ export const METHODS: RpcHandlers = {
   ...tenantMethods,
   ...channelMethods,
   ...messageMethods,
+  ...pollMethods,
   ...inviteMethods,
   ...starMethods,
   ...scheduledMethods,
