@@ -21,6 +21,7 @@ import type { ContentActionsDeps } from "./contentActions";
 import { createPoll, editPoll, type PollEditorResult } from "./pollActions";
 import { PollBubble } from "./PollBubble";
 import { PollEditor, type PollEditorProps } from "./PollEditor";
+import { PollEditorHost } from "./PollEditorHost";
 
 const ME = "u-me";
 const BOB = "u-bob";
@@ -466,5 +467,25 @@ describe("the create and edit calls", () => {
     const { value } = deps(rpc);
     await editPoll(value, poll({}, { sender_id: ME }), result({ closesAt: deadline }));
     expect(logged.mock.calls.map(([text]) => text as unknown)).toEqual(["updatePoll failed", "setPollDeadline failed"]);
+  });
+
+  it("opens the editor of a voted poll locked, closes it on save and sends only the new deadline", async () => {
+    const { value } = deps(rpc);
+    const onClose = vi.fn();
+    render(
+      <PollEditorHost deps={value} message={poll({ votes: { [BOB]: [0] } }, { sender_id: ME })} onClose={onClose} />,
+    );
+    const fields = [...document.querySelectorAll<HTMLInputElement>(".poll-create-input")];
+    expect(fields.map((field) => field.value)).toEqual(["Lunch?", "Noodles", "Rice", "Soup"]);
+    expect(fields.every((field) => field.disabled)).toBe(true);
+    const oneHour = [...document.querySelectorAll<HTMLButtonElement>(".poll-deadline-presets button")].find(
+      (button) => button.textContent === "1h",
+    );
+    if (oneHour === undefined) throw new Error("no 1h preset");
+    click(oneHour);
+    click(one(".modal-btn.primary"));
+    await settle();
+    expect(onClose).toHaveBeenCalledTimes(1);
+    expect(rpc.mock.calls.map(([method]) => method)).toEqual(["setPollDeadline"]);
   });
 });
