@@ -9,6 +9,7 @@ import { inviteMethods } from "./invites.ts";
 import { mediaMethods } from "./media.ts";
 import { meetingMethods } from "./meetings.ts";
 import { messageMethods } from "./messages.ts";
+import { pollMethods } from "./polls.ts";
 import { starMethods } from "./stars.ts";
 import { scheduledMethods } from "./scheduled.ts";
 import { safetyMethods } from "./safety.ts";
@@ -20,6 +21,7 @@ export const METHODS: RpcHandlers = {
   ...tenantMethods,
   ...channelMethods,
   ...messageMethods,
+  ...pollMethods,
   ...inviteMethods,
   ...starMethods,
   ...scheduledMethods,
