@@ -8,6 +8,7 @@ import { inviteMethods } from "./invites.ts";
 import { mediaMethods } from "./media.ts";
 import { messageMethods } from "./messages.ts";
 import { starMethods } from "./stars.ts";
+import { stickerMethods } from "./stickers.ts";
 import { scheduledMethods } from "./scheduled.ts";
 import { safetyMethods } from "./safety.ts";
 import { tenantMethods } from "./tenants.ts";
@@ -25,4 +26,5 @@ export const METHODS: RpcHandlers = {
   ...channelBoardMethods,
   ...safetyMethods,
   ...mediaMethods,
+  ...stickerMethods,
 };
