@@ -19,6 +19,7 @@ import { ToastsScreen } from "./screens/ToastsScreen";
 import { RootLayoutScreen } from "./screens/RootLayoutScreen";
 import { RtcVideoScreen } from "./screens/RtcVideoScreen";
 import { StarredScreen } from "./screens/StarredScreen";
+import { StickersScreen } from "./screens/StickersScreen";
 import { SelectionScreen } from "./screens/SelectionScreen";
 import { ScheduleScreen } from "./screens/ScheduleScreen";
 import { VirtualListScreen } from "./screens/VirtualListScreen";
@@ -47,4 +48,5 @@ export const SCREENS: Record<string, ComponentType> = {
   chatHeader: ChatHeaderScreen,
   messageActions: MessageActionsScreen,
   gallery: GalleryScreen,
+  stickers: StickersScreen,
 };
