@@ -1,6 +1,7 @@
 import type { ComponentType } from "react";
 
 import { AttachPreviewScreen } from "./screens/AttachPreviewScreen";
+import { AttachmentsScreen } from "./screens/AttachmentsScreen";
 import { ChatAreaScreen } from "./screens/ChatAreaScreen";
 import { ChannelListScreen } from "./screens/ChannelListScreen";
 import { ChatBackgroundScreen } from "./screens/ChatBackgroundScreen";
@@ -49,4 +50,5 @@ export const SCREENS: Record<string, ComponentType> = {
   messageActions: MessageActionsScreen,
   gallery: GalleryScreen,
   stickers: StickersScreen,
+  attachments: AttachmentsScreen,
 };
