@@ -2,7 +2,7 @@
 import { useTranslation } from "react-i18next";
 
 import type { Message } from "../server/records";
-import { stickerImageUrl } from "./stickerImageUrl";
+import { mediaUrlWithAuth } from "./mediaUrl";
 import "./stickers.css";
 
 export interface StickerMessageProps {
@@ -17,7 +17,7 @@ export function StickerMessage({ msg, onOpenGallery }: StickerMessageProps) {
   const open = first === undefined || onOpenGallery === undefined ? undefined : () => onOpenGallery(first.id);
   return (
     <div className={open === undefined ? "sticker-message" : "sticker-message clickable"} onClick={open}>
-      <img src={stickerImageUrl(stickerImagePath(msg))} alt={t("common.sticker")} loading="lazy" draggable={false} />
+      <img src={mediaUrlWithAuth(stickerImagePath(msg))} alt={t("common.sticker")} loading="lazy" draggable={false} />
     </div>
   );
 }

@@ -16,7 +16,7 @@ import {
   recentStickersFromPacks,
   saveLastStickerTab,
 } from "./recentStickers";
-import { stickerImageUrl } from "./stickerImageUrl";
+import { mediaUrlWithAuth } from "./mediaUrl";
 import { fetchMyStickerPacks } from "./stickerPacks";
 import { StickerStore } from "./StickerStore";
 import "./stickers.css";
@@ -143,7 +143,7 @@ export function StickerPicker({ onStickerTap }: StickerPickerProps) {
             className={clsx("sticker-pack-tab", selected === pack.id && "selected")}
             onClick={() => choose(pack.id)}
           >
-            <img className="sticker-pack-thumb" src={stickerImageUrl(pack.thumbnail_url)} alt={pack.name} />
+            <img className="sticker-pack-thumb" src={mediaUrlWithAuth(pack.thumbnail_url)} alt={pack.name} />
             <span className="sticker-pack-tab-name">{pack.name}</span>
           </button>
         ))}
@@ -160,7 +160,7 @@ export function StickerPicker({ onStickerTap }: StickerPickerProps) {
               data-sticker-id={sticker.id}
               onClick={() => tap(sticker)}
             >
-              <img src={stickerImageUrl(sticker.image_url)} alt={sticker.emoji} loading="lazy" draggable={false} />
+              <img src={mediaUrlWithAuth(sticker.image_url)} alt={sticker.emoji} loading="lazy" draggable={false} />
             </button>
           ))
         )}

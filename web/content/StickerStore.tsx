@@ -7,7 +7,7 @@ import { useTranslation } from "react-i18next";
 import { useApp } from "../app";
 import type { RpcCall } from "../server/rpcCatalogue";
 import type { StickerPack } from "../server/records";
-import { stickerImageUrl } from "./stickerImageUrl";
+import { mediaUrlWithAuth } from "./mediaUrl";
 import { fetchMyStickerPacks, fetchStoreStickerPacks } from "./stickerPacks";
 import "./stickers.css";
 
@@ -87,7 +87,7 @@ export function StickerStore({ onClose }: StickerStoreProps) {
             const busy = inProgress === pack.id;
             return (
               <div key={pack.id} className="sticker-store-row" data-pack-id={pack.id}>
-                <img className="sticker-store-thumb" src={stickerImageUrl(pack.thumbnail_url)} alt={pack.name} />
+                <img className="sticker-store-thumb" src={mediaUrlWithAuth(pack.thumbnail_url)} alt={pack.name} />
                 <div className="sticker-store-text">
                   <span className="sticker-store-name">{pack.name}</span>
                   {pack.author !== "" && <span className="sticker-store-author">{pack.author}</span>}
