@@ -1,11 +1,13 @@
 // Every method the API stand-in answers. A name not listed here is answered
 // with an error at once.
+import { callMethods } from "./calls.ts";
 import { channelBoardMethods } from "./channelBoards.ts";
 import { channelMethods } from "./channels.ts";
 import type { RpcHandlers } from "./core.ts";
 import { friendMethods } from "./friends.ts";
 import { inviteMethods } from "./invites.ts";
 import { mediaMethods } from "./media.ts";
+import { meetingMethods } from "./meetings.ts";
 import { messageMethods } from "./messages.ts";
 import { starMethods } from "./stars.ts";
 import { stickerMethods } from "./stickers.ts";
@@ -27,4 +29,6 @@ export const METHODS: RpcHandlers = {
   ...safetyMethods,
   ...mediaMethods,
   ...stickerMethods,
+  ...callMethods,
+  ...meetingMethods,
 };
