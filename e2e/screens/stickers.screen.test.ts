@@ -139,18 +139,24 @@ describe("sticker picker", () => {
       ]);
       expect(await picturesLoaded(page, ".sticker-store-thumb")).toBe(3);
 
+      // Two presses before either answer: each button keeps its own mark until its own answer.
       const weather = `.sticker-store-row[data-pack-id="${STICKER_SEED.packs.weather}"] .sticker-store-toggle`;
+      const ferns = `.sticker-store-row[data-pack-id="${STICKER_SEED.packs.ferns}"] .sticker-store-toggle`;
       standins.control.holdMethod("addStickerPack");
+      standins.control.holdMethod("removeStickerPack");
       await page.click(weather);
       await page.waitForSelector(`${weather}:disabled`);
       expect(await page.textContent(weather)).toBe("...");
+      await page.click(ferns);
+      await page.waitForSelector(`${ferns}:disabled`);
+      expect([await page.textContent(weather), await page.textContent(ferns)]).toEqual(["Add", "..."]);
+
       standins.control.releaseHeld("addStickerPack");
       await page.waitForSelector(`${weather}.remove:not(:disabled)`);
-      expect(await page.textContent(weather)).toBe("Delete");
-
-      const ferns = `.sticker-store-row[data-pack-id="${STICKER_SEED.packs.ferns}"] .sticker-store-toggle`;
-      await page.click(ferns);
-      await page.waitForSelector(`${ferns}.add`);
+      expect([await page.textContent(weather), await page.textContent(ferns)]).toEqual(["Delete", "..."]);
+      standins.control.releaseHeld("removeStickerPack");
+      await page.waitForSelector(`${ferns}.add:not(:disabled)`);
+      expect(await page.textContent(ferns)).toBe("Add");
 
       await page.click(".sticker-store-back");
       await page.waitForSelector(`.sticker-pack-tab[data-pack-id="${STICKER_SEED.packs.weather}"]`);
