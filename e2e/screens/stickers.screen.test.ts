@@ -9,7 +9,7 @@ import { SEED, startStandins, STICKER_SEED, type Standins } from "../../standin/
 import { seededStickerId } from "../../standin/world/stickers.ts";
 import { accessTokenFor } from "../../standin/testing/session.ts";
 import { useChromium } from "./harness/chromium";
-import { openScreen } from "./harness/screen";
+import { openScreen, type OpenScreen } from "./harness/screen";
 
 const browser = useChromium();
 let standins: Standins;
@@ -27,14 +27,14 @@ afterAll(async () => {
   await standins.stop();
 });
 
-async function withPicker(run: (page: Page) => Promise<void>): Promise<void> {
+async function withPicker(run: (page: Page, screen: OpenScreen) => Promise<void>): Promise<void> {
   const screen = await openScreen(browser(), "stickers", {
     shell: false,
     query: { ws: standins.urls.ws, token, storage: standins.urls.storage, key: standins.options.storageSigningKey },
   });
   try {
     await screen.page.waitForSelector(".sticker-pack-tabs");
-    await run(screen.page);
+    await run(screen.page, screen);
     expect(screen.errors).toEqual([]);
   } finally {
     await screen.close();
@@ -117,7 +117,7 @@ describe("sticker picker", () => {
   });
 
   it("adds and removes packs in the store; going back shows the new tabs", async () => {
-    await withPicker(async (page) => {
+    await withPicker(async (page, screen) => {
       // A recent sticker from the pack about to be removed, with that pack's tab chosen.
       await page.click(`.sticker-pack-tab[data-pack-id="${STICKER_SEED.packs.ferns}"]`);
       await page.click(`.sticker-cell[data-sticker-id="${FERNS[0]}"]`);
@@ -156,6 +156,16 @@ describe("sticker picker", () => {
       expect([await page.textContent(weather), await page.textContent(ferns)]).toEqual(["Delete", "..."]);
       standins.control.releaseHeld("removeStickerPack");
       await page.waitForSelector(`${ferns}.add:not(:disabled)`);
+      expect(await page.textContent(ferns)).toBe("Add");
+
+      // A refused add is logged and leaves the pack as it was.
+      standins.control.setMethodRule("addStickerPack", { error: { code: 500, message: "store closed" }, times: 1 });
+      await page.click(ferns);
+      await page.waitForSelector(`${ferns}.add:not(:disabled)`);
+      await page.waitForFunction(() => document.querySelector(".sticker-store-toggle:disabled") === null);
+      // The page's console reaches the test a moment after the page logged it.
+      await expect.poll(() => screen.errors.length).toBe(1);
+      expect(screen.errors.splice(0)).toEqual([expect.stringContaining("Failed to toggle sticker pack:")]);
       expect(await page.textContent(ferns)).toBe("Add");
 
       await page.click(".sticker-store-back");
