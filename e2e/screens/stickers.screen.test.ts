@@ -27,13 +27,16 @@ afterAll(async () => {
   await standins.stop();
 });
 
-async function withPicker(run: (page: Page, screen: OpenScreen) => Promise<void>): Promise<void> {
+async function withPicker(
+  run: (page: Page, screen: OpenScreen) => Promise<void>,
+  ready = ".sticker-pack-tabs",
+): Promise<void> {
   const screen = await openScreen(browser(), "stickers", {
     shell: false,
     query: { ws: standins.urls.ws, token, storage: standins.urls.storage, key: standins.options.storageSigningKey },
   });
   try {
-    await screen.page.waitForSelector(".sticker-pack-tabs");
+    await screen.page.waitForSelector(ready);
     await run(screen.page, screen);
     expect(screen.errors).toEqual([]);
   } finally {
@@ -174,5 +177,20 @@ describe("sticker picker", () => {
       expect(await tabs(page)).toEqual(["+Store", "Everyday", "Weather"]);
       expect(await page.textContent(".sticker-grid")).toBe("No stickers");
     });
+  });
+
+  it("offers the store when the packs could not be loaded, and shows the packs after it", async () => {
+    standins.control.setMethodRule("getMyStickers", { error: { code: 500, message: "down" } });
+    await withPicker(async (page, screen) => {
+      expect(await page.textContent(".sticker-picker")).toBe("No sticker packs yetOpen Sticker Store");
+      await expect.poll(() => screen.errors.length).toBeGreaterThan(0);
+      expect(screen.errors.splice(0)).toContainEqual(expect.stringContaining("loading the sticker packs failed"));
+      standins.control.clearMethodRules("getMyStickers");
+      await page.click(".sticker-store-open-btn");
+      await page.waitForSelector(".sticker-store-row");
+      await page.click(".sticker-store-back");
+      await page.waitForSelector(".sticker-pack-tabs");
+      expect((await tabs(page)).at(1)).toBe("*Everyday");
+    }, ".sticker-store-open-btn");
   });
 });
