@@ -22,17 +22,20 @@ import type { RpcMethodName } from "./records.ts";
 import { RpcFault } from "./api/rpc/core.ts";
 import { publishFontFixtures } from "./storage/fontFixtures.ts";
 import { publishBackgrounds } from "./storage/backgrounds.ts";
+import { publishStickerPictures } from "./storage/stickers.ts";
 import { createStorageServer } from "./storage/server.ts";
 import { addFriendUsers } from "./world/bulkFriends.ts";
 import { addGroupChannels } from "./world/groups.ts";
 import { setInviteSite } from "./world/inviteLinks.ts";
 import { safetyOf } from "./world/safety.ts";
 import { SEED, seedWorld } from "./world/seed.ts";
+import { stickersOf } from "./world/stickers.ts";
 import { isPersonalTenant } from "./world/world.ts";
 import type { World } from "./world/world.ts";
 
 export { SEED } from "./world/seed.ts";
 export { addHistoryChannel } from "./world/history.ts";
+export { STICKER_SEED } from "./world/stickers.ts";
 export type { StandinOptions } from "./options.ts";
 
 export interface StandinUrls {
@@ -82,6 +85,7 @@ export async function startStandins(overrides: StartOptions = {}): Promise<Stand
     store.baseUrl = `http://${LOOPBACK}:${await listen(objectServer, options.ports.objects)}`;
 
     publishBackgrounds(store);
+    publishStickerPictures(store, stickersOf(world).packs);
     const storageServer = createStorageServer(store, options.storageSigningKey, log);
     servers.push(storageServer);
     const storageUrl = `http://${LOOPBACK}:${await listen(storageServer, options.ports.storage)}`;

@@ -1,6 +1,7 @@
 import type { ComponentType } from "react";
 
 import { AttachPreviewScreen } from "./screens/AttachPreviewScreen";
+import { AttachmentsScreen } from "./screens/AttachmentsScreen";
 import { ChatAreaScreen } from "./screens/ChatAreaScreen";
 import { ChannelListScreen } from "./screens/ChannelListScreen";
 import { ChatBackgroundScreen } from "./screens/ChatBackgroundScreen";
@@ -20,6 +21,7 @@ import { ToastsScreen } from "./screens/ToastsScreen";
 import { RootLayoutScreen } from "./screens/RootLayoutScreen";
 import { RtcVideoScreen } from "./screens/RtcVideoScreen";
 import { StarredScreen } from "./screens/StarredScreen";
+import { StickersScreen } from "./screens/StickersScreen";
 import { SelectionScreen } from "./screens/SelectionScreen";
 import { ScheduleScreen } from "./screens/ScheduleScreen";
 import { VirtualListScreen } from "./screens/VirtualListScreen";
@@ -49,4 +51,6 @@ export const SCREENS: Record<string, ComponentType> = {
   messageActions: MessageActionsScreen,
   gallery: GalleryScreen,
   poll: PollScreen,
+  stickers: StickersScreen,
+  attachments: AttachmentsScreen,
 };

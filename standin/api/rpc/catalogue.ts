@@ -11,6 +11,7 @@ import { meetingMethods } from "./meetings.ts";
 import { messageMethods } from "./messages.ts";
 import { pollMethods } from "./polls.ts";
 import { starMethods } from "./stars.ts";
+import { stickerMethods } from "./stickers.ts";
 import { scheduledMethods } from "./scheduled.ts";
 import { safetyMethods } from "./safety.ts";
 import { tenantMethods } from "./tenants.ts";
@@ -29,6 +30,7 @@ export const METHODS: RpcHandlers = {
   ...channelBoardMethods,
   ...safetyMethods,
   ...mediaMethods,
+  ...stickerMethods,
   ...callMethods,
   ...meetingMethods,
 };
