@@ -17,6 +17,7 @@ import { ObjectStore } from "./objects/store.ts";
 import { defaultOptions } from "./options.ts";
 import type { ReleaseInfo, StandinOptions } from "./options.ts";
 import { RpcFault } from "./api/rpc/core.ts";
+import { storeRawMessage } from "./api/rawMessage.ts";
 import { publishFontFixtures } from "./storage/fontFixtures.ts";
 import { publishBackgrounds } from "./storage/backgrounds.ts";
 import { createStorageServer } from "./storage/server.ts";
@@ -156,6 +157,7 @@ export async function startStandins(overrides: StartOptions = {}): Promise<Stand
           throw error;
         }
       },
+      storeRawMessage: (input) => storeRawMessage(world, hub, input),
       addGroupChannels: (count, tenantId) => {
         if (tenantId !== undefined && !isPersonalTenant(tenantId) && !world.tenants.has(tenantId))
           throw new HttpError(404, "not_found", "no such workspace");
