@@ -38,6 +38,10 @@ async function waitForRow(messageId: string): Promise<void> {
   });
 }
 
+function redemptions() {
+  return standins.control.readLog().filter((entry) => entry.kind === "rpc" && entry.name === "redeemInvite");
+}
+
 /** Bob sends a text, as his own client would; answers its id. */
 function bobSends(content: string): string {
   const { id } = standins.control.sendMessage(CHANNEL, bob, content);
@@ -53,7 +57,7 @@ function serverWrites(senderId: string, type: string, content: string, metadata:
  * Clicks the element with the real pointer, at the centre of its first box in window pixels
  * (the window sits at the screen's corner and the page is not zoomed).
  */
-async function pointerClick(messageId: string, selector: string): Promise<void> {
+async function pointerClick(messageId: string, selector: string, button = "1"): Promise<void> {
   const centre = (await driven.executeSync(
     `const element = document.getElementById("msg-" + arguments[0])?.querySelector(arguments[1]);
      if (element == null) return null;
@@ -64,8 +68,10 @@ async function pointerClick(messageId: string, selector: string): Promise<void> 
     [messageId, selector],
   )) as { x: number; y: number } | null;
   if (centre === null) throw new Error(`no ${selector} in the row of ${messageId}`);
+  // Off the spot first: a synchronous move to where the pointer already is never ends.
+  await xdotool("mousemove", String(centre.x + 2), String(centre.y + 2));
   await xdotool("mousemove", "--sync", String(centre.x), String(centre.y));
-  await xdotool("click", "1");
+  await xdotool("click", button);
 }
 
 /** What a row's bubble shows, read in one script. */
@@ -117,18 +123,22 @@ describe("links", () => {
       { timeoutMs: 15_000, what: "the invite outcome toast" },
     );
 
+    // The middle button, which opens links in a new window, keeps it in the program too.
+    await pointerClick(card.id, "a.link-preview-card", "2");
+    await waitFor(() => (redemptions().length === 2 ? true : null), {
+      timeoutMs: 15_000,
+      what: "the second redemption",
+    });
+
     // Carol's invite in a message makes her a friend and opens her conversation.
     const invite = bobSends(`meet Carol: ${inviteAddress(SEED.inviteCodes.carol)}`);
     await waitForRow(invite);
     await pointerClick(invite, "a.message-link");
     await waitForChatHeader(driven, "Carol");
     expect(standins.world.findDirect(alice, carol)).toBeDefined();
-    const redemptions = standins.control
-      .readLog()
-      .filter((entry) => entry.kind === "rpc" && entry.name === "redeemInvite");
-    expect(redemptions).toHaveLength(2);
+    expect(redemptions()).toHaveLength(3);
 
-    // A web link clicked after both goes to the browser, and is all the browser ever got.
+    // A web link clicked after them goes to the browser, and is all the browser ever got.
     await openChannel(driven, CHANNEL, "Bob");
     const plain = `${standins.urls.api}/links-check`;
     const text = bobSends(`read ${plain}`);

@@ -37,7 +37,7 @@ function PreviewImage({ imageUrl }: { imageUrl: string }) {
 }
 
 export function LinkPreviewCard({ preview }: LinkPreviewCardProps) {
-  const onClick = useMessageLinkClick();
+  const handlers = useMessageLinkClick();
   const image = preview.imageUrl !== undefined && isWebAddress(preview.imageUrl) ? preview.imageUrl : null;
   const inside: ReactNode = (
     <>
@@ -53,7 +53,7 @@ export function LinkPreviewCard({ preview }: LinkPreviewCardProps) {
     return <div className="link-preview-card">{inside}</div>;
   }
   return (
-    <a className="link-preview-card" href={preview.url} target="_blank" rel="noopener noreferrer" onClick={onClick}>
+    <a className="link-preview-card" href={preview.url} target="_blank" rel="noopener noreferrer" {...handlers}>
       {inside}
     </a>
   );

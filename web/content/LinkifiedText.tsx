@@ -34,7 +34,7 @@ export interface LinkifiedTextProps {
 }
 
 export function LinkifiedText({ text }: LinkifiedTextProps) {
-  const onClick = useMessageLinkClick();
+  const handlers = useMessageLinkClick();
   if (!hasLink(text)) return <>{text}</>;
   return (
     <>
@@ -48,7 +48,7 @@ export function LinkifiedText({ text }: LinkifiedTextProps) {
             href={piece.text}
             target="_blank"
             rel="noopener noreferrer"
-            onClick={onClick}
+            {...handlers}
           >
             {piece.text}
           </a>

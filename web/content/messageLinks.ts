@@ -27,8 +27,19 @@ export function onMessageLinkClick(app: AppContext, event: MouseEvent<HTMLAnchor
   if (!isWebAddress(address)) event.preventDefault();
 }
 
-/** The click handler of message links and preview cards, bound to the signed-in app. */
-export function useMessageLinkClick(): (event: MouseEvent<HTMLAnchorElement>) => void {
+export interface MessageLinkHandlers {
+  onClick: (event: MouseEvent<HTMLAnchorElement>) => void;
+  /** A middle click opens a link in a new window too: an invite link must stay in the program then as well. */
+  onAuxClick: (event: MouseEvent<HTMLAnchorElement>) => void;
+}
+
+/** The click handlers of message links and preview cards, bound to the signed-in app. */
+export function useMessageLinkClick(): MessageLinkHandlers {
   const app = useApp();
-  return (event) => onMessageLinkClick(app, event);
+  return {
+    onClick: (event) => onMessageLinkClick(app, event),
+    onAuxClick: (event) => {
+      if (event.button === 1) onMessageLinkClick(app, event);
+    },
+  };
 }

@@ -5,6 +5,7 @@
  * kept in the program, only web addresses as preview targets and images,
  * and "e2e" messages shown plainly.
  */
+import { act } from "react";
 import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
 
 import { AppContextProvider, createAppContext, PENDING_INVITE_KEY, type AppContext } from "../app";
@@ -151,6 +152,22 @@ describe("links", () => {
     expect(cancelled).toEqual([true, false]);
     expect(localStorage.getItem(PENDING_INVITE_KEY)).toBe("fr-carol-9xv4");
     expect(rpc.mock.calls).toEqual([["redeemInvite", { code: "fr-carol-9xv4" }]]);
+  });
+
+  it("keeps an invite link opened with the middle button in the program; a right click leaves it alone", () => {
+    const container = inApp(<LinkifiedText text={INVITE} />);
+    const link = one("a.message-link", container);
+    const aux = (button: number) => {
+      const event = new MouseEvent("auxclick", { bubbles: true, cancelable: true, button });
+      act(() => {
+        link.dispatchEvent(event);
+      });
+      return event.defaultPrevented;
+    };
+    expect(aux(2)).toBe(false);
+    expect(rpc).not.toHaveBeenCalled();
+    expect(aux(1)).toBe(true);
+    expect(rpc).toHaveBeenCalledWith("redeemInvite", { code: "fr-carol-9xv4" });
   });
 
   it("keeps a preview card of an invite link in the program too", () => {
