@@ -8,7 +8,7 @@
 import { act } from "react";
 import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
 
-import { AppContextProvider, createAppContext, PENDING_INVITE_KEY, type AppContext } from "../app";
+import { AppContextProvider, createAppContext, type AppContext } from "../app";
 import { i18n, initTranslator } from "../appearance/i18n";
 import { renderMessageContent, type ContentContext, type RowItem } from "../conversation";
 import type { Message } from "../server/records";
@@ -150,7 +150,7 @@ describe("links", () => {
     click(invite);
     click(web);
     expect(cancelled).toEqual([true, false]);
-    expect(localStorage.getItem(PENDING_INVITE_KEY)).toBe("fr-carol-9xv4");
+    expect(localStorage.getItem("pendingInviteCode")).toBe("fr-carol-9xv4");
     expect(rpc.mock.calls).toEqual([["redeemInvite", { code: "fr-carol-9xv4" }]]);
   });
 
