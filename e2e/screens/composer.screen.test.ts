@@ -89,6 +89,8 @@ describe("composer", () => {
       expect(await page.$$eval(".attach-menu button", (items) => items.map((b) => b.textContent))).toEqual([
         "Photo",
         "File",
+        "Poll",
+        "Checklist",
       ]);
       await page.click(".attach-menu button:first-child");
       expect(await page.evaluate(() => window.__screen.log)).toEqual(["pick photo"]);
