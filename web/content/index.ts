@@ -17,3 +17,8 @@ export { StickerPicker } from "./StickerPicker";
 export { sendSticker } from "./stickerSend";
 export { isCallOrMeetingMessage, parseCallInfo, parseLinkPreview, parseMeetingInfo } from "./systemMessages";
 export type { CallInfo, LinkPreview, MeetingInfo } from "./systemMessages";
+export { QUICK_REACTIONS, REACTION_ASSETS } from "./reactionAssets";
+export { ReactionChip } from "./ReactionChip";
+export { ReactionEmoji } from "./ReactionEmoji";
+export { ReactionPicker } from "./ReactionPicker";
+export { consumeSentReaction, markReactionSent } from "./sentReaction";
