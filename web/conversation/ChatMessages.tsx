@@ -173,13 +173,16 @@ export function ChatMessages({
     listElement: () => list.current?.element() ?? null,
   });
 
-  // A click anywhere in the list but on a reaction trigger closes the open picker.
+  // A click anywhere in the list but on a reaction trigger or the picker itself closes the open picker.
+  // A click in the picker is its own (a pick closes it): closing here first would take the picked button
+  // out of the page before its handler runs.
   const reactionPickerFor = useStoreValue(chatView, (record) => record.reactionPickerFor);
   useEffect(() => {
     const element = list.current?.element();
     if (reactionPickerFor === null || element === null || element === undefined) return;
     const close = (event: MouseEvent) => {
-      if (event.target instanceof Element && event.target.closest(".reaction-trigger") !== null) return;
+      if (event.target instanceof Element && event.target.closest(".reaction-trigger, .reaction-picker") !== null)
+        return;
       chatView.update({ reactionPickerFor: null });
     };
     element.addEventListener("click", close);
