@@ -7,6 +7,7 @@ import type { AuthSettings } from "./auth/server.ts";
 import { createRestHandler } from "./api/rest.ts";
 import { SocketHub } from "./api/socket.ts";
 import { AccessTokenVerifier } from "./api/tokens.ts";
+import { contactsControl } from "./control/contactsControl.ts";
 import type { StandinControl } from "./control/control.ts";
 import { createControlServer } from "./control/server.ts";
 import { closeServer, HttpError, listen, LOOPBACK } from "./lib/http.ts";
@@ -16,11 +17,15 @@ import { createObjectServer } from "./objects/server.ts";
 import { ObjectStore } from "./objects/store.ts";
 import { defaultOptions } from "./options.ts";
 import type { ReleaseInfo, StandinOptions } from "./options.ts";
+import { METHODS } from "./api/rpc/catalogue.ts";
+import type { RpcMethodName } from "./records.ts";
 import { RpcFault } from "./api/rpc/core.ts";
 import { publishFontFixtures } from "./storage/fontFixtures.ts";
 import { publishBackgrounds } from "./storage/backgrounds.ts";
 import { createStorageServer } from "./storage/server.ts";
+import { addFriendUsers } from "./world/bulkFriends.ts";
 import { addGroupChannels } from "./world/groups.ts";
+import { setInviteSite } from "./world/inviteLinks.ts";
 import { safetyOf } from "./world/safety.ts";
 import { SEED, seedWorld } from "./world/seed.ts";
 import { isPersonalTenant } from "./world/world.ts";
@@ -62,6 +67,9 @@ export async function startStandins(overrides: StartOptions = {}): Promise<Stand
   const options: StandinOptions = { ...base, ...rest, ports: { ...base.ports, ...ports } };
   const log = new CallLog(onLogEntry === undefined ? {} : { onEntry: onLogEntry });
   const world = seedWorld();
+  setInviteSite(world, options.webUrl);
+  addFriendUsers(world, options.extraFriends, SEED.users.alice);
+  addGroupChannels(world, options.extraChannels);
   let release: ReleaseInfo = { ...options.release };
   const servers: http.Server[] = [];
   const closers: (() => Promise<void>)[] = [];
@@ -156,6 +164,19 @@ export async function startStandins(overrides: StartOptions = {}): Promise<Stand
           throw error;
         }
       },
+      rpcAs: (userId, method, params) => {
+        const user = userId.toLowerCase();
+        if (!world.users.has(user)) throw new HttpError(404, "not_found", "no such user");
+        // The catalogue's own entries only, never what every object inherits.
+        if (!Object.hasOwn(METHODS, method))
+          return { error: new RpcFault(404, `Unknown method: ${method}`, "unknown_method").body() };
+        try {
+          return { result: hub.callAs(user, method as RpcMethodName, params) ?? {} };
+        } catch (error) {
+          if (error instanceof RpcFault) return { error: error.body() };
+          throw error;
+        }
+      },
       addGroupChannels: (count, tenantId) => {
         if (tenantId !== undefined && !isPersonalTenant(tenantId) && !world.tenants.has(tenantId))
           throw new HttpError(404, "not_found", "no such workspace");
@@ -165,6 +186,7 @@ export async function startStandins(overrides: StartOptions = {}): Promise<Stand
           tenantId === undefined || isPersonalTenant(tenantId) ? undefined : tenantId,
         );
       },
+      ...contactsControl(world, hub),
       setChannelBoardStats: (channelId, boardCount, articleCount) =>
         world.boardStats.set(channelId.toLowerCase(), { board_count: boardCount, article_count: articleCount }),
       setPinLimit: (limit) => {

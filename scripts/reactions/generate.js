@@ -42,7 +42,7 @@ function writeStill(body, pngPath, workDir) {
 }
 
 function main() {
-  const { version, license } = packageInfo();
+  const { version, setName, author, authorUrl, license, licenseUrl } = packageInfo();
   const workDir = mkdtempSync(join(tmpdir(), "reactions-"));
   /** @type {string[]} */
   const credits = [];
@@ -66,9 +66,11 @@ function main() {
     [
       "# Quick-reaction artwork",
       "",
-      `The drawings are Google's Noto Emoji, as packaged in the npm package`,
-      `@iconify-json/noto ${version} (icon set "noto", licence ${license}; the licence text`,
-      `is in LICENSE beside this file). Icons used:`,
+      `The drawings are ${setName} by ${author}`,
+      `(${authorUrl}), licensed under ${license}`,
+      `(${licenseUrl});`,
+      "the licence text is in LICENSE beside this file. They come from the npm",
+      `package @iconify-json/noto ${version}. Icons used:`,
       "",
       ...credits,
       "",

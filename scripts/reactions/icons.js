@@ -6,10 +6,18 @@ import { createRequire } from "node:module";
 const require = createRequire(import.meta.url);
 const PACKAGE_DIR = require.resolve("@iconify-json/noto/package.json").replace(/package\.json$/, "");
 
-/** @returns {{ version: string, license: string }} */
+/** @returns {{ version: string, setName: string, author: string, authorUrl: string, license: string, licenseUrl: string }} */
 export function packageInfo() {
   const pkg = JSON.parse(readFileSync(`${PACKAGE_DIR}package.json`, "utf8"));
-  return { version: String(pkg.version), license: String(pkg.license?.type ?? pkg.license ?? "") };
+  const info = JSON.parse(readFileSync(`${PACKAGE_DIR}info.json`, "utf8"));
+  return {
+    version: String(pkg.version),
+    setName: String(info.name),
+    author: String(info.author.name),
+    authorUrl: String(info.author.url),
+    license: String(info.license.spdx),
+    licenseUrl: String(info.license.url),
+  };
 }
 
 /**

@@ -129,12 +129,7 @@ describe("content", () => {
       ".media-card",
       "p.jpglook",
     ],
-    [
-      "a poll before its renderer exists: its content plainly",
-      { type: "poll", content: "Lunch?" },
-      ".message",
-      "BobLunch?",
-    ],
+    ["a poll without metadata: no bubble, only the sender", { type: "poll", content: "Lunch?" }, ".message", "Bob"],
   ])("%s", (_, extra, selector, text) => {
     const { container } = show([msg(extra)]);
     expect(one(selector, container).textContent).toBe(text);

@@ -13,6 +13,7 @@ import { GalleryScreen } from "./screens/GalleryScreen";
 import { IdentityScreen } from "./screens/IdentityScreen";
 import { MessageActionsScreen } from "./screens/MessageActionsScreen";
 import { MessageRowsScreen } from "./screens/MessageRowsScreen";
+import { PollScreen } from "./screens/PollScreen";
 import { ReactionsScreen } from "./screens/ReactionsScreen";
 import { PullToRefreshScreen } from "./screens/PullToRefreshScreen";
 import { UpdatePromptsScreen } from "./screens/UpdatePromptsScreen";
@@ -48,5 +49,6 @@ export const SCREENS: Record<string, ComponentType> = {
   chatHeader: ChatHeaderScreen,
   messageActions: MessageActionsScreen,
   gallery: GalleryScreen,
+  poll: PollScreen,
   reactions: ReactionsScreen,
 };

@@ -1,12 +1,15 @@
 // Every method the API stand-in answers. A name not listed here is answered
 // with an error at once.
+import { callMethods } from "./calls.ts";
 import { channelBoardMethods } from "./channelBoards.ts";
 import { channelMethods } from "./channels.ts";
 import type { RpcHandlers } from "./core.ts";
 import { friendMethods } from "./friends.ts";
 import { inviteMethods } from "./invites.ts";
 import { mediaMethods } from "./media.ts";
+import { meetingMethods } from "./meetings.ts";
 import { messageMethods } from "./messages.ts";
+import { pollMethods } from "./polls.ts";
 import { starMethods } from "./stars.ts";
 import { scheduledMethods } from "./scheduled.ts";
 import { safetyMethods } from "./safety.ts";
@@ -18,6 +21,7 @@ export const METHODS: RpcHandlers = {
   ...tenantMethods,
   ...channelMethods,
   ...messageMethods,
+  ...pollMethods,
   ...inviteMethods,
   ...starMethods,
   ...scheduledMethods,
@@ -25,4 +29,6 @@ export const METHODS: RpcHandlers = {
   ...channelBoardMethods,
   ...safetyMethods,
   ...mediaMethods,
+  ...callMethods,
+  ...meetingMethods,
 };
