@@ -28,3 +28,8 @@ export {
   parseMeetingInfo,
 } from "./systemMessages";
 export type { CallInfo, LinkPreview, MeetingInfo } from "./systemMessages";
+export { QUICK_REACTIONS, REACTION_ASSETS } from "./reactionAssets";
+export { ReactionChip } from "./ReactionChip";
+export { ReactionEmoji } from "./ReactionEmoji";
+export { ReactionPicker } from "./ReactionPicker";
+export { consumeSentReaction, markReactionSent } from "./sentReaction";
