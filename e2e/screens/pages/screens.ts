@@ -1,6 +1,7 @@
 import type { ComponentType } from "react";
 
 import { AttachPreviewScreen } from "./screens/AttachPreviewScreen";
+import { CallsTabScreen } from "./screens/CallsTabScreen";
 import { ChatAreaScreen } from "./screens/ChatAreaScreen";
 import { ChannelListScreen } from "./screens/ChannelListScreen";
 import { ChatBackgroundScreen } from "./screens/ChatBackgroundScreen";
@@ -47,4 +48,5 @@ export const SCREENS: Record<string, ComponentType> = {
   chatHeader: ChatHeaderScreen,
   messageActions: MessageActionsScreen,
   gallery: GalleryScreen,
+  callsTab: CallsTabScreen,
 };
