@@ -63,15 +63,19 @@ describe("calls tab lists", () => {
     await withScreen({}, async ({ page }) => {
       await page.waitForSelector(".call-log-row");
       expect(await texts(page, ".sidebar-section-label")).toEqual(["In progress", "Recent"]);
-      expect(await texts(page, ".live-meeting-row .channel-name")).toEqual(["Standup", "Dana's meeting"]);
-      expect(await texts(page, ".live-meeting-row .channel-preview")).toEqual(["3 in the meeting", "Invited by Dana"]);
+      expect(await texts(page, ".live-meeting-row .channel-name")).toEqual(["Standup", "Dana's meeting", "Meeting"]);
+      expect(await texts(page, ".live-meeting-row .channel-preview")).toEqual([
+        "3 in the meeting",
+        "Invited by Dana",
+        "Invited by Unknown",
+      ]);
       expect(await page.$$(".live-meeting-row .meeting-live-dot")).toHaveLength(1);
       expect(
         await page.$$eval(".live-meeting-row .meeting-icon-avatar", (icons) =>
           icons.map((icon) => icon.getAttribute("class") ?? ""),
         ),
-      ).toEqual(["meeting-icon-avatar live", "meeting-icon-avatar"]);
-      // Newest first: the missed call, the meeting, the outgoing call, then the call without a time.
+      ).toEqual(["meeting-icon-avatar live", "meeting-icon-avatar", "meeting-icon-avatar"]);
+      // Newest first: the missed call, the meeting, the outgoing call, then the records without a time.
       const rows = await page.$$eval(
         ".calls-tab .contact-item:not(.meeting-code-row):not(.live-meeting-row) .channel-info",
         (infos) =>
@@ -85,7 +89,9 @@ describe("calls tab lists", () => {
         { name: "Bob", line: "↙ 📹 Missed Video call", missed: true },
         { name: "Bob, Carol", line: "Meeting · 30 min · 3 people", missed: false },
         { name: "Carol", line: "↗ 📞 Outgoing call · 1m 5s", missed: false },
+        // Records without times come last, calls ahead of meetings.
         { name: "Unknown", line: "↙ 📞 Missed Voice call", missed: true },
+        { name: "Meeting", line: "Meeting · 0 min · 0 people", missed: false },
       ]);
       expect(await page.textContent('[data-call-id="call-bare"] .channel-avatar')).toBe("?");
       expect(await page.textContent('[data-call-id="call-missed"] .channel-avatar')).toBe("B");

@@ -100,10 +100,12 @@ export function CallsTab({ history, myId, onJoinMeeting, onSelectContact }: Call
 function LiveMeetingRow({ meeting, onJoin }: { meeting: MeetingSummary; onJoin: () => void }) {
   const { t } = useTranslation();
   const invited = meeting.source === "invited";
+  const hostKnown = meeting.host_name !== "";
+  // Without a host's name, "'s meeting" would read as a fault: the plain name stands in.
   const name =
     meeting.title !== ""
       ? meeting.title
-      : invited
+      : invited && hostKnown
         ? t("meeting.hostsMeeting", { name: meeting.host_name })
         : t("meeting.untitled");
   return (
@@ -115,7 +117,7 @@ function LiveMeetingRow({ meeting, onJoin }: { meeting: MeetingSummary; onJoin: 
         <span className="channel-name">{name}</span>
         <span className="channel-preview">
           {invited && meeting.participant_count === 0 ? (
-            t("meeting.invitedBy", { name: meeting.host_name })
+            t("meeting.invitedBy", { name: hostKnown ? meeting.host_name : t("sidebar.unknown") })
           ) : (
             <>
               <span className="meeting-live-dot" />

@@ -62,6 +62,8 @@ function personalMeetings() {
     live: [
       { id: "live-team", title: "Standup", source: "participant", host_name: "Bob", participant_count: 3 },
       { id: "live-invite", title: "", source: "invited", host_name: "Dana", participant_count: 0 },
+      // An invitation that names no host.
+      { id: "live-bare", source: "invited" },
     ],
     recent: [
       {
@@ -73,6 +75,8 @@ function personalMeetings() {
         ended_at: minutesAgo(2),
         created_at: minutesAgo(40),
       },
+      // A meeting record with nothing but its id.
+      { id: "done-bare" },
     ],
   };
 }
