@@ -105,7 +105,7 @@ describe("a list of 10,000 conversations", () => {
     await scrollListTo(0);
   });
 
-  it("switches tabs: the tab bar marks the chosen one, whose body is empty for now", async () => {
+  it("switches tabs: the tab bar marks the chosen one and shows its body instead of the conversations", async () => {
     const tabs = await page.$$eval(".sidebar-tab", (buttons) =>
       buttons.map((button) => button.getAttribute("aria-label")),
     );
@@ -114,9 +114,10 @@ describe("a list of 10,000 conversations", () => {
     await page.click('.sidebar-tab[data-tab="calls"]');
     expect(await page.getAttribute(".sidebar-tab.active", "data-tab")).toBe("calls");
     expect(await page.textContent(".sidebar-tab-title")).toBe("Calls");
-    expect(await page.$$(".channel-item")).toHaveLength(0);
+    expect(await page.$$("[data-channel-id]")).toHaveLength(0);
+    await page.waitForSelector(".calls-tab .meeting-code-row");
     await page.click('.sidebar-tab[data-tab="chats"]');
-    expect(await page.$$(".channel-item")).not.toHaveLength(0);
+    expect(await page.$$("[data-channel-id]")).not.toHaveLength(0);
   });
 
   it("logged no errors", () => {

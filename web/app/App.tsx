@@ -66,6 +66,7 @@ export function App() {
   const { user, connected } = useStore(app.stores.session);
   const view = useStore(app.stores.view);
   const { channels } = useStore(app.stores.channels);
+  const workspace = useStore(app.stores.workspace);
   const toasts = useStore(app.stores.toasts);
   const bannerShown = useConnectionBanner(user !== null && connected);
   useWindowTitle(user);
@@ -103,6 +104,10 @@ export function App() {
             onSelectChannel={(id) => selectChannelFromSidebar(app, id)}
             onChangeTab={(tab) => changeTab(app, tab)}
             onLogout={() => void logout(app)}
+            currentTenantId={workspace.currentId}
+            onJoinMeeting={(request) =>
+              "code" in request ? joinMeeting(app, "", request.code) : joinMeeting(app, request.meetingId)
+            }
           />
           {!view.narrow && <div className="resize-handle" onMouseDown={(event) => startSidebarResize(app, event)} />}
         </div>

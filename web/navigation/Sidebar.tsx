@@ -5,10 +5,12 @@ import clsx from "clsx";
 import { useTranslation } from "react-i18next";
 
 import type { Tab } from "../app";
-import type { Channel, User } from "../server/records";
+import { PERSONAL_TENANT_ID, type Channel, type User } from "../server/records";
 import "./Sidebar.css";
+import { CallsTab, type MeetingJoinRequest } from "./CallsTab";
 import { ChatList } from "./ChatList";
 import { SIDEBAR_TABS, tabTitleKey } from "./sidebarTabs";
+import { useCallHistory } from "./useCallHistory";
 
 export interface SidebarProps {
   user: User;
@@ -21,6 +23,11 @@ export interface SidebarProps {
   onLogout: () => void;
   /** The narrow layout: the sidebar fills the window. */
   isNarrow?: boolean;
+  /** The space on screen; the personal one when not given. */
+  currentTenantId?: string;
+  onJoinMeeting?: (request: MeetingJoinRequest) => void;
+  /** Shows a person's profile in the detail pane. */
+  onSelectContact?: (user: User) => void;
 }
 
 export function Sidebar({
@@ -31,8 +38,12 @@ export function Sidebar({
   onSelectChannel,
   onChangeTab,
   isNarrow,
+  currentTenantId = PERSONAL_TENANT_ID,
+  onJoinMeeting,
+  onSelectContact,
 }: SidebarProps) {
   const { t } = useTranslation();
+  const callHistory = useCallHistory(currentTenantId, activeTab === "calls");
   return (
     <div className={clsx("sidebar", isNarrow === true && "sidebar-full")}>
       <div className="sidebar-tab-title">{t(tabTitleKey(activeTab))}</div>
@@ -43,6 +54,14 @@ export function Sidebar({
             myId={user.id}
             selectedChannelId={selectedChannelId}
             onSelectChannel={onSelectChannel}
+          />
+        )}
+        {activeTab === "calls" && (
+          <CallsTab
+            history={callHistory}
+            myId={user.id}
+            onJoinMeeting={onJoinMeeting}
+            onSelectContact={onSelectContact}
           />
         )}
       </div>

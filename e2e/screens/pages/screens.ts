@@ -2,6 +2,7 @@ import type { ComponentType } from "react";
 
 import { AttachPreviewScreen } from "./screens/AttachPreviewScreen";
 import { AttachmentsScreen } from "./screens/AttachmentsScreen";
+import { CallsTabScreen } from "./screens/CallsTabScreen";
 import { ChatAreaScreen } from "./screens/ChatAreaScreen";
 import { ChannelListScreen } from "./screens/ChannelListScreen";
 import { ChatBackgroundScreen } from "./screens/ChatBackgroundScreen";
@@ -55,4 +56,5 @@ export const SCREENS: Record<string, ComponentType> = {
   stickers: StickersScreen,
   attachments: AttachmentsScreen,
   reactions: ReactionsScreen,
+  callsTab: CallsTabScreen,
 };

@@ -6,10 +6,12 @@
 import { useEffect, useState } from "react";
 import { flushSync } from "react-dom";
 
-import type { Tab } from "../../../../web/app/appContext";
+import { AppContextProvider, createAppContext, type AppContext, type Tab } from "../../../../web/app/appContext";
+import { fakeServices } from "../../../../web/app/testing/fakeServices";
 import { Sidebar } from "../../../../web/navigation";
 import { normalizeChannel, normalizeUser, type Channel, type User } from "../../../../web/server/records";
 import { StorageClient } from "../../../../web/server/storage";
+import { FakeChatServer } from "../fakeChatServer";
 import { logEvent } from "../screenHooks";
 
 const ME = "me";
@@ -79,6 +81,9 @@ function timesSince(start: number): Promise<ChangeTimes> {
 
 let built: Channel[] | null = null;
 
+// The calls tab asks the server for its lists; an in-page one answers them empty.
+let app: AppContext | null = null;
+
 // Built once, before any timing: what is measured is the list, not the fixture.
 function allConversations(): Channel[] {
   built ??= conversations(Math.max(requestedCount(), 10_000));
@@ -91,6 +96,7 @@ function requestedCount(): number {
 
 export function ChannelListScreen() {
   StorageClient.client().initialize("http://storage.screens.test");
+  app ??= createAppContext({ ...fakeServices(), realtime: new FakeChatServer("none", 0).client() }, { user: USER });
   const [channels, setChannels] = useState(() => allConversations().slice(0, requestedCount()));
   const [selected, setSelected] = useState<string | null>(null);
   const [tab, setTab] = useState<Tab>("chats");
@@ -118,19 +124,21 @@ export function ChannelListScreen() {
   }, []);
 
   return (
-    <div className="sidebar-wrapper" style={{ display: "flex", width: 320, height: "var(--app-vh, 100vh)" }}>
-      <Sidebar
-        user={USER}
-        channels={channels}
-        selectedChannelId={selected}
-        activeTab={tab}
-        onSelectChannel={(id) => {
-          logEvent(`select:${id}`);
-          setSelected(id);
-        }}
-        onChangeTab={setTab}
-        onLogout={() => logEvent("logout")}
-      />
-    </div>
+    <AppContextProvider value={app}>
+      <div className="sidebar-wrapper" style={{ display: "flex", width: 320, height: "var(--app-vh, 100vh)" }}>
+        <Sidebar
+          user={USER}
+          channels={channels}
+          selectedChannelId={selected}
+          activeTab={tab}
+          onSelectChannel={(id) => {
+            logEvent(`select:${id}`);
+            setSelected(id);
+          }}
+          onChangeTab={setTab}
+          onLogout={() => logEvent("logout")}
+        />
+      </div>
+    </AppContextProvider>
   );
 }
