@@ -108,8 +108,10 @@ async function questionDialog(): Promise<number> {
 
 async function answerDialog(key: "Return" | "Escape"): Promise<void> {
   const id = await questionDialog();
+  // The key goes to the focused window as a real key press: an event sent to
+  // the dialog's own window can find it already replaced while GTK maps it.
   await xdotool("windowfocus", "--sync", String(id));
-  await xdotool("key", "--window", String(id), key);
+  await xdotool("key", key);
   await waitFor(async () => (await mappedWindows(session().env, DIALOG_TITLE)).length === 0, {
     timeoutMs: 10_000,
     what: "the dialog to close",
