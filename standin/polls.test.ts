@@ -52,6 +52,17 @@ describe("poll methods", () => {
     expect(metadata().votes).toEqual({ [bob]: [2] });
   });
 
+  it("marks the message edited only when its question or options change", () => {
+    const editedAt = () => standins.world.messages.get(pollId)?.updated_at;
+    as(bob, "votePoll", { message_id: pollId, option_indices: [1] });
+    as(alice, "setPollDeadline", { message_id: pollId, closes_at: new Date(Date.now() + 3_600_000).toISOString() });
+    as(alice, "closePoll", { message_id: pollId });
+    expect(editedAt()).toBeUndefined();
+    pollId = newPoll();
+    as(alice, "updatePoll", { message_id: pollId, question: "Dinner?", options: ["A", "B"], multiple: false });
+    expect(editedAt()).toBeDefined();
+  });
+
   it("keeps several choices of a multiple-choice poll in the order picked", () => {
     pollId = newPoll({ multiple: true });
     as(bob, "votePoll", { message_id: pollId, option_indices: [2, 0] });

@@ -63,11 +63,16 @@ function pastDeadline(poll: PollState): boolean {
   return poll.closes_at !== undefined && Date.parse(poll.closes_at) <= Date.now();
 }
 
-function store(ctx: RpcContext, target: PollTarget, poll: PollState): Record<string, never> {
+/**
+ * Stores the poll and tells the members. Only a change of the question or
+ * options is an edit of the message (`edited`); votes, closing and the
+ * deadline leave its edit time alone.
+ */
+function store(ctx: RpcContext, target: PollTarget, poll: PollState, edited = false): Record<string, never> {
   const { message, channel } = target;
   message.metadata = { ...message.metadata, ...poll };
   if (poll.closes_at === undefined) delete message.metadata.closes_at;
-  message.updated_at = ctx.world.now();
+  if (edited) message.updated_at = ctx.world.now();
   for (const memberId of channelMemberIds(channel))
     ctx.push.toUsers([memberId], "message.updated", { message: messageViewFor(ctx.world, message, memberId) });
   return {};
@@ -115,12 +120,17 @@ function updatePoll(ctx: RpcContext, params: Params): Record<string, never> {
     throw invalid("options must be texts that are not empty");
   if (options.length < MIN_OPTIONS || options.length > MAX_OPTIONS)
     throw invalid(`a poll has ${MIN_OPTIONS} to ${MAX_OPTIONS} options`);
-  return store(ctx, target, {
-    ...target.poll,
-    question,
-    options: (options as string[]).map((option) => option.trim()),
-    multiple: params.bool("multiple"),
-  });
+  return store(
+    ctx,
+    target,
+    {
+      ...target.poll,
+      question,
+      options: (options as string[]).map((option) => option.trim()),
+      multiple: params.bool("multiple"),
+    },
+    true,
+  );
 }
 
 function setPollDeadline(ctx: RpcContext, params: Params): Record<string, never> {
