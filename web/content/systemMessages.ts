@@ -3,33 +3,10 @@
 // reader takes either spelling the server uses (snake_case or camelCase).
 import { i18n } from "../appearance/i18n";
 import { firstPresent, isObject, readNumber, readOptionalText, readText, type JsonObject } from "../server/jsonRead";
+import type { CallInfo, LinkPreview, MeetingInfo } from "../server/messageMetadata";
 import type { Message } from "../server/records";
 
-export interface CallInfo {
-  callType: string;
-  connected: boolean;
-  duration: number;
-  reason: string;
-  callerId: string;
-  calleeId: string;
-}
-
-export interface MeetingInfo {
-  meetingId: string;
-  code: string;
-  title: string;
-  hostId: string;
-  status: string;
-  duration: number;
-}
-
-export interface LinkPreview {
-  url?: string;
-  title?: string;
-  description?: string;
-  imageUrl?: string;
-  siteName?: string;
-}
+export type { CallInfo, LinkPreview, MeetingInfo };
 
 function metadataOf(message: Pick<Message, "metadata">): JsonObject | null {
   const metadata: unknown = message.metadata;
