@@ -16,6 +16,8 @@ import { createObjectServer } from "./objects/server.ts";
 import { ObjectStore } from "./objects/store.ts";
 import { defaultOptions } from "./options.ts";
 import type { ReleaseInfo, StandinOptions } from "./options.ts";
+import { METHODS } from "./api/rpc/catalogue.ts";
+import type { RpcMethodName } from "./records.ts";
 import { RpcFault } from "./api/rpc/core.ts";
 import { publishFontFixtures } from "./storage/fontFixtures.ts";
 import { publishBackgrounds } from "./storage/backgrounds.ts";
@@ -153,6 +155,19 @@ export async function startStandins(overrides: StartOptions = {}): Promise<Stand
           return hub.callAs(senderId, "sendMessage", { channel_id: channelId, type: "text", content });
         } catch (error) {
           if (error instanceof RpcFault) throw new HttpError(error.code, error.reason ?? "rpc_error", error.message);
+          throw error;
+        }
+      },
+      rpcAs: (userId, method, params) => {
+        const user = userId.toLowerCase();
+        if (!world.users.has(user)) throw new HttpError(404, "not_found", "no such user");
+        // The catalogue's own entries only, never what every object inherits.
+        if (!Object.hasOwn(METHODS, method))
+          return { error: new RpcFault(404, `Unknown method: ${method}`, "unknown_method").body() };
+        try {
+          return { result: hub.callAs(user, method as RpcMethodName, params) ?? {} };
+        } catch (error) {
+          if (error instanceof RpcFault) return { error: error.body() };
           throw error;
         }
       },

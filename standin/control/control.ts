@@ -16,6 +16,9 @@ export interface MethodRuleInput {
   times?: number;
 }
 
+/** A method's answer as a socket would carry it: its result, or its refusal. */
+export type RpcAnswer = { result: Record<string, unknown> } | { error: RpcErrorBody };
+
 export interface HeldCallInfo {
   method: string;
   userId: Uuid;
@@ -82,6 +85,13 @@ export interface StandinControl {
    * (404 or 403).
    */
   sendMessage(channelId: Uuid, senderId: Uuid, content: string): RpcResult<"sendMessage">;
+  /**
+   * Runs any method as that user, as the user's own socket call would: the
+   * world changes and the pushes go out the same way (method rules and holds
+   * are for the program's calls and do not apply). Answers the result or the
+   * refusal; an unknown user throws an `HttpError` (404).
+   */
+  rpcAs(userId: Uuid, method: string, params: Record<string, unknown>): RpcAnswer;
   /**
    * Adds `count` group channels ("Group <n>", the seeded users as members,
    * one message each by Alice) to a workspace (the personal one by default),

@@ -188,6 +188,12 @@ export function createControlServer(control: StandinControl): http.Server {
     "POST /message": (body) => ({
       message: control.sendMessage(text(body, "channel_id"), text(body, "sender_id"), text(body, "content")),
     }),
+    "POST /rpc": (body) => {
+      const params = body.params ?? {};
+      if (typeof params !== "object" || params === null || Array.isArray(params))
+        throw new HttpError(400, "invalid_request", "params must be an object");
+      return control.rpcAs(text(body, "user_id"), text(body, "method"), params as Record<string, unknown>);
+    },
     "POST /world/channels": (body) => {
       const count = integerIn(body, "count", 1, 100_000);
       if (count === undefined) throw new HttpError(400, "invalid_request", "count is required");
