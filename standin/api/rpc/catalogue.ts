@@ -2,6 +2,7 @@
 // with an error at once.
 import { channelBoardMethods } from "./channelBoards.ts";
 import { channelMethods } from "./channels.ts";
+import { checklistMethods } from "./checklists.ts";
 import type { RpcHandlers } from "./core.ts";
 import { friendMethods } from "./friends.ts";
 import { inviteMethods } from "./invites.ts";
@@ -25,4 +26,5 @@ export const METHODS: RpcHandlers = {
   ...channelBoardMethods,
   ...safetyMethods,
   ...mediaMethods,
+  ...checklistMethods,
 };
