@@ -2,6 +2,7 @@ import type { ComponentType } from "react";
 
 import { AttachPreviewScreen } from "./screens/AttachPreviewScreen";
 import { ChatAreaScreen } from "./screens/ChatAreaScreen";
+import { ChecklistScreen } from "./screens/ChecklistScreen";
 import { ChannelListScreen } from "./screens/ChannelListScreen";
 import { ChatBackgroundScreen } from "./screens/ChatBackgroundScreen";
 import { ChatHeaderScreen } from "./screens/ChatHeaderScreen";
@@ -47,4 +48,5 @@ export const SCREENS: Record<string, ComponentType> = {
   chatHeader: ChatHeaderScreen,
   messageActions: MessageActionsScreen,
   gallery: GalleryScreen,
+  checklist: ChecklistScreen,
 };
