@@ -1,0 +1,167 @@
+// Checklists in the real program against the stand-ins: Bob's checklist
+// arrives with his tick; Alice's tick shows at once, and when the stand-in
+// refuses it (a control rule on the method) that tick alone disappears
+// while Bob's stays; a tick the stand-in takes stays and is stored.
+import { afterAll, beforeAll, describe, expect, it } from "vitest";
+
+import { SEED, startStandins, type Standins } from "../standin/index.ts";
+import { localRunOptions } from "../standin/options.ts";
+import { connectAs } from "../standin/testing/session.ts";
+import type { TestSocket } from "../standin/testing/socketClient.ts";
+import { signInThroughBrowser, waitInPage } from "./harness/appShell.js";
+import { waitForBridge } from "./harness/bridge.js";
+import { installTestBrowser } from "./harness/browser.js";
+import { openChannel } from "./harness/conversation.js";
+import { useTestSession } from "./harness/vitest.js";
+import { waitFor } from "./harness/wait.js";
+import type { WebDriverSession } from "./harness/webdriver.js";
+
+const session = useTestSession();
+const { alice, bob } = SEED.users;
+const CHANNEL = SEED.channels.aliceBob;
+
+let standins: Standins;
+let bobSocket: TestSocket;
+let driven: WebDriverSession;
+
+interface Checklist {
+  items: { id: string; text: string }[];
+  checks: Record<string, { user_id: string }>;
+}
+
+async function control(path: string, body: unknown): Promise<void> {
+  const answer = await fetch(`${standins.urls.control}${path}`, {
+    method: "POST",
+    headers: { "Content-Type": "application/json" },
+    body: JSON.stringify(body),
+  });
+  expect(answer.status).toBe(200);
+}
+
+// The ticked state of each row of the checklist, and the names beside them.
+const ROWS_SCRIPT = `
+const rows = document.querySelectorAll("#msg-" + arguments[0] + " .checklist-row");
+return [...rows].map((row) => ({
+  ticked: row.querySelector("input").checked,
+  who: row.querySelector(".checklist-who")?.textContent ?? null,
+}));`;
+
+type ShownRow = { ticked: boolean; who: string | null };
+
+function waitForRows(messageId: string, expected: ShownRow[], what: string): Promise<unknown> {
+  return waitInPage(
+    driven,
+    `const rows = (() => { ${ROWS_SCRIPT} })();
+     return JSON.stringify(rows) === arguments[1];`,
+    what,
+    { args: [messageId, JSON.stringify(expected)] },
+  );
+}
+
+function clickRow(messageId: string, index: number): Promise<unknown> {
+  return driven.executeSync(
+    `document.querySelectorAll("#msg-" + arguments[0] + " .checklist-row")[arguments[1]].click(); return true;`,
+    [messageId, index],
+  );
+}
+
+function stored(messageId: string): Checklist {
+  return standins.world.messages.get(messageId)?.metadata as unknown as Checklist;
+}
+
+beforeAll(async () => {
+  const s = session();
+  const { ports, ...options } = localRunOptions(alice);
+  standins = await startStandins({ ...options, ports });
+  installTestBrowser(s.home);
+  bobSocket = await connectAs(standins, bob);
+  await bobSocket.request("getMe");
+  driven = await s.openProgram();
+  await waitForBridge(driven);
+  await signInThroughBrowser(driven);
+  await openChannel(driven, CHANNEL, "Bob");
+}, 120_000);
+
+afterAll(async () => {
+  bobSocket?.close();
+  await standins?.stop();
+});
+
+describe("ticking a checklist", () => {
+  let messageId: string;
+  let items: string[];
+
+  beforeAll(async () => {
+    const sent = (await bobSocket.request("sendMessage", {
+      channel_id: CHANNEL,
+      type: "checklist",
+      content: "Picnic",
+      metadata: { title: "Picnic", items: ["Blanket", "Lemonade", "Sandwiches"] },
+    })) as { id: string; metadata: Checklist };
+    messageId = sent.id;
+    items = sent.metadata.items.map((item) => item.id);
+    await bobSocket.request("checkChecklistItem", { message_id: messageId, item_id: items[2], checked: true });
+    await waitForRows(
+      messageId,
+      [
+        { ticked: false, who: null },
+        { ticked: false, who: null },
+        { ticked: true, who: "Bob" },
+      ],
+      "Bob's checklist with his tick",
+    );
+  });
+
+  it("a tick the stand-in refuses shows at once and then disappears, and Bob's tick stays", async () => {
+    // Slow enough to see the tick before the refusal comes.
+    await control("/method", {
+      method: "checkChecklistItem",
+      delay_ms: 1500,
+      error: { code: 503, message: "try later", reason: "unavailable" },
+      times: 1,
+    });
+    await clickRow(messageId, 0);
+    await waitForRows(
+      messageId,
+      [
+        { ticked: true, who: "Alice" },
+        { ticked: false, who: null },
+        { ticked: true, who: "Bob" },
+      ],
+      "Alice's tick shown at once",
+    );
+    await waitForRows(
+      messageId,
+      [
+        { ticked: false, who: null },
+        { ticked: false, who: null },
+        { ticked: true, who: "Bob" },
+      ],
+      "the refused tick gone",
+    );
+    const checks = stored(messageId).checks;
+    expect(Object.keys(checks)).toEqual([items[2]]);
+    expect(checks[items[2]].user_id).toBe(bob);
+    const refused = standins.control
+      .readLog()
+      .filter((entry) => entry.kind === "rpc" && entry.name === "checkChecklistItem" && entry.status === 503);
+    expect(refused).toHaveLength(1);
+  });
+
+  it("a tick the stand-in takes stays and is stored", async () => {
+    await clickRow(messageId, 1);
+    await waitForRows(
+      messageId,
+      [
+        { ticked: false, who: null },
+        { ticked: true, who: "Alice" },
+        { ticked: true, who: "Bob" },
+      ],
+      "Alice's tick shown",
+    );
+    await waitFor(() => stored(messageId).checks[items[1]]?.user_id === alice || null, {
+      timeoutMs: 10_000,
+      what: "Alice's tick stored",
+    });
+  });
+});
