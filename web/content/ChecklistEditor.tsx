@@ -122,7 +122,7 @@ export function ChecklistEditor({
             ✕
           </button>
         </div>
-        <div className="modal-body">
+        <div className="modal-body poll-create-body">
           <label className="poll-create-label">
             {t("checklist.titleLabel")}
             <input
