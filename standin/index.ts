@@ -7,6 +7,7 @@ import type { AuthSettings } from "./auth/server.ts";
 import { createRestHandler } from "./api/rest.ts";
 import { SocketHub } from "./api/socket.ts";
 import { AccessTokenVerifier } from "./api/tokens.ts";
+import { contactsControl } from "./control/contactsControl.ts";
 import type { StandinControl } from "./control/control.ts";
 import { createControlServer } from "./control/server.ts";
 import { closeServer, HttpError, listen, LOOPBACK } from "./lib/http.ts";
@@ -21,15 +22,20 @@ import type { RpcMethodName } from "./records.ts";
 import { RpcFault } from "./api/rpc/core.ts";
 import { publishFontFixtures } from "./storage/fontFixtures.ts";
 import { publishBackgrounds } from "./storage/backgrounds.ts";
+import { publishStickerPictures } from "./storage/stickers.ts";
 import { createStorageServer } from "./storage/server.ts";
+import { addFriendUsers } from "./world/bulkFriends.ts";
 import { addGroupChannels } from "./world/groups.ts";
+import { setInviteSite } from "./world/inviteLinks.ts";
 import { safetyOf } from "./world/safety.ts";
 import { SEED, seedWorld } from "./world/seed.ts";
+import { stickersOf } from "./world/stickers.ts";
 import { isPersonalTenant } from "./world/world.ts";
 import type { World } from "./world/world.ts";
 
 export { SEED } from "./world/seed.ts";
 export { addHistoryChannel } from "./world/history.ts";
+export { STICKER_SEED } from "./world/stickers.ts";
 export type { StandinOptions } from "./options.ts";
 
 export interface StandinUrls {
@@ -64,6 +70,9 @@ export async function startStandins(overrides: StartOptions = {}): Promise<Stand
   const options: StandinOptions = { ...base, ...rest, ports: { ...base.ports, ...ports } };
   const log = new CallLog(onLogEntry === undefined ? {} : { onEntry: onLogEntry });
   const world = seedWorld();
+  setInviteSite(world, options.webUrl);
+  addFriendUsers(world, options.extraFriends, SEED.users.alice);
+  addGroupChannels(world, options.extraChannels);
   let release: ReleaseInfo = { ...options.release };
   const servers: http.Server[] = [];
   const closers: (() => Promise<void>)[] = [];
@@ -76,6 +85,7 @@ export async function startStandins(overrides: StartOptions = {}): Promise<Stand
     store.baseUrl = `http://${LOOPBACK}:${await listen(objectServer, options.ports.objects)}`;
 
     publishBackgrounds(store);
+    publishStickerPictures(store, stickersOf(world).packs);
     const storageServer = createStorageServer(store, options.storageSigningKey, log);
     servers.push(storageServer);
     const storageUrl = `http://${LOOPBACK}:${await listen(storageServer, options.ports.storage)}`;
@@ -180,6 +190,7 @@ export async function startStandins(overrides: StartOptions = {}): Promise<Stand
           tenantId === undefined || isPersonalTenant(tenantId) ? undefined : tenantId,
         );
       },
+      ...contactsControl(world, hub),
       setChannelBoardStats: (channelId, boardCount, articleCount) =>
         world.boardStats.set(channelId.toLowerCase(), { board_count: boardCount, article_count: articleCount }),
       setPinLimit: (limit) => {

@@ -9,6 +9,7 @@ import type { TestSocket } from "./testing/socketClient.ts";
 
 const { alice, bob, carol } = SEED.users;
 const codes = SEED.inviteCodes;
+const SITE = "https://site.test";
 let standins: Standins;
 const open: TestSocket[] = [];
 
@@ -19,7 +20,7 @@ async function socketOf(userId: string): Promise<TestSocket> {
 }
 
 beforeAll(async () => {
-  standins = await startStandins();
+  standins = await startStandins({ webUrl: `${SITE}/` });
 });
 afterEach(() => {
   for (const socket of open.splice(0)) socket.close();
@@ -95,5 +96,57 @@ describe("redeemInvite", () => {
     await carolSocket.push("tenant.member_added");
     expect(standins.world.tenants.get(SEED.tenant)?.members.get(carol)).toBe("member");
     expect(await carolSocket.request("redeemInvite", { code: codes.northwind })).toMatchObject({ status: "already" });
+  });
+});
+
+describe("createInviteLink", () => {
+  const linkOf = async (socket: TestSocket, params: Record<string, unknown>) => {
+    const { url } = (await socket.request("createInviteLink", params)) as { url: string };
+    expect(url.startsWith(`${SITE}/i/`)).toBe(true);
+    return url.slice(`${SITE}/i/`.length);
+  };
+
+  it("answers the seeded codes as site links, and makes a code once for a user who had none", async () => {
+    const [aliceSocket, daveSocket] = [await socketOf(alice), await socketOf(SEED.users.dave)];
+    expect(await linkOf(aliceSocket, { type: "friend" })).toBe(codes.alice);
+    await aliceSocket.request("switchTenant", { tenant_id: SEED.tenant });
+    expect(await linkOf(aliceSocket, { type: "tenant" })).toBe(codes.northwind);
+    const daveCode = await linkOf(daveSocket, { type: "friend" });
+    expect(daveCode).toMatch(/^fr-dave-[a-z0-9]{4}$/);
+    expect(await linkOf(daveSocket, { type: "friend" })).toBe(daveCode);
+  });
+
+  it.each([
+    ["friend", SEED.users.dave, undefined, SEED.users.erin, "added"],
+    ["tenant", bob, SEED.tenant, SEED.users.erin, "joined"],
+  ])(
+    "a regenerated %s link refuses the old code from then on and the new one works",
+    async (type, ownerId, tenantId, redeemerId, status) => {
+      const [owner, redeemer] = [await socketOf(ownerId), await socketOf(redeemerId)];
+      if (tenantId !== undefined) await owner.request("switchTenant", { tenant_id: tenantId });
+      const before = await linkOf(owner, { type });
+      const after = await linkOf(owner, { type, regenerate: true });
+      expect(after).not.toBe(before);
+      expect(await linkOf(owner, { type })).toBe(after);
+      await expect(redeemer.request("redeemInvite", { code: before })).rejects.toMatchObject({ body: { code: 404 } });
+      expect(await redeemer.request("redeemInvite", { code: after })).toMatchObject({ type, status });
+    },
+  );
+
+  it.each([
+    ["a workspace link while the personal workspace is current", alice, null, { type: "tenant" }, 400],
+    ["a reset of the workspace link by a plain member", carol, SEED.tenant, { type: "tenant", regenerate: true }, 403],
+    ["an unknown kind of link", alice, null, { type: "group" }, 400],
+  ])("refuses %s", async (_name, userId, tenantId, params, code) => {
+    const socket = await socketOf(userId);
+    await socket.request("switchTenant", { tenant_id: tenantId ?? "" });
+    await expect(socket.request("createInviteLink", params)).rejects.toMatchObject({ body: { code } });
+  });
+
+  it("lets a plain member share the workspace link without resetting it", async () => {
+    const carolSocket = await socketOf(carol);
+    await carolSocket.request("switchTenant", { tenant_id: SEED.tenant });
+    const code = await linkOf(carolSocket, { type: "tenant" });
+    expect(standins.world.inviteCodes.get(code)).toEqual({ type: "tenant", tenantId: SEED.tenant });
   });
 });

@@ -1,13 +1,14 @@
 // The local run: every stand-in on the ports of the local server profile,
 // each call printed as one line, all stopped on SIGTERM or SIGINT.
 import { formatEntry } from "./lib/log.ts";
-import { localRunOptions } from "./options.ts";
+import { bulkSeedingFromArgs, localRunOptions } from "./options.ts";
 import { SEED, startStandins } from "./index.ts";
 
 const quiet = process.argv.includes("--quiet");
 const { ports, ...options } = localRunOptions(SEED.users.alice);
 const standins = await startStandins({
   ...options,
+  ...bulkSeedingFromArgs(process.argv.slice(2)),
   ports,
   ...(quiet ? {} : { onLogEntry: (entry) => console.log(formatEntry(entry)) }),
 });

@@ -43,6 +43,12 @@ export interface StandinOptions {
   partSize: number;
   /** Lifetime of pre-signed upload URLs, seconds. */
   uploadUrlTtl: number;
+  /** The public web site whose "/i/<code>" addresses are the invite links `createInviteLink` answers. */
+  webUrl: string;
+  /** Seeded on top of the usual state at start: this many more friends of Alice ("Friend <n>"). */
+  extraFriends: number;
+  /** Seeded on top of the usual state at start: this many group channels in the personal workspace ("Group <n>"). */
+  extraChannels: number;
 }
 
 export interface LocalProfile {
@@ -117,5 +123,24 @@ export function defaultOptions(signInUserId: string, profile = readLocalProfile(
     multipartThreshold: 8 * 1024 * 1024,
     partSize: 5 * 1024 * 1024,
     uploadUrlTtl: 3600,
+    webUrl: profile.webUrl,
+    extraFriends: 0,
+    extraChannels: 0,
   };
 }
+
+/** The bulk seeding asked for on the command line: `--friends <n>` and `--channels <n>`. */
+export function bulkSeedingFromArgs(args: readonly string[]): Pick<StandinOptions, "extraFriends" | "extraChannels"> {
+  const count = (flag: string): number => {
+    const index = args.indexOf(flag);
+    if (index < 0) return 0;
+    const value = Number(args[index + 1]);
+    if (!Number.isInteger(value) || value < 0 || value > MAX_BULK)
+      throw new Error(`${flag} needs a whole number from 0 to ${MAX_BULK}`);
+    return value;
+  };
+  return { extraFriends: count("--friends"), extraChannels: count("--channels") };
+}
+
+/** The most friends or channels one bulk seeding adds. */
+export const MAX_BULK = 100_000;

@@ -22,6 +22,7 @@ export type {
   User,
   UserSettings,
   Uuid,
+  Wire,
 } from "../web/server/records.ts";
 export type {
   RpcErrorBody,
@@ -59,3 +60,5 @@ export interface UploadedPart {
   part_number: number;
   etag: string;
 }
+
+export type { CallLog, Meeting, MeetingSummary } from "../web/server/featureRecords.ts";

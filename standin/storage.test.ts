@@ -1,6 +1,7 @@
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { startStandins } from "./index.ts";
 import type { Standins } from "./index.ts";
+import { byteRangeOf } from "./storage/byteRange.ts";
 import { nextUtcMidnight, signedPath, signStorageUrl, storageSignature } from "./storage/signing.ts";
 
 describe("storage signatures", () => {
@@ -26,6 +27,26 @@ describe("storage signatures", () => {
     ["2024-12-31T12:00:00Z", "2025-01-01T00:00:00Z"],
   ])("expire a URL signed at %s at %s", (signedAt, expiry) => {
     expect(nextUtcMidnight(new Date(signedAt))).toBe(Date.parse(expiry) / 1000);
+  });
+});
+
+describe("byte ranges", () => {
+  it.each([
+    // header, for an object of 12 bytes
+    [undefined, null],
+    ["bytes=0-", { start: 0, end: 11 }],
+    ["bytes=0-3", { start: 0, end: 3 }],
+    ["bytes=4-100", { start: 4, end: 11 }],
+    ["bytes=-5", { start: 7, end: 11 }],
+    ["bytes=-50", { start: 0, end: 11 }],
+    ["bytes=12-", "unsatisfiable"],
+    ["bytes=-0", "unsatisfiable"],
+    ["bytes=5-2", null],
+    ["bytes=0-1,4-5", null],
+    ["items=0-1", null],
+    ["bytes=-", null],
+  ] as const)("%s reads %j", (header, range) => {
+    expect(byteRangeOf(header, 12)).toEqual(range);
   });
 });
 
@@ -91,6 +112,21 @@ describe("storage server", () => {
     expect(response.status).toBe(status);
     if (status === 200) expect(Buffer.from(await response.arrayBuffer())).toEqual(bytes);
     else expect(((await response.json()) as { error: string }).error).toBe(error);
+  });
+
+  it.each([
+    // Range header, status, body, Content-Range
+    ["bytes=0-5", 206, "stored", "bytes 0-5/12"],
+    ["bytes=7-", 206, "bytes", "bytes 7-11/12"],
+    ["bytes=-5", 206, "bytes", "bytes 7-11/12"],
+    ["bytes=12-20", 416, "", "bytes */12"],
+    ["bytes=0-1,3-4", 200, "stored bytes", null],
+  ])("answers Range %s with %i", async (range, status, body, contentRange) => {
+    const response = await fetch(signStorageUrl(objectUrl(), key()), { headers: { Range: range } });
+    expect(response.status).toBe(status);
+    expect(await response.text()).toBe(body);
+    expect(response.headers.get("content-range")).toBe(contentRange);
+    expect(response.headers.get("accept-ranges")).toBe("bytes");
   });
 
   it("answers 404 for a signed path that holds nothing", async () => {

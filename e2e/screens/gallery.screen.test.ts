@@ -11,6 +11,8 @@ import { openScreen, type OpenScreen } from "./harness/screen";
 
 const browser = useChromium();
 const STORAGE = "http://storage.screens.test";
+const PICTURE =
+  '<svg xmlns="http://www.w3.org/2000/svg" width="40" height="30"><rect width="40" height="30" fill="#3366cc"/></svg>';
 
 let screen: OpenScreen;
 let page: Page;
@@ -35,7 +37,16 @@ beforeAll(async () => {
     },
   });
   page = screen.page;
-  await page.waitForSelector(".attachment-media-open");
+  // The pictures load: a failed one shows its retry mark, which keeps the click for itself.
+  await screen.context.route(`${STORAGE}/**`, (route) =>
+    route.fulfill({ contentType: "image/svg+xml", body: PICTURE }),
+  );
+  await page.reload();
+  await page.waitForFunction(
+    () =>
+      document.querySelectorAll(".attachment-image-link img").length === 3 &&
+      document.querySelector(".loading-image-overlay") === null,
+  );
 });
 afterAll(() => screen.close());
 
@@ -59,7 +70,7 @@ describe("opening the gallery from a picture", () => {
   let first: string;
 
   it("asks for a maximised, frameless, transparent gallery window at the clicked picture", async () => {
-    await page.click("#msg-m2 .attachment-media-open");
+    await page.click("#msg-m2 .attachment-image-link");
     const [options] = await createdWindows(1);
     expect(options).toMatchObject({
       url: "index.html#gallery",
@@ -95,7 +106,7 @@ describe("opening the gallery from a picture", () => {
 
   it("closes the window it opened before when another picture is clicked", async () => {
     await screen.shell!.answer("plugin:webview|get_all_webviews", { value: [{ label: "main" }, { label: first }] });
-    await page.click("#msg-m3 .attachment-media-open");
+    await page.click("#msg-m3 .attachment-image-link");
     const created = await createdWindows(2);
     const second = created[1].label;
     expect(second).not.toBe(first);

@@ -3,7 +3,7 @@
 import type { LogEntry } from "../lib/log.ts";
 import type { ObjectPutRule } from "../objects/store.ts";
 import type { ReleaseInfo } from "../options.ts";
-import type { AnyPushFrame, RpcErrorBody, RpcResult, Uuid } from "../records.ts";
+import type { AnyPushFrame, CallLog, IsoTime, Meeting, RpcErrorBody, RpcResult, Uuid } from "../records.ts";
 
 export type { ObjectPutRule } from "../objects/store.ts";
 
@@ -25,6 +25,22 @@ export interface HeldCallInfo {
   /** The request's id on its socket. */
   id: string;
   params: Record<string, unknown>;
+}
+
+/** An ended one-to-one call to record. */
+export interface CallLogInput {
+  callerId: Uuid;
+  calleeId: Uuid;
+  /** "audio" when absent. */
+  callType?: string;
+  /** Talk time; 0 when absent. */
+  durationSeconds?: number;
+  /** Whether the call connected; absent = connected when it has a talk time. */
+  connected?: boolean;
+  /** Now when absent. */
+  endedAt?: IsoTime;
+  /** The personal workspace when absent; both people must be members of a business workspace. */
+  tenantId?: Uuid;
 }
 
 export interface StandinControl {
@@ -99,6 +115,22 @@ export interface StandinControl {
    * throws an `HttpError` (404).
    */
   addGroupChannels(count: number, tenantId?: Uuid): Uuid[];
+  /**
+   * Adds `count` users "Friend <n>" who are friends of the user (Alice when
+   * none is named), without pushes; answers their ids in the order added.
+   * An unknown user throws an `HttpError` (404).
+   */
+  addFriends(count: number, userId?: Uuid): Uuid[];
+  /** Records an ended call; answers it as `getCallLogs` lists it. Unknown people or workspace: `HttpError`. */
+  addCallLog(input: CallLogInput): CallLog;
+  /**
+   * Puts a user into a live meeting (the host, an invitee or a member of its
+   * workspace), as their joining would; everyone the meeting concerns hears
+   * "meeting.list_changed". Answers the meeting. Refusals throw an `HttpError`.
+   */
+  joinMeeting(meetingId: Uuid, userId: Uuid): Meeting;
+  /** Ends a live meeting; everyone it concerns hears "meeting.ended" with the reason ("host_left" when absent). */
+  endMeeting(meetingId: Uuid, reason?: string): void;
   /** Sets the board and post counts `getChannelBoardStats` answers for a channel (0 and 0 until set). */
   setChannelBoardStats(channelId: Uuid, boardCount: number, articleCount: number): void;
   /** How many pinned messages a channel may hold; a pin beyond it is refused (409, reason "pin_limit"). */

@@ -3,7 +3,7 @@
 import http from "node:http";
 import { HttpError, readJsonObject, requestUrl, sendError, sendJson } from "../lib/http.ts";
 import type { AnyPushFrame, RpcErrorBody } from "../records.ts";
-import type { MethodRuleInput, ObjectPutRule, StandinControl } from "./control.ts";
+import type { CallLogInput, MethodRuleInput, ObjectPutRule, StandinControl } from "./control.ts";
 
 function text(body: Record<string, unknown>, key: string): string {
   const value = body[key];
@@ -66,8 +66,16 @@ function errorBody(value: unknown): RpcErrorBody | undefined {
   if (typeof raw.code !== "number" || typeof raw.message !== "string")
     throw new HttpError(400, "invalid_request", "error needs code and message");
   const body: RpcErrorBody = { code: raw.code, message: raw.message };
-  if (typeof raw.reason === "string") body.reason = raw.reason;
-  if (typeof raw.details === "object" && raw.details !== null) body.details = raw.details as Record<string, unknown>;
+  // A mistyped reason or details would otherwise vanish and the client would see another error than intended.
+  if (raw.reason !== undefined && raw.reason !== null) {
+    if (typeof raw.reason !== "string") throw new HttpError(400, "invalid_request", "error.reason must be a text");
+    body.reason = raw.reason;
+  }
+  if (raw.details !== undefined && raw.details !== null) {
+    if (typeof raw.details !== "object" || Array.isArray(raw.details))
+      throw new HttpError(400, "invalid_request", "error.details must be an object");
+    body.details = raw.details as Record<string, unknown>;
+  }
   return body;
 }
 
@@ -95,6 +103,21 @@ function storagePath(value: string): string {
   if (value === "" || segments.some((segment) => segment === "" || segment === "." || segment === ".."))
     throw new HttpError(400, "invalid_request", "path must be a storage path such as public/fonts/manifest.json");
   return value;
+}
+
+function callLogInput(body: Record<string, unknown>): CallLogInput {
+  const input: CallLogInput = { callerId: text(body, "caller_id"), calleeId: text(body, "callee_id") };
+  const callType = optionalText(body, "call_type");
+  const duration = integerIn(body, "duration_seconds", 0, 86_400);
+  const connected = optionalBoolean(body, "connected");
+  const endedAt = optionalText(body, "ended_at");
+  const tenantId = optionalText(body, "tenant_id");
+  if (callType !== undefined) input.callType = callType;
+  if (duration !== undefined) input.durationSeconds = duration;
+  if (connected !== undefined) input.connected = connected;
+  if (endedAt !== undefined) input.endedAt = endedAt;
+  if (tenantId !== undefined) input.tenantId = tenantId;
+  return input;
 }
 
 type Route = (body: Record<string, unknown>, url: URL) => unknown;
@@ -198,6 +221,19 @@ export function createControlServer(control: StandinControl): http.Server {
       const count = integerIn(body, "count", 1, 100_000);
       if (count === undefined) throw new HttpError(400, "invalid_request", "count is required");
       return { channel_ids: control.addGroupChannels(count, optionalText(body, "tenant_id")) };
+    },
+    "POST /world/friends": (body) => {
+      const count = integerIn(body, "count", 1, 100_000);
+      if (count === undefined) throw new HttpError(400, "invalid_request", "count is required");
+      return { user_ids: control.addFriends(count, optionalText(body, "user_id")) };
+    },
+    "POST /world/call-logs": (body) => ({ call_log: control.addCallLog(callLogInput(body)) }),
+    "POST /world/meetings/join": (body) => ({
+      meeting: control.joinMeeting(text(body, "meeting_id"), text(body, "user_id")),
+    }),
+    "POST /world/meetings/end": (body) => {
+      control.endMeeting(text(body, "meeting_id"), optionalText(body, "reason"));
+      return {};
     },
     "POST /world/board-stats": (body) => {
       const boards = integerIn(body, "board_count", 0, 1_000_000) ?? 0;

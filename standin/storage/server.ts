@@ -1,11 +1,14 @@
 // The storage server: serves stored objects by their storage path. Paths
 // under "public/" are open; every other path needs a valid, unexpired
 // signature. The transform segment is accepted and ignored: the stand-in
-// always answers the original bytes.
+// always answers the original bytes. A single byte range is answered with
+// 206 (media players refuse a server that ignores Range), an unsatisfiable
+// one with 416.
 import http from "node:http";
 import { requestUrl, sendJson } from "../lib/http.ts";
 import type { CallLog } from "../lib/log.ts";
 import type { ObjectStore } from "../objects/store.ts";
+import { byteRangeOf } from "./byteRange.ts";
 import { checkStorageSignature, isTransformSegment } from "./signing.ts";
 
 /** The object key of a storage path: the access area, then the object path without its transform segment. */
@@ -37,14 +40,29 @@ export function createStorageServer(store: ObjectStore, signingKey: string, log:
     const key = objectKeyOf(path);
     const object = key === null ? undefined : store.objects.get(key);
     if (object === undefined) return answer(404, { error: "not_found" });
-    res.writeHead(200, {
+    const size = object.bytes.length;
+    const headers = {
       ...cors,
-      "Content-Type": object.contentType,
-      "Content-Length": object.bytes.length,
+      "Access-Control-Expose-Headers": "Content-Range, Accept-Ranges, ETag",
+      "Accept-Ranges": "bytes",
       ETag: object.etag,
       "Cache-Control": "private, max-age=86400",
+    };
+    const range = byteRangeOf(req.headers.range, size);
+    if (range === "unsatisfiable") {
+      res.writeHead(416, { ...headers, "Content-Range": `bytes */${size}`, "Content-Length": 0 });
+      res.end();
+      return answer(416);
+    }
+    const body = range === null ? object.bytes : object.bytes.subarray(range.start, range.end + 1);
+    const status = range === null ? 200 : 206;
+    res.writeHead(status, {
+      ...headers,
+      "Content-Type": object.contentType,
+      "Content-Length": body.length,
+      ...(range === null ? {} : { "Content-Range": `bytes ${range.start}-${range.end}/${size}` }),
     });
-    res.end(req.method === "HEAD" ? undefined : object.bytes);
-    answer(200);
+    res.end(req.method === "HEAD" ? undefined : body);
+    answer(status);
   });
 }

@@ -26,6 +26,14 @@ export class Friendships {
     return true;
   }
 
+  /** Ends the friendship on both sides; answers false when there was none. */
+  remove(userA: Uuid, userB: Uuid): boolean {
+    if (!this.are(userA, userB)) return false;
+    this.side(userA).delete(userB);
+    this.side(userB).delete(userA);
+    return true;
+  }
+
   private side(userId: Uuid): Set<Uuid> {
     let set = this.byUser.get(userId);
     if (set === undefined) this.byUser.set(userId, (set = new Set()));

@@ -1,6 +1,7 @@
 // The accounts and conversations every stand-in run starts with. Ids are
 // fixed so that tests and fixtures can name them.
 import { PERSONAL_TENANT_ID } from "../records.ts";
+import { seedContacts } from "./contactsSeed.ts";
 import { World } from "./world.ts";
 
 export const SEED = {
@@ -8,12 +9,21 @@ export const SEED = {
     alice: "11111111-1111-4111-8111-111111111111",
     bob: "22222222-2222-4222-8222-222222222222",
     carol: "33333333-3333-4333-8333-333333333333",
+    /** Alice's friends beside Bob; in no channel and no workspace. */
+    dave: "aaaaaaaa-aaaa-4aaa-8aaa-aaaaaaaaaaaa",
+    erin: "bbbbbbbb-bbbb-4bbb-8bbb-bbbbbbbbbbbb",
   },
   tenant: "44444444-4444-4444-8444-444444444444",
   channels: {
     aliceSelf: "55555555-5555-4555-8555-555555555555",
     aliceBob: "66666666-6666-4666-8666-666666666666",
     teamGeneral: "77777777-7777-4777-8777-777777777777",
+    /** Northwind's public channel "Lunch club": Bob and Carol are in it, Alice is not. */
+    teamLunch: "88888888-8888-4888-8888-888888888888",
+  },
+  /** Northwind's meeting "Weekly sync", ended a day ago. */
+  meetings: {
+    weeklySync: "cccccccc-cccc-4ccc-8ccc-cccccccccccc",
   },
   /** Each user's friend invitation and Northwind's member invitation (the code of an invite link). */
   inviteCodes: {
@@ -64,5 +74,6 @@ export function seedWorld(): World {
   text(direct.id, bob, "Hi Alice!");
   text(direct.id, alice, "Hi Bob, how are you?");
   text(general.id, carol, "Welcome to Northwind.");
+  seedContacts(world);
   return world;
 }

@@ -5,8 +5,10 @@ import { randomUUID } from "node:crypto";
 import { PERSONAL_TENANT_ID } from "../records.ts";
 import type { Attachment, ChannelNotification, ChannelRole, IsoTime, User, UserSettings, Uuid } from "../records.ts";
 import { BoardStats } from "./boardStats.ts";
+import { CallLogBook } from "./calls.ts";
 import { Friendships } from "./friends.ts";
 import type { InviteTarget } from "./friends.ts";
+import { MeetingBook } from "./meetings.ts";
 import { StarBook } from "./stars.ts";
 
 export interface TenantRow {
@@ -112,6 +114,8 @@ export class World {
   readonly friends = new Friendships();
   readonly stars = new StarBook();
   readonly boardStats = new BoardStats();
+  readonly callLogs = new CallLogBook();
+  readonly meetings = new MeetingBook();
   /** invite code -> what redeeming it does. */
   readonly inviteCodes = new Map<string, InviteTarget>();
   private lastTime = 0;

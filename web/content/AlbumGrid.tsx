@@ -1,17 +1,30 @@
 // Several pictures and videos of one message as a grid of up to four cells.
 import type { Attachment } from "../server/records";
-import { AttachmentView } from "./AttachmentView";
+import { albumCells } from "./albumCells";
+import { LoadingImage } from "./LoadingImage";
+import "./attachments.css";
 
 export interface AlbumGridProps {
   attachments: readonly Attachment[];
   onMediaClick: (attachmentId: string) => void;
 }
 
+const FILL = { width: "100%", height: "100%" };
+
 export function AlbumGrid({ attachments, onMediaClick }: AlbumGridProps) {
+  const cells = albumCells(attachments);
   return (
-    <div className="album-grid" data-count={Math.min(attachments.length, 4)}>
-      {attachments.slice(0, 4).map((attachment) => (
-        <AttachmentView key={attachment.id} attachment={attachment} onMediaClick={() => onMediaClick(attachment.id)} />
+    <div className="album-grid" data-count={cells.length}>
+      {cells.map(({ attachment, src, isVideo, moreLabel }, index) => (
+        <div
+          key={attachment.id === "" ? index : attachment.id}
+          className="album-cell"
+          onClick={() => onMediaClick(attachment.id)}
+        >
+          <LoadingImage src={src} alt="" loading="lazy" wrapperStyle={FILL} />
+          {isVideo && <span className="album-play-icon">▶</span>}
+          {moreLabel !== null && <div className="album-more-overlay">{moreLabel}</div>}
+        </div>
       ))}
     </div>
   );

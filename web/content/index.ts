@@ -2,6 +2,7 @@
 // and voice clips, stickers, reactions, call and meeting records, links.
 export { AlbumGrid } from "./AlbumGrid";
 export { AttachmentView } from "./AttachmentView";
+export { formatAttachmentSize, formatAudioTime } from "./attachmentFormat";
 export { AudioBubble } from "./AudioBubble";
 export { CallBubble } from "./CallBubble";
 export { ChecklistBubble } from "./ChecklistBubble";
@@ -10,6 +11,8 @@ export { createContentRowCallbacks, type ContentRowCallbacks } from "./contentRo
 export { editListedMessage, type ContentActionsDeps } from "./contentActions";
 export { hasLink, LinkifiedText } from "./LinkifiedText";
 export { LinkPreviewCard } from "./LinkPreviewCard";
+export { LoadingImage, type LoadingImageProps } from "./LoadingImage";
+export { mediaUrlWithAuth } from "./mediaUrl";
 export { MeetingBubble } from "./MeetingBubble";
 export { PollBubble } from "./PollBubble";
 export { StickerMessage } from "./StickerMessage";

@@ -114,25 +114,27 @@ describe("content", () => {
     expect(text.querySelector("img, b")).toBeNull();
   });
 
-  it.each<[string, Partial<RowItem>, string, string]>([
+  it.each<[string, Partial<RowItem>, string, string[]]>([
     [
       "a file message: its names",
       { type: "file", content: "", attachments: [file("a.pdf"), file("")] },
       ".message-attachments",
-      "a.pdfFile",
+      ["a.pdf", "File"],
     ],
     [
       "an image with a caption: attachments then the caption in a media card",
       { type: "image", content: "look", attachments: [file("p.jpg")] },
       ".media-card",
-      "p.jpglook",
+      ["p.jpg", "look"],
     ],
-    [
-      "a poll before its renderer exists: its content plainly",
-      { type: "poll", content: "Lunch?" },
-      ".message",
-      "BobLunch?",
-    ],
+  ])("%s", (_, extra, selector, texts) => {
+    const { container } = show([msg(extra)]);
+    const parts = one(selector, container).querySelectorAll(".attachment-file-name, .media-caption");
+    expect([...parts].map((part) => part.textContent)).toEqual(texts);
+  });
+
+  it.each<[string, Partial<RowItem>, string, string]>([
+    ["a poll without metadata: no bubble, only the sender", { type: "poll", content: "Lunch?" }, ".message", "Bob"],
   ])("%s", (_, extra, selector, text) => {
     const { container } = show([msg(extra)]);
     expect(one(selector, container).textContent).toBe(text);
@@ -295,7 +297,7 @@ describe("row parts", () => {
       callbacks(),
       selecting ? { selectedIds: new Set() } : {},
     );
-    click(one(".attachment-file-name", container));
+    click(one(".attachment-image-link, .attachment-video, .attachment-file", container));
     expect(handlers.openGallery.mock.calls).toEqual(opened);
   });
 });

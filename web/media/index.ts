@@ -1,2 +1,3 @@
 // Media and files: what other areas may use.
 export { GalleryWindow } from "./GalleryWindow";
+export { sanitizeFileName } from "./sanitizeFileName";

@@ -1,6 +1,7 @@
 import type { ComponentType } from "react";
 
 import { AttachPreviewScreen } from "./screens/AttachPreviewScreen";
+import { AttachmentsScreen } from "./screens/AttachmentsScreen";
 import { ChatAreaScreen } from "./screens/ChatAreaScreen";
 import { ChecklistScreen } from "./screens/ChecklistScreen";
 import { ChannelListScreen } from "./screens/ChannelListScreen";
@@ -14,12 +15,14 @@ import { GalleryScreen } from "./screens/GalleryScreen";
 import { IdentityScreen } from "./screens/IdentityScreen";
 import { MessageActionsScreen } from "./screens/MessageActionsScreen";
 import { MessageRowsScreen } from "./screens/MessageRowsScreen";
+import { PollScreen } from "./screens/PollScreen";
 import { PullToRefreshScreen } from "./screens/PullToRefreshScreen";
 import { UpdatePromptsScreen } from "./screens/UpdatePromptsScreen";
 import { ToastsScreen } from "./screens/ToastsScreen";
 import { RootLayoutScreen } from "./screens/RootLayoutScreen";
 import { RtcVideoScreen } from "./screens/RtcVideoScreen";
 import { StarredScreen } from "./screens/StarredScreen";
+import { StickersScreen } from "./screens/StickersScreen";
 import { SelectionScreen } from "./screens/SelectionScreen";
 import { ScheduleScreen } from "./screens/ScheduleScreen";
 import { VirtualListScreen } from "./screens/VirtualListScreen";
@@ -49,4 +52,7 @@ export const SCREENS: Record<string, ComponentType> = {
   messageActions: MessageActionsScreen,
   gallery: GalleryScreen,
   checklist: ChecklistScreen,
+  poll: PollScreen,
+  stickers: StickersScreen,
+  attachments: AttachmentsScreen,
 };

@@ -1,5 +1,6 @@
 // Every method the API stand-in answers. A name not listed here is answered
 // with an error at once.
+import { callMethods } from "./calls.ts";
 import { channelBoardMethods } from "./channelBoards.ts";
 import { channelMethods } from "./channels.ts";
 import { checklistMethods } from "./checklists.ts";
@@ -7,8 +8,11 @@ import type { RpcHandlers } from "./core.ts";
 import { friendMethods } from "./friends.ts";
 import { inviteMethods } from "./invites.ts";
 import { mediaMethods } from "./media.ts";
+import { meetingMethods } from "./meetings.ts";
 import { messageMethods } from "./messages.ts";
+import { pollMethods } from "./polls.ts";
 import { starMethods } from "./stars.ts";
+import { stickerMethods } from "./stickers.ts";
 import { scheduledMethods } from "./scheduled.ts";
 import { safetyMethods } from "./safety.ts";
 import { tenantMethods } from "./tenants.ts";
@@ -19,6 +23,7 @@ export const METHODS: RpcHandlers = {
   ...tenantMethods,
   ...channelMethods,
   ...messageMethods,
+  ...pollMethods,
   ...inviteMethods,
   ...starMethods,
   ...scheduledMethods,
@@ -27,4 +32,7 @@ export const METHODS: RpcHandlers = {
   ...safetyMethods,
   ...mediaMethods,
   ...checklistMethods,
+  ...stickerMethods,
+  ...callMethods,
+  ...meetingMethods,
 };

@@ -7,12 +7,20 @@ import type { ChannelRow } from "../../world/world.ts";
 import { channelMemberIds, forbidden, memberChannel, notFound, requireChannelAdmin, RpcFault } from "./core.ts";
 import type { Params, RpcContext, RpcHandlers } from "./core.ts";
 
-function tenantOf(ctx: RpcContext, raw: string | undefined): Uuid {
+/** The personal workspace for "" or none, else a workspace the user is a member of. */
+export function tenantOf(ctx: RpcContext, raw: string | undefined): Uuid {
   if (raw === undefined || isPersonalTenant(raw)) return PERSONAL_TENANT_ID;
   const tenant = ctx.world.tenants.get(raw.toLowerCase());
   if (tenant === undefined) throw notFound("workspace");
   if (!tenant.members.has(ctx.userId)) throw forbidden("not a member of this workspace");
   return tenant.id;
+}
+
+/** The workspace the user switched to last, when they are still one of its members. */
+function currentWorkspace(ctx: RpcContext): Uuid | null {
+  const tenantId = ctx.world.currentTenant.get(ctx.userId);
+  if (tenantId === undefined || isPersonalTenant(tenantId)) return null;
+  return ctx.world.tenants.get(tenantId)?.members.has(ctx.userId) === true ? tenantId : null;
 }
 
 function requireUsers(ctx: RpcContext, userIds: Uuid[]): void {
@@ -48,13 +56,16 @@ function createChannel(ctx: RpcContext, params: Params): Channel {
   } else if (type === "public") {
     const name = params.text("name").trim();
     if (name === "") throw new RpcFault(400, "a public channel needs a name", "invalid_params");
+    // Public channels are a workspace's rooms: they go to the one the user is in now.
+    const tenantId = currentWorkspace(ctx);
+    if (tenantId === null) throw new RpcFault(400, "public channels belong to a workspace", "invalid_params");
     channel = ctx.world.addChannel(
       {
         type,
         name,
         description: params.optionalText("description")?.trim() ?? "",
         owner_id: ctx.userId,
-        tenant_id: PERSONAL_TENANT_ID,
+        tenant_id: tenantId,
       },
       [],
     );
@@ -190,11 +201,19 @@ function updateNotification(ctx: RpcContext, params: Params): Record<string, nev
   return {};
 }
 
+/** The public channels of the user's current workspace whose name or description holds the query. */
 function searchPublicChannels(ctx: RpcContext, params: Params): { channels: Channel[] } {
   const query = params.text("query").trim().toLowerCase();
-  const limit = Math.max(1, Math.min(100, params.number("limit", 30)));
+  const limit = Math.max(1, Math.min(100, Math.floor(params.number("limit", 30))));
+  const tenantId = currentWorkspace(ctx);
+  if (tenantId === null) return { channels: [] };
   const channels = [...ctx.world.channels.values()]
-    .filter((channel) => channel.type === "public" && channel.name.toLowerCase().includes(query))
+    .filter(
+      (channel) =>
+        channel.type === "public" &&
+        channel.tenant_id === tenantId &&
+        (channel.name.toLowerCase().includes(query) || channel.description.toLowerCase().includes(query)),
+    )
     .slice(0, limit)
     .map((channel) => channelView(ctx.world, channel, ctx.userId));
   return { channels };
@@ -203,6 +222,9 @@ function searchPublicChannels(ctx: RpcContext, params: Params): { channels: Chan
 function joinPublicChannel(ctx: RpcContext, params: Params): Record<string, never> {
   const channel = ctx.world.channels.get(params.id("channel_id"));
   if (channel === undefined || channel.type !== "public") throw notFound("public channel");
+  // Only the workspace's own members may join its rooms.
+  if (ctx.world.tenants.get(channel.tenant_id)?.members.has(ctx.userId) !== true)
+    throw forbidden("not a member of this channel's workspace");
   const before = channelMemberIds(channel);
   if (ctx.world.addMembers(channel, [ctx.userId]).length > 0) {
     ctx.push.toUsers(before, "channel.member_joined", {});

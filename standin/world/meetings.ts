@@ -1,0 +1,86 @@
+// Group meetings: who hosts, who was invited, who is in one now, and when it
+// ended. Joining with media belongs to the meeting methods; here a meeting is
+// only as much as the lists of the calls tab need.
+import { randomInt, randomUUID } from "node:crypto";
+import type { IsoTime, Uuid } from "../records.ts";
+
+/** The characters a meeting code is made of: no 0, 1, I or O, which read alike. */
+export const MEETING_CODE_ALPHABET = "23456789ABCDEFGHJKLMNPQRSTUVWXYZ";
+const CODE_LENGTH = 6;
+/** People a meeting holds: in the personal workspace, and in a business workspace. */
+export const PERSONAL_MEETING_CAP = 10;
+export const WORKSPACE_MEETING_CAP = 100;
+
+export interface MeetingRow {
+  id: Uuid;
+  /** `PERSONAL_TENANT_ID` for the personal workspace. */
+  tenant_id: Uuid;
+  title: string;
+  code: string;
+  host_id: Uuid;
+  /** Invited people, the host not among them. */
+  invitees: Set<Uuid>;
+  /** Who is in the meeting now. */
+  present: Set<Uuid>;
+  /** Everyone who was ever in it. */
+  attended: Set<Uuid>;
+  max_participants: number;
+  created_at: IsoTime;
+  ended_at: IsoTime | null;
+}
+
+/** "K7HM4X" as shown and copied: "K7H-M4X". */
+export function displayCode(code: string): string {
+  return code.length > 3 ? `${code.slice(0, 3)}-${code.slice(3)}` : code;
+}
+
+export class MeetingBook {
+  readonly rows = new Map<Uuid, MeetingRow>();
+
+  add(
+    fields: Pick<MeetingRow, "tenant_id" | "title" | "host_id" | "max_participants" | "created_at"> &
+      Partial<Pick<MeetingRow, "id" | "code">> & { invitees?: Iterable<Uuid> },
+  ): MeetingRow {
+    const { invitees, ...rest } = fields;
+    const row: MeetingRow = {
+      id: randomUUID(),
+      code: this.freshCode(),
+      present: new Set(),
+      attended: new Set(),
+      ended_at: null,
+      ...rest,
+      invitees: new Set([...(invitees ?? [])].filter((id) => id !== fields.host_id)),
+    };
+    this.rows.set(row.id, row);
+    return row;
+  }
+
+  /** Host, invitees and everyone who was in it: the people a meeting concerns. */
+  involved(row: MeetingRow): Set<Uuid> {
+    return new Set([row.host_id, ...row.invitees, ...row.attended]);
+  }
+
+  /** The workspace's meetings that concern the user, live ones and ended ones. */
+  of(userId: Uuid, tenantId: Uuid): { live: MeetingRow[]; ended: MeetingRow[] } {
+    const mine = [...this.rows.values()].filter((row) => row.tenant_id === tenantId && this.involved(row).has(userId));
+    const live = mine.filter((row) => row.ended_at === null).sort((a, b) => later(a.created_at, b.created_at));
+    const ended = mine
+      .filter((row) => row.ended_at !== null)
+      .sort((a, b) => later(a.ended_at ?? a.created_at, b.ended_at ?? b.created_at));
+    return { live, ended };
+  }
+
+  private freshCode(): string {
+    const taken = new Set([...this.rows.values()].filter((row) => row.ended_at === null).map((row) => row.code));
+    for (;;) {
+      let code = "";
+      for (let i = 0; i < CODE_LENGTH; i++) code += MEETING_CODE_ALPHABET[randomInt(MEETING_CODE_ALPHABET.length)];
+      if (!taken.has(code)) return code;
+    }
+  }
+}
+
+/** Sort order: the later time first. */
+function later(a: IsoTime, b: IsoTime): number {
+  return a < b ? 1 : a > b ? -1 : 0;
+}
