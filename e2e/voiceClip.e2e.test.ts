@@ -55,13 +55,13 @@ function storedOfType(type: string) {
   return (standins.world.channelMessages.get(CHANNEL) ?? []).filter((message) => message.type === type);
 }
 
-/** Waits for the stored message's row in the list and answers the file names it shows. */
-async function shownFileNames(messageId: string): Promise<string[]> {
+/** Waits for the stored message's row in the list and answers the times its voice clips show. */
+async function shownClipTimes(messageId: string): Promise<string[]> {
   return waitInPage<string[]>(
     driven,
     `const row = document.getElementById("msg-" + arguments[0]);
      if (row === null || row.querySelector(".message-failed, .pending-file-card") !== null) return null;
-     return [...row.querySelectorAll(".attachment-file-name")].map((name) => name.textContent);`,
+     return [...row.querySelectorAll(".audio-bubble.mine .audio-time")].map((time) => time.textContent);`,
     "the sent message's row",
     { args: [messageId] },
   );
@@ -101,7 +101,8 @@ describe("a voice clip from the test microphone", () => {
       expect.objectContaining({ file_url: attachment?.original_url, file_name: attachment?.filename, content: "" }),
     ]);
 
-    expect(await shownFileNames(clip?.id ?? "")).toEqual([attachment?.filename]);
+    const seconds = Math.floor(attachment?.duration ?? 0);
+    expect(await shownClipTimes(clip?.id ?? "")).toEqual([`0:${String(seconds).padStart(2, "0")}`]);
     expect(await driven.executeSync(`return document.querySelector(".recording-bar") === null;`)).toBe(true);
   });
 });

@@ -20,6 +20,7 @@ import type { ReleaseInfo, StandinOptions } from "./options.ts";
 import { METHODS } from "./api/rpc/catalogue.ts";
 import type { RpcMethodName } from "./records.ts";
 import { RpcFault } from "./api/rpc/core.ts";
+import { storeRawMessage } from "./api/rawMessage.ts";
 import { publishFontFixtures } from "./storage/fontFixtures.ts";
 import { publishBackgrounds } from "./storage/backgrounds.ts";
 import { publishStickerPictures } from "./storage/stickers.ts";
@@ -168,6 +169,7 @@ export async function startStandins(overrides: StartOptions = {}): Promise<Stand
           throw error;
         }
       },
+      storeRawMessage: (input) => storeRawMessage(world, hub, input),
       rpcAs: (userId, method, params) => {
         const user = userId.toLowerCase();
         if (!world.users.has(user)) throw new HttpError(404, "not_found", "no such user");

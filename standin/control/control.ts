@@ -3,9 +3,11 @@
 import type { LogEntry } from "../lib/log.ts";
 import type { ObjectPutRule } from "../objects/store.ts";
 import type { ReleaseInfo } from "../options.ts";
-import type { AnyPushFrame, CallLog, IsoTime, Meeting, RpcErrorBody, RpcResult, Uuid } from "../records.ts";
+import type { RawMessageInput } from "../api/rawMessage.ts";
+import type { AnyPushFrame, CallLog, IsoTime, Meeting, Message, RpcErrorBody, RpcResult, Uuid } from "../records.ts";
 
 export type { ObjectPutRule } from "../objects/store.ts";
+export type { RawMessageInput } from "../api/rawMessage.ts";
 
 export interface MethodRuleInput {
   /** Answer this long after the request arrives. */
@@ -108,6 +110,13 @@ export interface StandinControl {
    * refusal; an unknown user throws an `HttpError` (404).
    */
   rpcAs(userId: Uuid, method: string, params: Record<string, unknown>): RpcAnswer;
+  /**
+   * Stores a message as the server writes it (any type, content and
+   * metadata, unchecked) and pushes "message.new" to the channel's members;
+   * answers the message. An unknown channel or sender throws an `HttpError`
+   * (404), a sender who is not a member 403.
+   */
+  storeRawMessage(input: RawMessageInput): Message;
   /**
    * Adds `count` group channels ("Group <n>", the seeded users as members,
    * one message each by Alice) to a workspace (the personal one by default),

@@ -211,6 +211,20 @@ export function createControlServer(control: StandinControl): http.Server {
     "POST /message": (body) => ({
       message: control.sendMessage(text(body, "channel_id"), text(body, "sender_id"), text(body, "content")),
     }),
+    "POST /message/raw": (body) => {
+      const metadata = body.metadata ?? null;
+      if (metadata !== null && (typeof metadata !== "object" || Array.isArray(metadata)))
+        throw new HttpError(400, "invalid_request", "metadata must be an object or null");
+      return {
+        message: control.storeRawMessage({
+          channelId: text(body, "channel_id"),
+          senderId: text(body, "sender_id"),
+          type: text(body, "type"),
+          content: optionalText(body, "content") ?? "",
+          metadata: metadata as Record<string, unknown> | null,
+        }),
+      };
+    },
     "POST /rpc": (body) => {
       const params = body.params ?? {};
       if (typeof params !== "object" || params === null || Array.isArray(params))

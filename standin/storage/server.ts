@@ -28,7 +28,15 @@ export function createStorageServer(store: ObjectStore, signingKey: string, log:
     const path = url.pathname.replace(/^\//, "");
     const cors = { "Access-Control-Allow-Origin": "*" };
     const answer = (status: number, body?: unknown) => {
-      log.add({ server: "storage", kind: "http", name: req.method ?? "", path: url.pathname + url.search, status });
+      const range = req.headers.range;
+      log.add({
+        server: "storage",
+        kind: "http",
+        name: req.method ?? "",
+        path: url.pathname + url.search,
+        status,
+        ...(range === undefined ? {} : { detail: { range } }),
+      });
       if (body !== undefined) sendJson(res, status, body, cors);
     };
 

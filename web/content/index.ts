@@ -9,7 +9,9 @@ export { ChecklistBubble } from "./ChecklistBubble";
 export { ContentEditors } from "./ContentEditors";
 export { createContentRowCallbacks, type ContentRowCallbacks } from "./contentRowCallbacks";
 export { editListedMessage, type ContentActionsDeps } from "./contentActions";
-export { hasLink, LinkifiedText } from "./LinkifiedText";
+export { hasLink, LinkifiedText, URL_PATTERN } from "./LinkifiedText";
+export { linkImageAttachment, type LinkImageAttachment } from "./linkImageAttachment";
+export { onMessageLinkClick, useMessageLinkClick } from "./messageLinks";
 export { LinkPreviewCard } from "./LinkPreviewCard";
 export { LoadingImage, type LoadingImageProps } from "./LoadingImage";
 export { mediaUrlWithAuth } from "./mediaUrl";
@@ -18,5 +20,16 @@ export { PollBubble } from "./PollBubble";
 export { StickerMessage } from "./StickerMessage";
 export { StickerPicker } from "./StickerPicker";
 export { sendSticker } from "./stickerSend";
-export { isCallOrMeetingMessage, parseCallInfo, parseLinkPreview, parseMeetingInfo } from "./systemMessages";
+export {
+  formatCallLogDuration,
+  isCallOrMeetingMessage,
+  parseCallInfo,
+  parseLinkPreview,
+  parseMeetingInfo,
+} from "./systemMessages";
 export type { CallInfo, LinkPreview, MeetingInfo } from "./systemMessages";
+export { QUICK_REACTIONS, REACTION_ASSETS } from "./reactionAssets";
+export { ReactionChip } from "./ReactionChip";
+export { ReactionEmoji } from "./ReactionEmoji";
+export { ReactionPicker } from "./ReactionPicker";
+export { consumeSentReaction, markReactionSent } from "./sentReaction";

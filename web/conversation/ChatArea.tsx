@@ -255,6 +255,7 @@ export function ChatArea({
     () => ({
       jumpToMessage: (messageId) => void scroller.jumpToMessage(messageId),
       applyReaction: () => {},
+      setReactionPickerFor: (messageId) => view.update({ reactionPickerFor: messageId }),
       onJoinMeeting,
       content: contentRowCallbacks,
       members: channel.members,

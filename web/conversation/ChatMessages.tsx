@@ -70,6 +70,7 @@ interface ChatRowProps {
   onPointerDown: (event: PointerEvent) => void;
   /** The in-place editor, given only to the row being edited. */
   editArea?: ReactNode;
+  reactionPickerOpen: boolean;
 }
 
 // Rows re-render only when their own item, neighbours or marks change, not on every scroll step.
@@ -87,6 +88,7 @@ const ChatRow = memo(function ChatRow({
   selected,
   onPointerDown,
   editArea,
+  reactionPickerOpen,
 }: ChatRowProps) {
   const { t } = useTranslation();
   // The facts read only this row and its neighbours, which are in the props.
@@ -107,6 +109,7 @@ const ChatRow = memo(function ChatRow({
         selected={selected}
         editing={editArea !== undefined}
         editArea={editArea}
+        reactionPickerOpen={reactionPickerOpen}
       />
     </div>
   );
@@ -170,6 +173,22 @@ export function ChatMessages({
     listElement: () => list.current?.element() ?? null,
   });
 
+  // A click anywhere in the list but on a reaction trigger or the picker itself closes the open picker.
+  // A click in the picker is its own (a pick closes it): closing here first would take the picked button
+  // out of the page before its handler runs.
+  const reactionPickerFor = useStoreValue(chatView, (record) => record.reactionPickerFor);
+  useEffect(() => {
+    const element = list.current?.element();
+    if (reactionPickerFor === null || element === null || element === undefined) return;
+    const close = (event: MouseEvent) => {
+      if (event.target instanceof Element && event.target.closest(".reaction-trigger, .reaction-picker") !== null)
+        return;
+      chatView.update({ reactionPickerFor: null });
+    };
+    element.addEventListener("click", close);
+    return () => element.removeEventListener("click", close);
+  }, [reactionPickerFor, chatView]);
+
   const keyOf = useCallback((index: number) => items[index]?.id ?? `row-${index}`, [items]);
   const lead = state.loading ? "loading" : !state.hasMore ? "start" : null;
   const highlightedId = view.highlightedId;
@@ -190,6 +209,7 @@ export function ChatMessages({
         selected={selectedIds.has(item.id)}
         onPointerDown={onRowPointerDown}
         editArea={item.id === editingId ? editArea : undefined}
+        reactionPickerOpen={item.id === reactionPickerFor}
       />
     );
   };

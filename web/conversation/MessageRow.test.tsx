@@ -11,9 +11,10 @@ import { initTranslator } from "../appearance/i18n";
 import type { Attachment, User } from "../server/records";
 import { StorageClient } from "../server/storage";
 import { cleanup, click, one, render } from "../widgets/testing/render";
-import type { RowCallbacks } from "./MessageRow";
+import { consumeSentReaction } from "../content";
+import { MessageRow, type RowCallbacks } from "./MessageRow";
 import { MessageRows } from "./MessageRows";
-import type { PendingInfo, RowContext, RowItem } from "./messageRows";
+import { rowsFacts, type PendingInfo, type RowContext, type RowItem } from "./messageRows";
 
 const ME = "u-me";
 const bob = { id: "u-bob", nickname: "Bob", avatar_url: null, official: false } as User;
@@ -71,6 +72,7 @@ function callbacks(): Spies {
     onContextMenu: vi.fn<NonNullable<RowCallbacks["onContextMenu"]>>(),
     onJoinMeeting: vi.fn<NonNullable<RowCallbacks["onJoinMeeting"]>>(),
     openFileInfo: vi.fn<NonNullable<RowCallbacks["openFileInfo"]>>(),
+    setReactionPickerFor: vi.fn<NonNullable<RowCallbacks["setReactionPickerFor"]>>(),
   };
 }
 
@@ -213,12 +215,25 @@ describe("row parts", () => {
     ];
     const { container, handlers } = show([msg({ reactions })], callbacks(), { botChannel });
     const chips = [...container.querySelectorAll<HTMLButtonElement>(".reaction-chip")];
-    expect(chips.map((chip) => [chip.textContent, chip.classList.contains("mine")])).toEqual([
-      ["👍2", true],
-      ["😂1", false],
+    const shown = (chip: HTMLElement) =>
+      chip.querySelector("img")?.alt ?? chip.querySelector(".reaction-emoji")?.textContent;
+    expect(
+      chips.map((chip) => [
+        shown(chip),
+        chip.querySelector(".reaction-chip-count")?.textContent,
+        chip.classList.contains("mine"),
+      ]),
+    ).toEqual([
+      ["👍", "2", true],
+      ["😂", undefined, false],
     ]);
     click(chips[0]);
     expect(handlers.applyReaction).toHaveBeenCalledTimes(calls);
+  });
+
+  it("a list of count-0 reactions shows no chip row", () => {
+    const { container } = show([msg({ reactions: [{ emoji: "👍", count: 0, user_ids: [] }] })]);
+    expect(container.querySelector(".reaction-chips")).toBeNull();
   });
 
   it("the sender line shows in group chats only; the avatar only at a run's start", () => {
@@ -299,5 +314,54 @@ describe("row parts", () => {
     );
     click(one(".attachment-image-link, .attachment-video, .attachment-file", container));
     expect(handlers.openGallery.mock.calls).toEqual(opened);
+  });
+});
+
+describe("the quick-reaction trigger and picker", () => {
+  function showRow(item: RowItem, { open = false, botChannel = false } = {}) {
+    const handlers = callbacks();
+    const { container } = render(
+      <MessageRow
+        item={item}
+        facts={rowsFacts([item], context)[0]}
+        currentUserId={ME}
+        channelType="group"
+        botChannel={botChannel}
+        callbacks={handlers}
+        reactionPickerOpen={open}
+      />,
+    );
+    return { container, handlers };
+  }
+
+  it.each<[string, Partial<RowItem>, boolean, boolean]>([
+    ["a stored message", {}, false, true],
+    ["a call record", { type: "system", content: "", metadata: { call: {} } }, false, false],
+    ["a message being sent", { pending: { clientMsgId: "x", status: "sending", uploadProgress: 0 } }, false, false],
+    ["a bot chat", {}, true, false],
+  ])("%s: trigger %s", (_, extra, botChannel, shown) => {
+    const { container } = showRow(msg(extra), { botChannel });
+    expect(container.querySelector(".reaction-trigger") !== null).toBe(shown);
+  });
+
+  it.each([
+    [false, "m-open"],
+    [true, null],
+  ])("the trigger of a picker open=%s asks for %s", (open, asked) => {
+    const item = msg({ id: "m-open" });
+    const { container, handlers } = showRow(item, { open });
+    click(one(".reaction-trigger", container));
+    expect(handlers.setReactionPickerFor.mock.calls).toEqual([[asked]]);
+  });
+
+  it("the open picker offers the eight in order; a pick is marked, closes the picker and toggles", () => {
+    const item = msg();
+    const { container, handlers } = showRow(item, { open: true });
+    const buttons = [...container.querySelectorAll<HTMLButtonElement>(".reaction-picker-emoji")];
+    expect(buttons.map((button) => button.title)).toEqual(["❤️", "👍", "😍", "🥹", "🔥", "👏", "😂", "🫶"]);
+    click(buttons[1]);
+    expect(handlers.setReactionPickerFor.mock.calls).toEqual([[null]]);
+    expect(handlers.applyReaction).toHaveBeenCalledWith(item, "👍");
+    expect(consumeSentReaction("👍")).toBe(true);
   });
 });

@@ -6,6 +6,7 @@ import clsx from "clsx";
 import type { MouseEvent, ReactNode } from "react";
 import { useTranslation } from "react-i18next";
 
+import { markReactionSent, ReactionPicker } from "../content";
 import type { User } from "../server/records";
 import { StorageClient } from "../server/storage";
 import { firstGrapheme } from "../widgets/channelDisplayName";
@@ -35,6 +36,8 @@ export interface RowCallbacks {
   openFileInfo?: ContentContext["openFileInfo"];
   /** The channel's members, as the rows name them (checklist ticks). */
   members?: ContentContext["members"];
+  /** Opens the quick-reaction picker of a message (null closes it); one is open at a time. */
+  setReactionPickerFor?: (messageId: string | null) => void;
 }
 
 export interface MessageRowProps {
@@ -52,6 +55,8 @@ export interface MessageRowProps {
   selectionMode?: boolean;
   selected?: boolean;
   onToggleSelect?: (message: RowItem) => void;
+  /** This message's quick-reaction picker is open. */
+  reactionPickerOpen?: boolean;
 }
 
 function stop(action: () => void) {
@@ -157,9 +162,13 @@ export function MessageRow({
   selectionMode = false,
   selected = false,
   onToggleSelect,
+  reactionPickerOpen = false,
 }: MessageRowProps) {
   const { t } = useTranslation();
   const selectable = selectionMode && item.pending === undefined;
+  // Only stored messages take reactions: an item being sent has no id the server knows.
+  const reactable = !botChannel && item.type !== "system" && item.pending === undefined;
+  const setPickerFor = callbacks.setReactionPickerFor;
   const side = facts.mine ? "mine" : "other";
   const quote = replyQuote(item);
   const content = renderMessageContent(item, editing, {
@@ -200,32 +209,54 @@ export function MessageRow({
         ))}
       {facts.mine && <TimeSide item={item} facts={facts} callbacks={callbacks} />}
       <div className="message-bubble-wrapper">
-        <div
-          className={clsx("message", side, bubbleTypeClass(item))}
-          onContextMenu={callbacks.onContextMenu === undefined ? undefined : (e) => callbacks.onContextMenu?.(e, item)}
-        >
-          {showsSenderLine(facts.mine, channelType) && (
-            <div className="message-sender">
-              {senderName(item.sender) ?? t("common.peerDeleted")}
-              {item.sender?.official === true && <OfficialBadge size={14} />}
-            </div>
-          )}
-          {quote !== null && (
+        <div className="reaction-anchor">
+          <div
+            className={clsx("message", side, bubbleTypeClass(item))}
+            onContextMenu={
+              callbacks.onContextMenu === undefined ? undefined : (e) => callbacks.onContextMenu?.(e, item)
+            }
+          >
+            {showsSenderLine(facts.mine, channelType) && (
+              <div className="message-sender">
+                {senderName(item.sender) ?? t("common.peerDeleted")}
+                {item.sender?.official === true && <OfficialBadge size={14} />}
+              </div>
+            )}
+            {quote !== null && (
+              <button
+                type="button"
+                className="message-reply-quote"
+                title={t("chatArea.jumpToOriginal")}
+                onClick={stop(() => callbacks.jumpToMessage(quote.targetId))}
+              >
+                <span className="message-reply-sender">{quote.senderName ?? t("common.peerDeleted")}</span>
+                <span className="message-reply-text">
+                  {quote.text.kind === "content"
+                    ? quote.text.content
+                    : t(quote.text.kind === "photo" ? "chatArea.photo" : "chatArea.message")}
+                </span>
+              </button>
+            )}
+            {content}
+          </div>
+          {reactable && setPickerFor !== undefined && (
             <button
               type="button"
-              className="message-reply-quote"
-              title={t("chatArea.jumpToOriginal")}
-              onClick={stop(() => callbacks.jumpToMessage(quote.targetId))}
+              className={clsx("reaction-trigger", reactionPickerOpen && "open")}
+              onClick={stop(() => setPickerFor(reactionPickerOpen ? null : item.id))}
             >
-              <span className="message-reply-sender">{quote.senderName ?? t("common.peerDeleted")}</span>
-              <span className="message-reply-text">
-                {quote.text.kind === "content"
-                  ? quote.text.content
-                  : t(quote.text.kind === "photo" ? "chatArea.photo" : "chatArea.message")}
-              </span>
+              ☺
             </button>
           )}
-          {content}
+          {reactable && reactionPickerOpen && setPickerFor !== undefined && (
+            <ReactionPicker
+              onPick={(emoji) => {
+                markReactionSent(emoji);
+                setPickerFor(null);
+                callbacks.applyReaction(item, emoji);
+              }}
+            />
+          )}
         </div>
         <MessageReactions
           reactions={item.reactions}

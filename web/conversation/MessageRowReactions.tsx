@@ -1,9 +1,10 @@
-// The reactions under a bubble: one chip per emoji with its count, marked
-// when the user is among those who reacted. A bot chat shows them inert.
+// The reactions under a bubble: one chip per emoji with a count above 0, in
+// the server's order, marked when the user is among those who reacted. A
+// bot chat shows them inert.
 import clsx from "clsx";
 
+import { ReactionChip } from "../content";
 import type { Reaction } from "../server/records";
-import "./MessageRow.css";
 
 export interface MessageReactionsProps {
   reactions: readonly Reaction[];
@@ -19,19 +20,13 @@ export function MessageReactions({ reactions, currentUserId, side, onChoose }: M
   return (
     <div className={clsx("reaction-chips", side)}>
       {shown.map((reaction) => (
-        <button
+        <ReactionChip
           key={reaction.emoji}
-          type="button"
-          className={clsx("reaction-chip", reaction.user_ids.includes(currentUserId) && "mine")}
-          disabled={onChoose === null}
-          onClick={(event) => {
-            event.stopPropagation();
-            onChoose?.(reaction.emoji);
-          }}
-        >
-          <span className="reaction-chip-emoji">{reaction.emoji}</span>
-          <span className="reaction-chip-count">{reaction.count}</span>
-        </button>
+          emoji={reaction.emoji}
+          count={reaction.count}
+          isMine={reaction.user_ids.includes(currentUserId)}
+          onClick={onChoose === null ? null : () => onChoose(reaction.emoji)}
+        />
       ))}
     </div>
   );

@@ -158,13 +158,16 @@ describe("togglePinnedMessage", () => {
 });
 
 describe("applyReaction", () => {
-  it("replaces the reactions with the answer's; an answer without them changes nothing", async () => {
+  it("replaces the reactions with the answer's; an answer without them leaves none", async () => {
     vi.spyOn(console, "warn").mockImplementation(() => {});
     const setReactions = vi.fn();
     const reactions = [{ emoji: "👍", count: 1, user_ids: [ME] }];
     await applyReaction("m0001", "👍", server({ toggleReaction: () => ({ reactions }) }).rpc, setReactions);
     await applyReaction("m0001", "👍", server({ toggleReaction: () => ({}) }).rpc, setReactions);
-    expect(setReactions.mock.calls).toEqual([["m0001", reactions]]);
+    expect(setReactions.mock.calls).toEqual([
+      ["m0001", reactions],
+      ["m0001", []],
+    ]);
   });
 });
 

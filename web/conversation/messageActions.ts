@@ -152,10 +152,10 @@ export async function applyReaction(
 ): Promise<void> {
   try {
     const answer = await rpc("toggleReaction", { message_id: messageId, emoji });
+    // A server may leave an empty list out of its answer: no list means no reactions left.
     const raw: unknown = answer.reactions;
-    // An answer without its list leaves the chips as they are; the reaction push corrects them.
     if (!Array.isArray(raw)) {
-      console.warn("[Reaction] the answer carried no reactions:", messageId);
+      setReactions(messageId, []);
       return;
     }
     setReactions(
@@ -163,7 +163,7 @@ export async function applyReaction(
       raw.map(normalizeReaction).filter((reaction) => reaction !== null),
     );
   } catch (error) {
-    console.error("[Reaction] the reaction could not be changed:", messageId, error);
+    console.error("리액션 실패:", error);
   }
 }
 

@@ -16,6 +16,7 @@ import { IdentityScreen } from "./screens/IdentityScreen";
 import { MessageActionsScreen } from "./screens/MessageActionsScreen";
 import { MessageRowsScreen } from "./screens/MessageRowsScreen";
 import { PollScreen } from "./screens/PollScreen";
+import { ReactionsScreen } from "./screens/ReactionsScreen";
 import { PullToRefreshScreen } from "./screens/PullToRefreshScreen";
 import { UpdatePromptsScreen } from "./screens/UpdatePromptsScreen";
 import { ToastsScreen } from "./screens/ToastsScreen";
@@ -55,4 +56,5 @@ export const SCREENS: Record<string, ComponentType> = {
   poll: PollScreen,
   stickers: StickersScreen,
   attachments: AttachmentsScreen,
+  reactions: ReactionsScreen,
 };
