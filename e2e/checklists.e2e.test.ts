@@ -1,7 +1,8 @@
 // Checklists in the real program against the stand-ins: Bob's checklist
 // arrives with his tick; Alice's tick shows at once, and when the stand-in
 // refuses it (a control rule on the method) that tick alone disappears
-// while Bob's stays; a tick the stand-in takes stays and is stored.
+// while Bob's stays; a tick the stand-in takes stays and is stored. A
+// checklist made in the editor from the composer's menu is stored and shown.
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 
 import { SEED, startStandins, type Standins } from "../standin/index.ts";
@@ -163,5 +164,47 @@ describe("ticking a checklist", () => {
       timeoutMs: 10_000,
       what: "Alice's tick stored",
     });
+  });
+});
+
+// Sets a text field's value the way typing does, so React sees it.
+const TYPE_SCRIPT = `
+const field = document.querySelector(arguments[0]);
+if (field === null) return false;
+Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, "value").set.call(field, arguments[1]);
+field.dispatchEvent(new Event("input", { bubbles: true }));
+return true;`;
+
+const CLICK_SCRIPT = `
+const element = document.querySelector(arguments[0]);
+if (element === null || element.disabled) return false;
+element.click();
+return true;`;
+
+describe("creating a checklist", () => {
+  it("the editor opened from the composer's menu sends it, and the list shows the stored checklist", async () => {
+    await waitInPage(driven, CLICK_SCRIPT, "the attach button", { args: [".attach-button"] });
+    await waitInPage(driven, CLICK_SCRIPT, "the checklist entry", { args: [".attach-checklist"] });
+    await waitInPage(driven, TYPE_SCRIPT, "the title field", { args: [".checklist-title-input", "Errands"] });
+    await waitInPage(driven, TYPE_SCRIPT, "the first row", {
+      args: [".checklist-edit-row .poll-create-input", "  Post office "],
+    });
+    await waitInPage(driven, CLICK_SCRIPT, "the create button", { args: [".poll-create-modal .modal-btn.primary"] });
+    const messageId = await waitFor(
+      () =>
+        [...standins.world.messages.values()].find(
+          (message) => message.type === "checklist" && message.content === "Errands",
+        )?.id ?? null,
+      { timeoutMs: 10_000, what: "the checklist stored" },
+    );
+    expect(stored(messageId).items.map((item) => item.text)).toEqual(["Post office"]);
+    await waitInPage(
+      driven,
+      `return document.querySelector("#msg-" + arguments[0] + " .checklist-title")?.textContent === "Errands"
+        && document.querySelector(".poll-create-modal") === null;`,
+      "the new checklist in the list",
+      { args: [messageId] },
+    );
+    await waitForRows(messageId, [{ ticked: false, who: null }], "its one open item");
   });
 });
