@@ -2,7 +2,8 @@
 // arrives with his tick; Alice's tick shows at once, and when the stand-in
 // refuses it (a control rule on the method) that tick alone disappears
 // while Bob's stays; a tick the stand-in takes stays and is stored. A
-// checklist made in the editor from the composer's menu is stored and shown.
+// checklist made in the editor from the composer's menu is stored and shown,
+// and one the stand-in refuses is told in a native alert.
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 
 import { SEED, startStandins, type Standins } from "../standin/index.ts";
@@ -13,9 +14,11 @@ import { signInThroughBrowser, waitInPage } from "./harness/appShell.js";
 import { waitForBridge } from "./harness/bridge.js";
 import { installTestBrowser } from "./harness/browser.js";
 import { openChannel } from "./harness/conversation.js";
+import { runChecked } from "./harness/command.js";
 import { useTestSession } from "./harness/vitest.js";
 import { waitFor } from "./harness/wait.js";
 import type { WebDriverSession } from "./harness/webdriver.js";
+import { mappedWindows } from "./harness/x11.js";
 
 const session = useTestSession();
 const { alice, bob } = SEED.users;
@@ -206,5 +209,36 @@ describe("creating a checklist", () => {
       { args: [messageId] },
     );
     await waitForRows(messageId, [{ ticked: false, who: null }], "its one open item");
+  });
+
+  it("a creation the stand-in refuses is told in a native alert and lists nothing", async () => {
+    // The alert has no title of its own: it is what is shown that was not there before.
+    const shown = async () => (await mappedWindows(session().env, "")).map((window) => window.id);
+    const before = await shown();
+    await control("/method", {
+      method: "sendMessage",
+      error: { code: 500, message: "storage down", reason: "internal" },
+      times: 1,
+    });
+    await waitInPage(driven, CLICK_SCRIPT, "the attach button", { args: [".attach-button"] });
+    await waitInPage(driven, CLICK_SCRIPT, "the checklist entry", { args: [".attach-checklist"] });
+    await waitInPage(driven, TYPE_SCRIPT, "the title field", { args: [".checklist-title-input", "Lost"] });
+    await waitInPage(driven, TYPE_SCRIPT, "the first row", { args: [".checklist-edit-row .poll-create-input", "x"] });
+    await waitInPage(driven, CLICK_SCRIPT, "the create button", { args: [".poll-create-modal .modal-btn.primary"] });
+    const added = await waitFor(
+      async () => {
+        const found = (await shown()).filter((id) => !before.includes(id));
+        return found.length > 0 ? found : null;
+      },
+      { timeoutMs: 10_000, what: "the failure alert" },
+    );
+    expect([...standins.world.messages.values()].some((message) => message.content === "Lost")).toBe(false);
+    const alert = String(added[0]);
+    await runChecked("xdotool", ["windowfocus", "--sync", alert], session().env);
+    await runChecked("xdotool", ["key", "--window", alert, "Return"], session().env);
+    await waitFor(async () => (await shown()).every((id) => !added.includes(id)), {
+      timeoutMs: 10_000,
+      what: "the alert to close",
+    });
   });
 });
