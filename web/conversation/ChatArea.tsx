@@ -214,7 +214,12 @@ export function ChatArea({
       currentUser,
       rpc: (method, params) => realtime.rpc(method, params),
       list,
-      announceSent: (message) => pendingSendStore.emitMessageSent(message.channel_id, message),
+      announceSent: (message) => {
+        list.editMessages((messages) =>
+          messages.some((listed) => listed.id === message.id) ? messages : [...messages, message],
+        );
+        pendingSendStore.emitMessageSent(message.channel_id, message);
+      },
       scrollToEnd: scroller.scrollToEndSoon,
       playSentSound: () => void playSentSound(),
     }),

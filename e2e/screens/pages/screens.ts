@@ -4,6 +4,7 @@ import { AttachPreviewScreen } from "./screens/AttachPreviewScreen";
 import { AttachmentsScreen } from "./screens/AttachmentsScreen";
 import { CallsTabScreen } from "./screens/CallsTabScreen";
 import { ChatAreaScreen } from "./screens/ChatAreaScreen";
+import { ChecklistScreen } from "./screens/ChecklistScreen";
 import { ChannelListScreen } from "./screens/ChannelListScreen";
 import { ChatBackgroundScreen } from "./screens/ChatBackgroundScreen";
 import { ChatHeaderScreen } from "./screens/ChatHeaderScreen";
@@ -52,6 +53,7 @@ export const SCREENS: Record<string, ComponentType> = {
   chatHeader: ChatHeaderScreen,
   messageActions: MessageActionsScreen,
   gallery: GalleryScreen,
+  checklist: ChecklistScreen,
   poll: PollScreen,
   stickers: StickersScreen,
   attachments: AttachmentsScreen,

@@ -3,6 +3,7 @@
 import { callMethods } from "./calls.ts";
 import { channelBoardMethods } from "./channelBoards.ts";
 import { channelMethods } from "./channels.ts";
+import { checklistMethods } from "./checklists.ts";
 import type { RpcHandlers } from "./core.ts";
 import { friendMethods } from "./friends.ts";
 import { inviteMethods } from "./invites.ts";
@@ -30,6 +31,7 @@ export const METHODS: RpcHandlers = {
   ...channelBoardMethods,
   ...safetyMethods,
   ...mediaMethods,
+  ...checklistMethods,
   ...stickerMethods,
   ...callMethods,
   ...meetingMethods,
