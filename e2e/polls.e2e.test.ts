@@ -4,13 +4,10 @@
 // asks through the GTK question dialog, where cancelling closes nothing.
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 
-import { SEED, startStandins, type Standins } from "../standin/index.ts";
-import { localRunOptions } from "../standin/options.ts";
-import { signInThroughBrowser, waitInPage } from "./harness/appShell.js";
-import { waitForBridge } from "./harness/bridge.js";
-import { installTestBrowser } from "./harness/browser.js";
+import { SEED, type Standins } from "../standin/index.ts";
+import { waitInPage } from "./harness/appShell.js";
 import { runChecked } from "./harness/command.js";
-import { openChannel } from "./harness/conversation.js";
+import { clickWhenReady, openSignedIn } from "./harness/signedIn.js";
 import { useTestSession } from "./harness/vitest.js";
 import { waitFor } from "./harness/wait.js";
 import type { WebDriverSession } from "./harness/webdriver.js";
@@ -41,19 +38,6 @@ async function callAs(userId: string, method: string, params: Record<string, unk
   const answer = (await res.json()) as { result?: unknown; error?: unknown };
   if (answer.error !== undefined) throw new Error(`${method} refused: ${JSON.stringify(answer.error)}`);
   return answer.result;
-}
-
-/** Clicks the first element matching the selector once it is there and enabled. */
-async function clickWhenReady(selector: string, what: string): Promise<void> {
-  await waitInPage(
-    driven,
-    `const element = document.querySelector(arguments[0]);
-     if (element === null || element.disabled) return false;
-     element.click();
-     return true;`,
-    what,
-    { args: [selector] },
-  );
 }
 
 /** Types into the n-th input matching the selector, the way React notices it. */
@@ -123,14 +107,7 @@ function callsOf(method: string): number {
 }
 
 beforeAll(async () => {
-  const s = session();
-  const { ports, ...options } = localRunOptions(alice);
-  standins = await startStandins({ ...options, ports });
-  installTestBrowser(s.home);
-  driven = await s.openProgram();
-  await waitForBridge(driven);
-  await signInThroughBrowser(driven);
-  await openChannel(driven, CHANNEL, "Bob");
+  ({ standins, driven } = await openSignedIn(session(), alice, { id: CHANNEL, headerName: "Bob" }));
 }, 120_000);
 
 afterAll(async () => {
@@ -139,12 +116,12 @@ afterAll(async () => {
 
 describe("a poll", () => {
   it("is created through the composer's editor and shows in Alice's list", async () => {
-    await clickWhenReady(".attach-button", "the attach button");
-    await clickWhenReady(".attach-menu-item.attach-poll", "the poll entry");
+    await clickWhenReady(driven, ".attach-button", "the attach button");
+    await clickWhenReady(driven, ".attach-menu-item.attach-poll", "the poll entry");
     await typeInto(".poll-create-modal .poll-create-input", 0, QUESTION);
     await typeInto(".poll-create-modal .poll-create-input", 1, "Noodles");
     await typeInto(".poll-create-modal .poll-create-input", 2, "Curry");
-    await clickWhenReady(".poll-create-modal .modal-btn.primary", "the create button");
+    await clickWhenReady(driven, ".poll-create-modal .modal-btn.primary", "the create button");
 
     pollId = await waitFor(
       async () =>
@@ -171,18 +148,18 @@ describe("a poll", () => {
     expect(await inPoll<number>(`return bubble.querySelectorAll(".poll-option.selectable").length;`)).toBe(2);
 
     await inPoll(`bubble.querySelectorAll(".poll-option")[0].click(); return true;`);
-    await clickWhenReady(`#msg-${pollId} .poll-submit-btn`, "the vote button");
+    await clickWhenReady(driven, `#msg-${pollId} .poll-submit-btn`, "the vote button");
     await pollShows(".poll-option-count", ["1 (50%)", "1 (50%)"], "the results after Alice's vote");
     await pollShows(".poll-voter-count", ["2 participants"], "two voters");
   });
 
   it("closes only once the GTK question dialog is answered yes", async () => {
-    await clickWhenReady(`#msg-${pollId} .poll-close-btn`, "the close button");
+    await clickWhenReady(driven, `#msg-${pollId} .poll-close-btn`, "the close button");
     await answerDialog("Escape");
     expect(callsOf("closePoll")).toBe(0);
     expect(await inPoll<number>(`return bubble.querySelectorAll(".poll-closed-badge").length;`)).toBe(0);
 
-    await clickWhenReady(`#msg-${pollId} .poll-close-btn`, "the close button");
+    await clickWhenReady(driven, `#msg-${pollId} .poll-close-btn`, "the close button");
     await answerDialog("Return");
     await pollShows(".poll-closed-badge", ["Closed"], "the closed badge");
     expect(standins.world.messages.get(pollId)?.metadata?.closed).toBe(true);

@@ -5,15 +5,12 @@
 // must have signed it).
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 
-import { SEED, startStandins, STICKER_SEED, type Standins } from "../standin/index.ts";
-import { localRunOptions } from "../standin/options.ts";
+import { SEED, STICKER_SEED, type Standins } from "../standin/index.ts";
 import { seededStickerId, stickerImagePath } from "../standin/world/stickers.ts";
-import { signInThroughBrowser, waitInPage } from "./harness/appShell.js";
-import { waitForBridge } from "./harness/bridge.js";
-import { installTestBrowser } from "./harness/browser.js";
-import { openChannel } from "./harness/conversation.js";
+import { waitInPage } from "./harness/appShell.js";
 import { waitFor } from "./harness/wait.js";
 import type { WebDriverSession } from "./harness/webdriver.js";
+import { clickWhenReady, openSignedIn } from "./harness/signedIn.js";
 import { useTestSession } from "./harness/vitest.js";
 
 const session = useTestSession();
@@ -24,32 +21,12 @@ let standins: Standins;
 let driven: WebDriverSession;
 
 beforeAll(async () => {
-  const s = session();
-  const { ports, ...options } = localRunOptions(alice);
-  standins = await startStandins({ ...options, ports });
-  installTestBrowser(s.home);
-  driven = await s.openProgram();
-  await waitForBridge(driven);
-  await signInThroughBrowser(driven);
-  await openChannel(driven, CHANNEL, "Bob");
+  ({ standins, driven } = await openSignedIn(session(), alice, { id: CHANNEL, headerName: "Bob" }));
 }, 120_000);
 
 afterAll(async () => {
   await standins?.stop();
 });
-
-/** Clicks the element once it is there and enabled. */
-async function clickWhenReady(selector: string, what: string): Promise<void> {
-  await waitInPage(
-    driven,
-    `const element = document.querySelector(arguments[0]);
-     if (element === null || element.disabled) return false;
-     element.click();
-     return true;`,
-    what,
-    { args: [selector] },
-  );
-}
 
 function storedStickers() {
   return (standins.world.channelMessages.get(CHANNEL) ?? []).filter((message) => message.type === "sticker");
@@ -70,12 +47,12 @@ describe("a sticker from the composer's panel", () => {
       "Bob's message",
       { args: [bobsHello?.id ?? ""] },
     );
-    await clickWhenReady('.context-menu-item[data-action="reply"]', "the menu's Reply");
+    await clickWhenReady(driven, '.context-menu-item[data-action="reply"]', "the menu's Reply");
     await waitInPage(driven, `return document.querySelector(".input-reply-preview") !== null;`, "the reply preview");
 
-    await clickWhenReady(".sticker-toggle-btn", "the sticker toggle");
+    await clickWhenReady(driven, ".sticker-toggle-btn", "the sticker toggle");
     const sticker = seededStickerId(1, 2);
-    await clickWhenReady(`.sticker-cell[data-sticker-id="${sticker}"]`, "the second Everyday sticker");
+    await clickWhenReady(driven, `.sticker-cell[data-sticker-id="${sticker}"]`, "the second Everyday sticker");
 
     const [sent] = await waitFor(() => (storedStickers().length === 1 ? storedStickers() : null), {
       timeoutMs: 20_000,

@@ -5,14 +5,11 @@
 // the camera's photo goes up as a JPEG picture message.
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 
-import { SEED, startStandins, type Standins } from "../standin/index.ts";
-import { localRunOptions } from "../standin/options.ts";
-import { signInThroughBrowser, waitInPage } from "./harness/appShell.js";
-import { waitForBridge } from "./harness/bridge.js";
-import { installTestBrowser } from "./harness/browser.js";
-import { openChannel } from "./harness/conversation.js";
+import { SEED, type Standins } from "../standin/index.ts";
+import { waitInPage } from "./harness/appShell.js";
 import { waitFor } from "./harness/wait.js";
 import type { WebDriverSession } from "./harness/webdriver.js";
+import { clickWhenReady, openSignedIn } from "./harness/signedIn.js";
 import { useTestSession } from "./harness/vitest.js";
 
 const session = useTestSession();
@@ -23,32 +20,12 @@ let standins: Standins;
 let driven: WebDriverSession;
 
 beforeAll(async () => {
-  const s = session();
-  const { ports, ...options } = localRunOptions(alice);
-  standins = await startStandins({ ...options, ports });
-  installTestBrowser(s.home);
-  driven = await s.openProgram();
-  await waitForBridge(driven);
-  await signInThroughBrowser(driven);
-  await openChannel(driven, CHANNEL, "Bob");
+  ({ standins, driven } = await openSignedIn(session(), alice, { id: CHANNEL, headerName: "Bob" }));
 }, 120_000);
 
 afterAll(async () => {
   await standins?.stop();
 });
-
-/** Clicks the element once it is there and enabled. */
-async function clickWhenReady(selector: string, what: string): Promise<void> {
-  await waitInPage(
-    driven,
-    `const element = document.querySelector(arguments[0]);
-     if (element === null || element.disabled) return false;
-     element.click();
-     return true;`,
-    what,
-    { args: [selector] },
-  );
-}
 
 /** The channel's stored messages of that type, newest last. */
 function storedOfType(type: string) {
@@ -69,13 +46,13 @@ async function shownClipTimes(messageId: string): Promise<string[]> {
 
 describe("a voice clip from the test microphone", () => {
   it("goes up as an .m4a file of audio/mp4 and is listed as an audio message", async () => {
-    await clickWhenReady(".mic-button", "the microphone button");
+    await clickWhenReady(driven, ".mic-button", "the microphone button");
     await waitInPage(
       driven,
       `return document.querySelector(".recording-bar .recording-time")?.textContent === "2s";`,
       "two seconds on the recording bar",
     );
-    await clickWhenReady(".recording-bar .recording-send", "the recording bar's send");
+    await clickWhenReady(driven, ".recording-bar .recording-send", "the recording bar's send");
 
     const [clip] = await waitFor(() => (storedOfType("audio").length === 1 ? storedOfType("audio") : null), {
       timeoutMs: 20_000,
@@ -109,9 +86,9 @@ describe("a voice clip from the test microphone", () => {
 
 describe("a photo from the test camera", () => {
   it("goes up as a JPEG picture message", async () => {
-    await clickWhenReady(".attach-button", "the attach button");
-    await clickWhenReady(".attach-menu .attach-camera", "the camera entry");
-    await clickWhenReady(".camera-modal .camera-shoot", "the shoot button of a live camera");
+    await clickWhenReady(driven, ".attach-button", "the attach button");
+    await clickWhenReady(driven, ".attach-menu .attach-camera", "the camera entry");
+    await clickWhenReady(driven, ".camera-modal .camera-shoot", "the shoot button of a live camera");
 
     const [photo] = await waitFor(() => (storedOfType("image").length === 1 ? storedOfType("image") : null), {
       timeoutMs: 20_000,
