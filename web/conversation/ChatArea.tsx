@@ -214,16 +214,15 @@ export function ChatArea({
       currentUser,
       rpc: (method, params) => realtime.rpc(method, params),
       list,
+      // Listed at once by the list's own rule (not into a window detached from the newest), then announced.
       announceSent: (message) => {
-        list.editMessages((messages) =>
-          messages.some((listed) => listed.id === message.id) ? messages : [...messages, message],
-        );
+        conversation.addSentMessage(message.channel_id, message);
         pendingSendStore.emitMessageSent(message.channel_id, message);
       },
       scrollToEnd: scroller.scrollToEndSoon,
       playSentSound: () => void playSentSound(),
     }),
-    [channel, currentUser, realtime, list, scroller],
+    [channel, currentUser, realtime, list, scroller, conversation],
   );
   const contentRowCallbacks = useMemo(() => createContentRowCallbacks(view, contentDeps), [view, contentDeps]);
   const onSendSticker = useCallback(
