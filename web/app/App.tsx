@@ -6,7 +6,7 @@ import { useEffect, type CSSProperties } from "react";
 import { useTranslation } from "react-i18next";
 import { refreshThemeManifest } from "../appearance/themeManifest";
 import { ChatArea } from "../conversation";
-import { Sidebar } from "../navigation";
+import { CreateChannelModal, Sidebar, UserProfile, type NewConversationMode } from "../navigation";
 import type { Channel, User } from "../server/records";
 import { LoginScreen } from "../signin";
 import "../styles/app.css";
@@ -20,18 +20,29 @@ import { dismissToast, InAppToastStack } from "./notifications";
 import {
   backToList,
   changeTab,
+  channelCreated,
+  clearSelectedContact,
+  closeNewConversation,
   consumeJumpTarget,
+  contactBlocked,
   joinMeeting,
   leaveChannel,
   logout,
+  meetingCreated,
   onLogin,
+  openNewConversation,
   openWorkspaceSettings,
   selectChannelFromSidebar,
+  selectContact,
+  selectOpenChatEntry,
+  selectSettingsCategory,
+  showOwnProfile,
 } from "./rootActions";
 import { SessionSaveNotice } from "./SessionSaveNotice";
 import { startSession } from "./session/index";
 import { startSidebarResize } from "./sidebarResize";
-import { startUpdateChecks, UpdatePrompts } from "./updates";
+import { installUpdate, startUpdateChecks, UpdatePrompts } from "./updates";
+import { openDirectChat, reloadChannels, selectTenant } from "./workspaces";
 import { useWindowTitle } from "./windowTitle";
 
 /** The page-wide work the root starts once, signed in or not. */
@@ -65,8 +76,9 @@ export function App() {
   const { t } = useTranslation();
   const { user, connected } = useStore(app.stores.session);
   const view = useStore(app.stores.view);
-  const { channels } = useStore(app.stores.channels);
+  const { channels, confirmed } = useStore(app.stores.channels);
   const workspace = useStore(app.stores.workspace);
+  const update = useStore(app.stores.update);
   const toasts = useStore(app.stores.toasts);
   const bannerShown = useConnectionBanner(user !== null && connected);
   useWindowTitle(user);
@@ -96,28 +108,74 @@ export function App() {
       {sidebarShown(layout) && (
         <div className="sidebar-wrapper" style={columnStyle}>
           <Sidebar
-            user={user}
+            currentUser={user}
             channels={channels}
+            channelsConfirmed={confirmed}
             selectedChannelId={effectiveOpenChannelId(view)}
             activeTab={view.tab}
             isNarrow={view.narrow}
-            onSelectChannel={(id) => selectChannelFromSidebar(app, id)}
-            onChangeTab={(tab) => changeTab(app, tab)}
-            onLogout={() => void logout(app)}
+            tenants={workspace.tenants}
             currentTenantId={workspace.currentId}
+            currentTenantName={workspace.currentName}
+            onSwitchTenant={(id) => void selectTenant(app, id)}
+            onRefreshChannels={() => reloadChannels(app)}
+            onSelectChannel={(id, messageId) => selectChannelFromSidebar(app, id, messageId)}
+            onSelectContact={(contact) => selectContact(app, contact)}
+            selectedContactId={view.selectedContact?.id ?? null}
+            onTabChange={(tab) => changeTab(app, tab)}
+            onShowProfile={() => showOwnProfile(app)}
+            onCreateChannel={(mode) => openNewConversation(app, mode)}
             onJoinMeeting={(request) =>
               "code" in request ? joinMeeting(app, "", request.code) : joinMeeting(app, request.meetingId)
             }
+            selectedSettingsCategory={view.settingsCategory}
+            profileSelected={view.ownProfileOpen}
+            onSelectSettingsCategory={(id) => selectSettingsCategory(app, id)}
+            updateAvailable={update.available}
+            onUpdateClick={() => void installUpdate(app, update.optional?.updateUrl)}
+            onLogout={() => void logout(app)}
+            openChatSelection={view.openChatSelection}
+            onOpenChatSelect={(selection) => selectOpenChatEntry(app, selection)}
           />
           {!view.narrow && <div className="resize-handle" onMouseDown={(event) => startSidebarResize(app, event)} />}
         </div>
       )}
       {pane === "chat" && selected !== null && <ChatPane app={app} user={user} channel={selected} />}
+      {pane === "contact" && view.selectedContact !== null && (
+        <UserProfile
+          key={view.selectedContact.id}
+          user={view.selectedContact}
+          embedded
+          isNarrow={view.narrow}
+          channelId={directChannelWith(channels, view.selectedContact.id)}
+          onClose={() => clearSelectedContact(app)}
+          onSendMessage={() => view.selectedContact !== null && void openDirectChat(app, view.selectedContact)}
+          onStartCall={(userId, kind) => {
+            const channelId = directChannelWith(channels, userId);
+            if (channelId !== undefined) app.seams.startCall(channelId, userId, kind === "video");
+          }}
+          onBlocked={() => contactBlocked(app)}
+        />
+      )}
       {pane === "empty" && (
         <div className="empty-chat">
           <h2>Halvoren Desktop</h2>
           <p>{t(emptyHintKey(view.tab))}</p>
         </div>
+      )}
+      {view.newConversation.open && (
+        <CreateChannelModal
+          currentUser={user}
+          currentTenantId={workspace.currentId}
+          initialMode={newConversationMode(view.newConversation.mode)}
+          onClose={() => closeNewConversation(app)}
+          onCreated={(channel) => channelCreated(app, channel)}
+          onMeetingCreated={(id) => meetingCreated(app, id)}
+          onCreateWorkspace={() => {
+            closeNewConversation(app);
+            openWorkspaceSettings(app);
+          }}
+        />
       )}
       <SessionSaveNotice />
       <UpdatePrompts />
@@ -143,4 +201,15 @@ function ChatPane({ app, user, channel }: { app: AppContext; user: User; channel
       onLeaveChannel={(id) => void leaveChannel(app, id)}
     />
   );
+}
+
+/** The direct conversation of the list whose members include that person, if any. */
+function directChannelWith(channels: readonly Channel[], userId: string): string | undefined {
+  return channels.find(
+    (channel) => channel.type === "direct" && channel.members.some((member) => member.user_id === userId),
+  )?.id;
+}
+
+function newConversationMode(mode: string | null): NewConversationMode | undefined {
+  return mode === "dm" || mode === "group" || mode === "meeting" ? mode : undefined;
 }

@@ -10,7 +10,7 @@ import type { Services } from "./services";
 export const PERSONAL_TENANT_ID = "00000000-0000-0000-0000-000000000001";
 export const NARROW_LAYOUT_WIDTH = 600;
 
-export type Tab = "chats" | "contacts" | "calls" | "openchat" | "settings";
+export type Tab = "chats" | "contacts" | "calls" | "public" | "openchat" | "settings";
 
 /** The open-chat tab's selection (a room, or the request inbox); its shape is the open-chat area's. */
 export type OpenChatSelection = { kind: "room"; roomId: string } | { kind: "requests" };

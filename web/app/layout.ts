@@ -49,6 +49,7 @@ export function detailActive(view: LayoutInput): boolean {
     case "openchat":
       return view.openChatSelection !== null;
     case "calls":
+    case "public":
       return false;
   }
 }

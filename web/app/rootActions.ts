@@ -3,7 +3,8 @@
 // and changes the stores; the screens only call these.
 import type { Channel, User } from "../server/records";
 import { clearTokens, serverLogout } from "../server/tokens";
-import type { AppContext, Tab } from "./appContext";
+import type { AppContext, Tab, ViewState } from "./appContext";
+import { CONTACTS_CHANGED_EVENT, dispatchPageEvent } from "./session/pageEvents";
 import { selectChannel } from "./workspaces";
 
 export function onLogin(app: AppContext, user: User): void {
@@ -122,4 +123,30 @@ export async function leaveChannel(app: AppContext, channelId: string): Promise<
     channels: state.channels.filter((channel) => channel.id !== channelId),
   }));
   if (app.stores.view.get().selectedChannelId === channelId) app.stores.view.update({ selectedChannelId: null });
+}
+
+export function selectContact(app: AppContext, user: User): void {
+  app.stores.view.update({ ownProfileOpen: false, selectedContact: user });
+}
+
+export function showOwnProfile(app: AppContext): void {
+  app.stores.view.update({ ownProfileOpen: true });
+}
+
+export function selectSettingsCategory(app: AppContext, id: string): void {
+  app.stores.view.update({ ownProfileOpen: false, settingsCategory: id, settingsDetailOpen: true });
+}
+
+export function selectOpenChatEntry(app: AppContext, selection: ViewState["openChatSelection"]): void {
+  app.stores.view.update({ ownProfileOpen: false, openChatSelection: selection });
+}
+
+export function clearSelectedContact(app: AppContext): void {
+  app.stores.view.update({ selectedContact: null });
+}
+
+/** A person blocked from the detail pane: the pane closes and the contact list reloads. */
+export function contactBlocked(app: AppContext): void {
+  clearSelectedContact(app);
+  dispatchPageEvent(CONTACTS_CHANGED_EVENT);
 }

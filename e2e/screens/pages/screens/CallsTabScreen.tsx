@@ -118,13 +118,13 @@ export function CallsTabScreen() {
     <AppContextProvider value={app}>
       <div className="sidebar-wrapper" style={{ display: "flex", width: 320, height: "var(--app-vh, 100vh)" }}>
         <Sidebar
-          user={USER}
+          currentUser={USER}
           channels={[]}
           selectedChannelId={null}
           activeTab={tab}
           currentTenantId={space}
           onSelectChannel={() => {}}
-          onChangeTab={setTab}
+          onTabChange={setTab}
           onLogout={() => {}}
           onJoinMeeting={(request) =>
             logEvent("code" in request ? `join:code:${request.code}` : `join:meetingId:${request.meetingId}`)

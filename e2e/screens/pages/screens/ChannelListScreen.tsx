@@ -127,7 +127,7 @@ export function ChannelListScreen() {
     <AppContextProvider value={app}>
       <div className="sidebar-wrapper" style={{ display: "flex", width: 320, height: "var(--app-vh, 100vh)" }}>
         <Sidebar
-          user={USER}
+          currentUser={USER}
           channels={channels}
           selectedChannelId={selected}
           activeTab={tab}
@@ -135,7 +135,7 @@ export function ChannelListScreen() {
             logEvent(`select:${id}`);
             setSelected(id);
           }}
-          onChangeTab={setTab}
+          onTabChange={setTab}
           onLogout={() => logEvent("logout")}
         />
       </div>

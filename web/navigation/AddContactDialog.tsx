@@ -1,0 +1,30 @@
+// Add a friend or invite a teammate: the invite link, or a lookup by exact username.
+import type { User } from "../server/records";
+import type { InviteLinkState } from "./useInviteLink";
+
+export interface AddContactDialogProps {
+  currentUser: User;
+  currentTenantId: string;
+  personal: boolean;
+  /** Ids already added when the dialog opened (grows with each add). */
+  alreadyAdded: ReadonlySet<string>;
+  inviteLink: InviteLinkState;
+  /** A person was added or invited: the contact list reloads. */
+  onAdded: () => void;
+  onClose: () => void;
+}
+
+export function AddContactDialog(props: AddContactDialogProps) {
+  void props;
+  return null;
+}
+
+/** The ids already added, taken when the dialog opens (a fresh member list in a workspace). */
+export function alreadyAddedSnapshot(input: {
+  personal: boolean;
+  contacts: readonly User[];
+  currentTenantId: string;
+}): Promise<Set<string>> {
+  void input;
+  return Promise.resolve(new Set());
+}
