@@ -2,12 +2,14 @@
 
 #include <jsc/jsc.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
 #include "shell/application.h"
 #include "shell/bridge_message.h"
 #include "shell/gobject_ptr.h"
+#include "shell/heap_trim.h"
 #include "shell/page_protocol.h"
 #include "shell/window.h"
 #include "shell_scripts.h"
@@ -31,7 +33,9 @@ struct PendingReply {
   ~PendingReply() { webkit_script_message_reply_unref(reply); }
 };
 
-void answer(WebKitScriptMessageReply* reply, JSCContext* js, Answer outcome) {
+// `request_size`: the length of the message this answers, whose parsed
+// arguments are freed by now.
+void answer(WebKitScriptMessageReply* reply, JSCContext* js, Answer outcome, std::size_t request_size) {
   if (outcome.ok && outcome.bytes) outcome = Answer::failure("this command answers bytes: call it with invokeBytes");
   if (outcome.ok && outcome.stream)
     outcome = Answer::failure("this command answers a stream: call it with invokeStream");
@@ -40,6 +44,7 @@ void answer(WebKitScriptMessageReply* reply, JSCContext* js, Answer outcome) {
   const std::string text = envelope.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
   auto value = adopt(jsc_value_new_string(js, text.c_str()));
   webkit_script_message_reply_return_value(reply, value.get());
+  trim_heap_soon(std::max(request_size, text.size()));
 }
 
 void trace_first_call() {
@@ -96,9 +101,9 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMe
   ctx.window_label = slot->window->label();
   ctx.origin = origin_of(uri ? uri : "");
 
-  Reply responder([pending, js_ref = std::shared_ptr<JSCContext>(js_ref.release(), GObjectUnref())](Answer outcome) {
-    answer(pending->reply, js_ref.get(), std::move(outcome));
-  });
+  auto request_size = std::make_shared<std::size_t>(0);
+  Reply responder([pending, request_size, js_ref = std::shared_ptr<JSCContext>(js_ref.release(), GObjectUnref())](
+                      Answer outcome) { answer(pending->reply, js_ref.get(), std::move(outcome), *request_size); });
 
   if (ctx.origin != kOrigin) {
     responder.err("the bridge is not available to " + ctx.origin);
@@ -110,6 +115,7 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMe
     return TRUE;
   }
   const std::string raw = take_string(jsc_value_to_string(text));
+  *request_size = raw.size();
   std::string error;
   auto parsed = parse_bridge_message(raw, error);
   if (!parsed) {
