@@ -19,12 +19,4 @@ export function AddContactDialog(props: AddContactDialogProps) {
   return null;
 }
 
-/** The ids already added, taken when the dialog opens (a fresh member list in a workspace). */
-export function alreadyAddedSnapshot(input: {
-  personal: boolean;
-  contacts: readonly User[];
-  currentTenantId: string;
-}): Promise<Set<string>> {
-  void input;
-  return Promise.resolve(new Set());
-}
+export { alreadyAddedSnapshot } from "./addContact";
