@@ -17,8 +17,11 @@
 //   typing   the gaps between frames while a six-letter query is typed into
 //            the tab's search box as real X key presses, one every 100 ms,
 //            and for AFTER_TYPING_MS after the last key (the 300 ms search
-//            delay and the search's outcome). Target: p95 within 1.2x of 50,
-//            no gap over 50 ms.
+//            delay and the search's outcome). A first run per tab warms the
+//            box up (the input method's first keys, the search's first
+//            run) and is not counted. Target: p95 within 1.2x of 50, no gap
+//            over 50 ms; each run lists its gaps over LONG_GAP_MS and when
+//            they ended, from the first key.
 // "Painted" is described in navigationProbe.ts.
 import { it } from "vitest";
 
@@ -44,6 +47,8 @@ const WARMUP_ROUNDS = 1;
 const TAB_WINDOW_MS = 2_500;
 const KEY_DELAY_MS = 100;
 const AFTER_TYPING_MS = 1_000;
+// Gaps longer than two frames are listed with where they fell.
+const LONG_GAP_MS = 34;
 const TAB_TARGET = 1.5;
 const MEMORY_TARGET_MB = 40;
 const GAP_TARGET = 1.2;
@@ -65,7 +70,7 @@ const TABS: TabUnderTest[] = [
   },
   {
     id: "contacts",
-    rows: ".sidebar-content .contact-item:not(:has(.contact-me-badge))",
+    rows: ".sidebar-content .contact-item:not(.contact-own-row)",
     // Every "Friend <n>" matches: the filter and its sort keep the whole list.
     query: process.env.CONTACTS_QUERY ?? "friend",
   },
@@ -87,6 +92,13 @@ interface TypingFigures {
   longest: number[];
   /** Runs whose box did not end up holding the query (keys lost), or why none ran. */
   notes: string[];
+}
+
+interface TypingRun {
+  gaps: number[];
+  /** The gaps over LONG_GAP_MS, with when they ended (ms from the first key). */
+  long: { at: number; gap: number }[];
+  note: string | null;
 }
 
 interface PhaseFigures {
@@ -196,18 +208,24 @@ class Phase {
   }
 
   /** One typing run on a freshly shown tab (the box starts empty); the frame gaps, or why none. */
-  async typeQuery(tab: TabUnderTest): Promise<{ gaps: number[]; note: string | null }> {
+  async typeQuery(tab: TabUnderTest): Promise<TypingRun> {
     await this.measureTab(tab);
     await this.focusWindow();
-    if (!(await this.probe.focusSearch())) return { gaps: [], note: `the ${tab.id} tab shows no search box` };
+    if (!(await this.probe.focusSearch())) return { gaps: [], long: [], note: `the ${tab.id} tab shows no search box` };
     const token = await this.probe.startFrames();
     await sleep(100);
+    const typingStart = Date.now();
     await runChecked("xdotool", ["type", "--delay", String(KEY_DELAY_MS), tab.query], this.session.env);
     await sleep(AFTER_TYPING_MS);
     const frames = await this.probe.stopFrames(token);
     const gaps = frames.slice(1).map((at, i) => at - (frames[i] ?? at));
+    // Where the long ones fell: the end of the gap, from the first key.
+    const long = frames
+      .slice(1)
+      .map((at, i) => ({ at: at - typingStart, gap: gaps[i] ?? 0 }))
+      .filter(({ gap }) => gap > LONG_GAP_MS);
     const typed = await this.probe.searchText();
-    return { gaps, note: typed === tab.query ? null : `the box held ${JSON.stringify(typed)} after typing` };
+    return { gaps, long, note: typed === tab.query ? null : `the box held ${JSON.stringify(typed)} after typing` };
   }
 }
 
@@ -252,16 +270,21 @@ async function runPhase(size: number, log: (line: string) => void): Promise<Phas
     figures.memory = { early, settled: phase.pss() };
     log(`  ${size} memory: ${describeMemory(figures.memory.settled)}`);
     for (const tab of TABS) {
-      for (let run = 1; run <= TYPING_RUNS; run++) {
-        const { gaps, note } = await phase.typeQuery(tab);
+      for (let run = 1 - WARMUP_ROUNDS; run <= TYPING_RUNS; run++) {
+        const { gaps, long, note } = await phase.typeQuery(tab);
         const typing = figures.typing[tab.id];
         if (note !== null) typing.notes.push(note);
         if (gaps.length === 0) break;
-        typing.gaps.push(...gaps);
-        typing.longest.push(Math.max(...gaps));
+        if (run >= 1) {
+          typing.gaps.push(...gaps);
+          typing.longest.push(Math.max(...gaps));
+        }
         log(
-          `  ${size} ${tab.id.padEnd(8)} typing "${tab.query}" run ${run}: ${gaps.length} frames, ` +
-            `p95 ${ms(percentile(gaps, 95))} ms, longest ${ms(Math.max(...gaps))} ms${note === null ? "" : ` (${note})`}`,
+          `  ${size} ${tab.id.padEnd(8)} typing "${tab.query}" run ${run}${run < 1 ? " (warm-up, not counted)" : ""}: ${gaps.length} frames, ` +
+            `p95 ${ms(percentile(gaps, 95))} ms, longest ${ms(Math.max(...gaps))} ms${note === null ? "" : ` (${note})`}` +
+            (long.length > 0
+              ? `; over ${LONG_GAP_MS} ms: ${long.map(({ at, gap }) => `${ms(gap)} at +${at.toFixed(0)}`).join(", ")}`
+              : ""),
         );
       }
     }
