@@ -10,10 +10,13 @@
 //            the TAB_WINDOW_MS after the click and, for a tab that shows its
 //            loading text, when that text went away (the server's list in).
 //            Target: 10,000 within 1.5x of 50.
-//   memory   PSS of the program and all its processes after both tabs were
-//            shown and an idle pause (read again SETTLE_SECONDS later, once
-//            the engine's own garbage collection had its chance; the later
-//            reading is the figure). Target: at most 40 MB above 50.
+//   memory   PSS of the program and all its processes after the warm-up
+//            round (each tab shown once) and an idle pause, read again
+//            SETTLE_SECONDS later, and once more after the page was made to
+//            allocate and drop some 100 MB: the engine's collector lets
+//            garbage lie for long (each chats tab shown with 10,000 channels
+//            leaves some 4 MB until a full collection), so the idle reading
+//            depends on when it last ran. Target: at most 40 MB above 50.
 //   typing   the gaps between frames while a six-letter query is typed into
 //            the tab's search box as real X key presses, one every 100 ms,
 //            and for AFTER_TYPING_MS after the last key (the 300 ms search
@@ -36,7 +39,7 @@ import { sleep, waitFor } from "../harness/wait.js";
 import type { WebDriverSession } from "../harness/webdriver.js";
 import { mappedWindows } from "../harness/x11.js";
 import { NavigationProbe, type TabPainted } from "./navigationProbe.js";
-import { describeMemory, memoryOf, type MemorySplit } from "./processMemory.js";
+import { describeMemory, memoryOf, ROLES, type MemorySplit } from "./processMemory.js";
 
 const RUNS = Number(process.env.RUNS ?? 10);
 const TYPING_RUNS = Number(process.env.TYPING_RUNS ?? 3);
@@ -101,10 +104,17 @@ interface TypingRun {
   note: string | null;
 }
 
+interface PhaseMemory {
+  early: MemorySplit;
+  settled: MemorySplit;
+  /** After the page's collector was made to catch up. */
+  collected: MemorySplit;
+}
+
 interface PhaseFigures {
   size: number;
   tabs: Record<TabUnderTest["id"], TabFigures>;
-  memory: { early: MemorySplit; settled: MemorySplit } | null;
+  memory: PhaseMemory | null;
   typing: Record<TabUnderTest["id"], TypingFigures>;
 }
 
@@ -229,6 +239,23 @@ class Phase {
   }
 }
 
+/**
+ * After the warm-up round (each tab shown once, the chats tab last): the
+ * idle readings, then one after the page's collector was made to catch up.
+ */
+async function readMemory(phase: Phase, size: number, log: (line: string) => void): Promise<PhaseMemory> {
+  await phase.measureTab(TABS[0] ?? { id: "chats", rows: "", query: "" });
+  await sleep(IDLE_MS);
+  const early = phase.pss();
+  await sleep(SETTLE_MS);
+  const settled = phase.pss();
+  await phase.probe.collectGarbage();
+  await sleep(IDLE_MS);
+  const collected = phase.pss();
+  log(`  ${size} memory: ${describeMemory(settled)}; collected: ${describeMemory(collected)}`);
+  return { early, settled, collected };
+}
+
 async function runPhase(size: number, log: (line: string) => void): Promise<PhaseFigures> {
   const emptyTab = (): TabFigures => ({ painted: [], longestFrame: [], loaded: [], missing: 0 });
   const emptyTyping = (): TypingFigures => ({ gaps: [], longest: [], notes: [] });
@@ -243,6 +270,7 @@ async function runPhase(size: number, log: (line: string) => void): Promise<Phas
   log(`phase ${size}: signed in with the channels shown after ${((Date.now() - opened) / 1000).toFixed(1)} s`);
   try {
     for (let run = 1 - WARMUP_ROUNDS; run <= RUNS; run++) {
+      if (run === 1) figures.memory = await readMemory(phase, size, log);
       for (const tab of TABS) {
         const click = await phase.measureTab(tab);
         const painted = click.painted === null ? null : click.painted - click.start;
@@ -263,12 +291,6 @@ async function runPhase(size: number, log: (line: string) => void): Promise<Phas
         if (loaded !== null) tabFigures.loaded.push(loaded);
       }
     }
-    await phase.measureTab(TABS[0] ?? { id: "chats", rows: "", query: "" });
-    await sleep(IDLE_MS);
-    const early = phase.pss();
-    await sleep(SETTLE_MS);
-    figures.memory = { early, settled: phase.pss() };
-    log(`  ${size} memory: ${describeMemory(figures.memory.settled)}`);
     for (const tab of TABS) {
       for (let run = 1 - WARMUP_ROUNDS; run <= TYPING_RUNS; run++) {
         const { gaps, long, note } = await phase.typeQuery(tab);
@@ -312,13 +334,13 @@ function report(phases: PhaseFigures[]): string[] {
       );
     }
   }
-  lines.push("memory (PSS of all the program's processes after both tabs and an idle pause)");
+  lines.push("memory (PSS of all the program's processes after each tab was shown once and an idle pause)");
   for (const phase of phases) {
     if (phase.memory === null) continue;
-    lines.push(`  ${String(phase.size).padStart(6)} after ${IDLE_MS / 1000} s  ${describeMemory(phase.memory.early)}`);
-    lines.push(
-      `  ${String(phase.size).padStart(6)} after ${(IDLE_MS + SETTLE_MS) / 1000} s ${describeMemory(phase.memory.settled)}`,
-    );
+    const size = String(phase.size).padStart(6);
+    lines.push(`  ${size} after ${IDLE_MS / 1000} s  ${describeMemory(phase.memory.early)}`);
+    lines.push(`  ${size} after ${(IDLE_MS + SETTLE_MS) / 1000} s ${describeMemory(phase.memory.settled)}`);
+    lines.push(`  ${size} collected ${describeMemory(phase.memory.collected)}`);
   }
   lines.push(`frame gaps while typing one key per ${KEY_DELAY_MS} ms and ${AFTER_TYPING_MS} ms after (ms)`);
   for (const phase of phases) {
@@ -341,10 +363,19 @@ function report(phases: PhaseFigures[]): string[] {
     );
   }
   if (big.memory !== null && base.memory !== null) {
-    const extra = big.memory.settled.pss - base.memory.settled.pss;
-    lines.push(
-      `  memory   ${extra >= 0 ? "+" : ""}${mb(extra)} MB (${extra / 1024 <= MEMORY_TARGET_MB ? "within" : "above"} the +${MEMORY_TARGET_MB} MB target)`,
-    );
+    const beyond = (reading: keyof PhaseMemory, label: string) => {
+      const extra = (big.memory?.[reading].pss ?? NaN) - (base.memory?.[reading].pss ?? NaN);
+      const verdict = extra / 1024 <= MEMORY_TARGET_MB ? "within" : "above";
+      const roles = ROLES.map((role) => {
+        const part = (big.memory?.[reading].byRole[role].pss ?? 0) - (base.memory?.[reading].byRole[role].pss ?? 0);
+        return `${role} ${part >= 0 ? "+" : ""}${mb(part)}`;
+      }).join(", ");
+      lines.push(
+        `  memory   ${label}: ${extra >= 0 ? "+" : ""}${mb(extra)} MB (${verdict} the +${MEMORY_TARGET_MB} MB target; ${roles})`,
+      );
+    };
+    beyond("settled", `after ${(IDLE_MS + SETTLE_MS) / 1000} s idle`);
+    beyond("collected", "collected");
   }
   for (const tab of TABS) {
     const bigGaps = big.typing[tab.id].gaps;

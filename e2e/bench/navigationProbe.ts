@@ -83,6 +83,17 @@ const bench = {
     return recorder.frames;
   },
 };
+// Allocates and drops some 100 MB of small objects, so that the engine's
+// collector runs a full collection of what it has let lie.
+bench.collectGarbage = () => {
+  let kept = null;
+  for (let round = 0; round < 60; round++) {
+    const batch = [];
+    for (let i = 0; i < 100000; i++) batch.push({ i, text: "x" + i });
+    kept = batch;
+  }
+  return kept.length > 0;
+};
 window.__navBench = bench;
 return true;`;
 
@@ -131,6 +142,11 @@ export class NavigationProbe {
 
   async searchText(): Promise<string | null> {
     return (await this.driven.executeSync("return window.__navBench.searchText();")) as string | null;
+  }
+
+  /** Makes the page's collector catch up (see collectGarbage in the page script). */
+  async collectGarbage(): Promise<void> {
+    await this.driven.executeSync("return window.__navBench.collectGarbage();");
   }
 
   async startFrames(): Promise<string> {
