@@ -250,7 +250,8 @@ async function readMemory(phase: Phase, size: number, log: (line: string) => voi
   await sleep(SETTLE_MS);
   const settled = phase.pss();
   await phase.probe.collectGarbage();
-  await sleep(IDLE_MS);
+  // The engine gives the pages of a collection back on a timer of its own.
+  await sleep(SETTLE_MS);
   const collected = phase.pss();
   log(`  ${size} memory: ${describeMemory(settled)}; collected: ${describeMemory(collected)}`);
   return { early, settled, collected };
