@@ -16,6 +16,7 @@ import { GalleryScreen } from "./screens/GalleryScreen";
 import { IdentityScreen } from "./screens/IdentityScreen";
 import { MessageActionsScreen } from "./screens/MessageActionsScreen";
 import { MessageRowsScreen } from "./screens/MessageRowsScreen";
+import { PickersScreen } from "./screens/PickersScreen";
 import { PollScreen } from "./screens/PollScreen";
 import { ReactionsScreen } from "./screens/ReactionsScreen";
 import { PullToRefreshScreen } from "./screens/PullToRefreshScreen";
@@ -59,4 +60,5 @@ export const SCREENS: Record<string, ComponentType> = {
   attachments: AttachmentsScreen,
   reactions: ReactionsScreen,
   callsTab: CallsTabScreen,
+  pickers: PickersScreen,
 };
