@@ -30,7 +30,15 @@ const nomail = person("u-cy", "Cy");
 
 describe("loadCandidates", () => {
   const answers = {
-    getFriends: { friends: [{ id: "me", nickname: "Me" }, { id: "u-ann", nickname: "Ann" }, { nickname: "no id" }] },
+    getFriends: {
+      friends: [
+        { id: "me", nickname: "Me" },
+        { id: "u-ann", nickname: "Ann" },
+        { nickname: "no id" },
+        // Listed twice by the server: one row.
+        { id: "u-ann", nickname: "Ann" },
+      ],
+    },
     getTenantMembers: {
       members: [
         { user_id: "me", user: { id: "me", nickname: "Me" } },

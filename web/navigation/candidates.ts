@@ -19,20 +19,29 @@ export function tenantParam(tenantId: string): string {
   return isPersonalSpace(tenantId) ? "" : tenantId;
 }
 
+/** Each person once, in the order first listed: rows are keyed by id. */
+function distinct(users: readonly User[]): User[] {
+  const seen = new Set<string>();
+  return users.filter((user) => !seen.has(user.id) && seen.add(user.id));
+}
+
 /**
  * The user's friends in the personal space, the other members that carry a
  * user in a workspace; the user never.
  */
 export async function loadCandidates(rpc: RpcCall, myId: string, tenantId: string): Promise<User[]> {
+  let users: User[];
   if (isPersonalSpace(tenantId)) {
     const answer = await rpc("getFriends", {});
-    return readList(answer.friends, normalizeUser).filter((user) => user.id !== myId);
+    users = readList(answer.friends, normalizeUser);
+  } else {
+    const answer = await rpc("getTenantMembers", { tenant_id: tenantId });
+    users = readList(answer.members, normalizeTenantMember)
+      .filter((member) => member.user_id !== myId)
+      .map((member) => member.user)
+      .filter((user): user is User => user !== null);
   }
-  const answer = await rpc("getTenantMembers", { tenant_id: tenantId });
-  return readList(answer.members, normalizeTenantMember)
-    .filter((member) => member.user_id !== myId)
-    .map((member) => member.user)
-    .filter((user): user is User => user !== null && user.id !== myId);
+  return distinct(users.filter((user) => user.id !== myId));
 }
 
 function searchKey(text: string): string {
