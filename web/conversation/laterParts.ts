@@ -3,6 +3,7 @@
 // offered. One record, so that each area plugs in at one place when it lands.
 import type { ComponentType } from "react";
 
+import { InviteMembersScreen } from "../navigation";
 import type { Channel, User } from "../server/records";
 
 export interface ChannelScreenProps {
@@ -32,7 +33,7 @@ export interface LaterParts {
 const parts: LaterParts = {
   BoardScreen: null,
   UserProfile: null,
-  InviteMembersModal: null,
+  InviteMembersModal: InviteMembersScreen,
   MediaBrowser: null,
   ReportModal: null,
 };

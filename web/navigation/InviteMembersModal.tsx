@@ -1,5 +1,15 @@
 // Add people to an existing channel.
+import { useMemo, useRef, useState } from "react";
+import { useTranslation } from "react-i18next";
+
+import { useApp } from "../app";
 import type { Channel, User } from "../server/records";
+import { CandidateList, SelectedChips } from "./CandidateList";
+import { filterByNameOrEmail, toggleSelection } from "./candidates";
+import { channelFullInfo, type ChannelFullInfo } from "./channelFull";
+import { ChannelFullNotice } from "./ChannelFullNotice";
+import { PickerDialog } from "./PickerDialog";
+import { useCandidates } from "./useContactCandidates";
 
 export interface InviteMembersModalProps {
   channel: Channel;
@@ -9,7 +19,100 @@ export interface InviteMembersModalProps {
   onCreateWorkspace?: () => void;
 }
 
-export function InviteMembersModal(props: InviteMembersModalProps) {
-  void props;
-  return null;
+export function InviteMembersModal({
+  channel,
+  currentUser,
+  currentTenantId,
+  onClose,
+  onCreateWorkspace,
+}: InviteMembersModalProps) {
+  const { t } = useTranslation();
+  const { realtime } = useApp().services;
+  const candidates = useCandidates(currentUser, currentTenantId);
+  const [search, setSearch] = useState("");
+  const [selected, setSelected] = useState<User[]>([]);
+  const [fullInfo, setFullInfo] = useState<ChannelFullInfo | null>(null);
+  const [busy, setBusyState] = useState(false);
+  // Read by the click handler: a second click before the re-render must not send twice.
+  const busyRef = useRef(false);
+  const setBusy = (value: boolean) => {
+    busyRef.current = value;
+    setBusyState(value);
+  };
+
+  // Members are left out as the channel stands now, so someone added meanwhile is not offered.
+  const addable = useMemo(() => {
+    const members = new Set(channel.members.map((member) => member.user_id));
+    return candidates.contacts.filter((user) => !members.has(user.id));
+  }, [candidates.contacts, channel.members]);
+  const shown = useMemo(() => filterByNameOrEmail(addable, search), [addable, search]);
+  const status = candidates.loading
+    ? t("common.loading")
+    : addable.length === 0
+      ? t("inviteMembers.noContactsToAdd")
+      : shown.length === 0
+        ? t("inviteMembers.noSearchResults")
+        : null;
+
+  const add = async () => {
+    if (busyRef.current || selected.length === 0) return;
+    setBusy(true);
+    setFullInfo(null);
+    try {
+      await realtime.rpc("addMember", { channel_id: channel.id, user_ids: selected.map((user) => user.id) });
+    } catch (error) {
+      console.error("Failed to add members:", error);
+      const info = channelFullInfo(error);
+      if (info !== null) setFullInfo(info);
+      else window.alert(t("inviteMembers.addFailed"));
+      setBusy(false);
+      return;
+    }
+    onClose();
+  };
+
+  const toggle = (user: User) => setSelected(toggleSelection(selected, user));
+
+  return (
+    <PickerDialog title={t("inviteMembers.title")} className="invite-members-modal" onClose={onClose}>
+      <SelectedChips selected={selected} onRemove={toggle} />
+      <input
+        type="text"
+        className="modal-search"
+        placeholder={t("common.searchNameOrEmail")}
+        value={search}
+        autoFocus
+        onChange={(event) => setSearch(event.target.value)}
+      />
+      <CandidateList
+        users={shown}
+        status={status}
+        pickedIds={selected.map((user) => user.id)}
+        showStatus
+        disabled={busy}
+        onClick={toggle}
+      />
+      {fullInfo !== null && (
+        <ChannelFullNotice
+          info={fullInfo}
+          onCreateWorkspace={
+            onCreateWorkspace === undefined
+              ? undefined
+              : () => {
+                  onClose();
+                  onCreateWorkspace();
+                }
+          }
+        />
+      )}
+      <button
+        type="button"
+        className="modal-create-btn"
+        disabled={busy || selected.length === 0}
+        onClick={() => void add()}
+      >
+        {busy ? t("inviteMembers.adding") : t("inviteMembers.addWithCount", { count: selected.length })}
+      </button>
+    </PickerDialog>
+  );
 }

@@ -6,6 +6,7 @@ export type { NewConversationMode } from "./SidebarHeader";
 export { CreateChannelModal, MEETING_MAX_PARTICIPANTS } from "./CreateChannelModal";
 export type { CreateChannelModalProps } from "./CreateChannelModal";
 export { InviteMembersModal } from "./InviteMembersModal";
+export { InviteMembersScreen } from "./InviteMembersScreen";
 export { MemberPicker } from "./MemberPicker";
 export { useContactCandidates } from "./useContactCandidates";
 export { UserProfile } from "./UserProfile";
