@@ -96,6 +96,14 @@ describe("the direct peer's profile over the conversation", () => {
       media: true,
       back: false,
     });
+    // The media section takes the rest of the panel, and at least 240 px.
+    const media = (await driven.executeSync(`
+      const section = document.querySelector(".side-panel .user-profile-media").getBoundingClientRect();
+      const panel = document.querySelector(".side-panel").getBoundingClientRect();
+      return { height: section.height, gapBelow: panel.bottom - section.bottom };
+    `)) as { height: number; gapBelow: number };
+    expect(media.height).toBeGreaterThanOrEqual(240);
+    expect(Math.abs(media.gapBelow)).toBeLessThan(1);
     const reloadsBefore = await contactsReloads();
     await blockFromMenu();
     await waitInPage(
