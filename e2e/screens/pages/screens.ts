@@ -9,6 +9,7 @@ import { ChannelListScreen } from "./screens/ChannelListScreen";
 import { ChatBackgroundScreen } from "./screens/ChatBackgroundScreen";
 import { ChatHeaderScreen } from "./screens/ChatHeaderScreen";
 import { ComposerScreen } from "./screens/ComposerScreen";
+import { ContactsTabScreen } from "./screens/ContactsTabScreen";
 import { CropScreen } from "./screens/CropScreen";
 import { DialogsScreen } from "./screens/DialogsScreen";
 import { EmptyScreen } from "./screens/EmptyScreen";
@@ -26,6 +27,7 @@ import { RtcVideoScreen } from "./screens/RtcVideoScreen";
 import { StarredScreen } from "./screens/StarredScreen";
 import { StickersScreen } from "./screens/StickersScreen";
 import { SelectionScreen } from "./screens/SelectionScreen";
+import { SidebarFrameScreen } from "./screens/SidebarFrameScreen";
 import { ScheduleScreen } from "./screens/ScheduleScreen";
 import { VirtualListScreen } from "./screens/VirtualListScreen";
 
@@ -42,6 +44,7 @@ export const SCREENS: Record<string, ComponentType> = {
   rootLayout: RootLayoutScreen,
   rtcVideo: RtcVideoScreen,
   channelList: ChannelListScreen,
+  contactsTab: ContactsTabScreen,
   virtualList: VirtualListScreen,
   messageRows: MessageRowsScreen,
   attachPreview: AttachPreviewScreen,
@@ -59,4 +62,5 @@ export const SCREENS: Record<string, ComponentType> = {
   attachments: AttachmentsScreen,
   reactions: ReactionsScreen,
   callsTab: CallsTabScreen,
+  sidebarFrame: SidebarFrameScreen,
 };
