@@ -1,14 +1,14 @@
 // Another person's profile in the real program against the stand-ins, signed
 // in as Alice: Bob's over their direct conversation, Dave's (no direct
-// conversation with him) in the detail pane beside the contacts tab, reached
-// from a call with him. Blocking from either closes the profile and asks the
-// contact list to reload; from the conversation it also leaves the
-// conversation.
+// conversation with him) in the detail pane beside the contact list.
+// Blocking from either closes the profile and reloads the contact list;
+// from the conversation it also leaves the conversation.
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 
 import { SEED, type Standins } from "../standin/index.ts";
 import { waitInPage } from "./harness/appShell.js";
 import { clickWhenReady, openSignedIn } from "./harness/signedIn.js";
+import { waitFor } from "./harness/wait.js";
 import type { WebDriverSession } from "./harness/webdriver.js";
 import { useTestSession } from "./harness/vitest.js";
 
@@ -81,6 +81,11 @@ function blocksSent(): unknown[] {
     .map((entry) => entry.detail?.params);
 }
 
+function friendLoads(): number {
+  return (standins?.control.readLog() ?? []).filter((entry) => entry.kind === "rpc" && entry.name === "getFriends")
+    .length;
+}
+
 async function contactsReloads(): Promise<number> {
   return Number(await driven.executeSync(`return window.__contactsReloads;`));
 }
@@ -117,17 +122,9 @@ describe("the direct peer's profile over the conversation", () => {
 });
 
 describe("a contact's profile in the detail pane", () => {
-  it("shows Dave, chosen from a call, without a media section; blocking him closes the pane", async () => {
-    await clickWhenReady(driven, '.sidebar-tab[data-tab="calls"]', "the calls tab");
-    await waitInPage(
-      driven,
-      `const row = [...document.querySelectorAll(".call-log-row")].find((each) => each.querySelector(".channel-name")?.textContent === "Dave");
-       if (row === undefined) return false;
-       row.click();
-       return true;`,
-      "the call with Dave",
-    );
+  it("shows Dave, chosen in the contact list, without a media section; blocking him closes the pane and reloads the list", async () => {
     await clickWhenReady(driven, '.sidebar-tab[data-tab="contacts"]', "the contacts tab");
+    await clickWhenReady(driven, `.contact-item[data-user-id="${dave}"]`, "Dave's row");
     expect(await shownProfile(".user-profile-pane")).toEqual({
       name: "Dave",
       line: "@dave",
@@ -136,7 +133,7 @@ describe("a contact's profile in the detail pane", () => {
       media: false,
       back: false,
     });
-    const reloadsBefore = await contactsReloads();
+    const listLoads = friendLoads();
     await blockFromMenu();
     await waitInPage(
       driven,
@@ -144,6 +141,6 @@ describe("a contact's profile in the detail pane", () => {
       "the pane closed",
     );
     expect(blocksSent()).toEqual([{ user_id: bob }, { user_id: dave }]);
-    expect(await contactsReloads()).toBeGreaterThan(reloadsBefore);
+    await waitFor(() => friendLoads() > listLoads, { timeoutMs: 10_000, what: "the contact list reloaded" });
   });
 });

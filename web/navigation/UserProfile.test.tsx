@@ -9,9 +9,9 @@ import { afterEach, beforeAll, describe, expect, it, vi } from "vitest";
 import { AppContextProvider, CONTACTS_CHANGED_EVENT, createAppContext } from "../app";
 import { initTranslator } from "../appearance/i18n";
 import { normalizeUser, type User } from "../server/records";
-import { StorageClient } from "../server/storage";
 import { channel } from "../widgets/testing/channels";
 import { cleanup, click, one, pressKey, render } from "../widgets/testing/render";
+import { offlineServices } from "./testing/offlineServices";
 import { UserProfile, type UserProfileProps } from "./UserProfile";
 
 type Services = Parameters<typeof createAppContext>[0];
@@ -45,23 +45,7 @@ function mount(props: Partial<UserProfileProps> & { user: User }) {
       server.refuseBlock = reject;
     });
   };
-  const none = () => Promise.resolve();
-  const services: Services = {
-    realtime: { rpc } as unknown as Services["realtime"],
-    fetch: () => Promise.reject(new Error("no network in this test")),
-    cache: {
-      loadCachedTenants: () => Promise.resolve([]),
-      replaceCachedTenants: none,
-      loadCachedChannels: () => Promise.resolve([]),
-      replaceCachedChannels: none,
-      deleteCachedChannel: none,
-      deleteCachedMessage: none,
-      loadCachedMessages: () => Promise.resolve([]),
-      saveCachedMessages: none,
-      clearLocalCache: none,
-    },
-    storage: new StorageClient(),
-  };
+  const services: Services = { ...offlineServices(), realtime: { rpc } as unknown as Services["realtime"] };
   const app = createAppContext(services);
   app.stores.channels.update({ channels: [DIRECT] });
   const onClose = vi.fn();
