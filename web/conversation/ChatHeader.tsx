@@ -7,8 +7,15 @@ import { Kanban, MagnifyingGlass, Phone, VideoCamera } from "@phosphor-icons/rea
 import { useCallback, useEffect, useRef, useState } from "react";
 import { useTranslation } from "react-i18next";
 
-import { CHANNELS_CHANGED_EVENT, dispatchPageEvent, USER_SETTINGS_CHANGED_EVENT, useApp } from "../app";
+import {
+  CHANNELS_CHANGED_EVENT,
+  CONTACTS_CHANGED_EVENT,
+  dispatchPageEvent,
+  USER_SETTINGS_CHANGED_EVENT,
+  useApp,
+} from "../app";
 import { ChatBackgroundDialog } from "../appearance/ChatBackgroundDialog";
+import { personOfMember } from "../navigation";
 import type { Channel, User } from "../server/records";
 import { StorageClient } from "../server/storage";
 import { channelAvatarUrl, channelDisplayName, channelInitial } from "../widgets/channelDisplayName";
@@ -62,6 +69,13 @@ const BoardScreen = laterPart("BoardScreen");
 const UserProfile = laterPart("UserProfile");
 const ReportModal = laterPart("ReportModal");
 const InviteMembersModal = laterPart("InviteMembersModal");
+const MediaBrowser = laterPart("MediaBrowser");
+
+/** A profile panel over the conversation: the direct peer's, or any member's. */
+interface ShownProfile {
+  person: User;
+  directPeer: boolean;
+}
 
 const AVATAR_THUMBNAIL_PX = 80;
 
@@ -111,7 +125,7 @@ export function ChatHeader(props: ChatHeaderProps) {
   const [menuOpen, setMenuOpen] = useState(false);
   const [backgroundOpen, setBackgroundOpen] = useState(false);
   const [boardOpen, setBoardOpen] = useState(false);
-  const [profileUser, setProfileUser] = useState<User | null>(null);
+  const [profile, setProfile] = useState<ShownProfile | null>(null);
   const [reportUserId, setReportUserId] = useState<string | null>(null);
   const closeMenu = useCallback(() => setMenuOpen(false), []);
   const menuRef = usePressOutside(menuOpen, closeMenu);
@@ -146,7 +160,7 @@ export function ChatHeader(props: ChatHeaderProps) {
 
   const openIdentity = () => {
     if (type === "direct") {
-      if (peer?.user != null) setProfileUser(peer.user);
+      if (peer?.user != null) setProfile({ person: personOfMember(peer, peer.user), directPeer: true });
     } else if (shared) {
       setInfoPanel(!infoPanelOpen);
     }
@@ -210,6 +224,20 @@ export function ChatHeader(props: ChatHeaderProps) {
       nickname: peer?.nickname || peer?.user?.nickname || "",
       avatar_url: peer?.avatar_url ?? peer?.user?.avatar_url ?? null,
     });
+  };
+  // Only the direct peer is called from a profile: this conversation is the one-to-one channel with them.
+  const callFromProfile =
+    props.onStartCall === undefined
+      ? undefined
+      : (userId: string, kind: CallKind, person: User) =>
+          props.onStartCall?.(userId, kind, {
+            id: person.id,
+            nickname: person.nickname,
+            avatar_url: person.avatar_url,
+          });
+  const openMemberProfile = (user: User) => {
+    const member = channel.members.find((each) => each.user_id === user.id);
+    setProfile({ person: member === undefined ? user : personOfMember(member, user), directPeer: false });
   };
   const callable = type === "direct" && !official && peerId !== null && props.onStartCall !== undefined;
   const memberCount = Math.max(channel.members.length, channel.member_count);
@@ -334,7 +362,7 @@ export function ChatHeader(props: ChatHeaderProps) {
                   setInfoPanel(false);
                 }
           }
-          onOpenProfile={UserProfile === null ? undefined : setProfileUser}
+          onOpenProfile={UserProfile === null ? undefined : openMemberProfile}
           onAddMember={InviteMembersModal === null ? undefined : () => setInviteOpen(true)}
           confirm={confirmLayer.ask}
           reloadChannels={reloadChannels}
@@ -344,8 +372,22 @@ export function ChatHeader(props: ChatHeaderProps) {
       {inviteOpen && InviteMembersModal !== null && (
         <InviteMembersModal channel={channel} onClose={() => setInviteOpen(false)} />
       )}
-      {profileUser !== null && UserProfile !== null && (
-        <UserProfile user={profileUser} onClose={() => setProfileUser(null)} />
+      {profile !== null && UserProfile !== null && (
+        <UserProfile
+          user={profile.person}
+          onClose={() => setProfile(null)}
+          channelId={profile.directPeer ? channel.id : undefined}
+          isBot={profile.directPeer && bot}
+          onStartCall={profile.directPeer ? callFromProfile : undefined}
+          onBlocked={() => {
+            setProfile(null);
+            dispatchPageEvent(CONTACTS_CHANGED_EVENT);
+            // A blocked peer's conversation is left; a member's profile only closes.
+            if (profile.directPeer) props.onBack();
+          }}
+          reportModal={ReportModal}
+          mediaBrowser={MediaBrowser}
+        />
       )}
       {reportUserId !== null && ReportModal !== null && (
         <ReportModal targetType="user" targetId={reportUserId} onClose={() => setReportUserId(null)} />

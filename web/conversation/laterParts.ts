@@ -3,7 +3,7 @@
 // offered. One record, so that each area plugs in at one place when it lands.
 import type { ComponentType } from "react";
 
-import { InviteMembersScreen } from "../navigation";
+import { InviteMembersScreen, UserProfile } from "../navigation";
 import type { Channel, User } from "../server/records";
 
 export interface ChannelScreenProps {
@@ -14,6 +14,13 @@ export interface ChannelScreenProps {
 export interface ProfileProps {
   user: User;
   onClose: () => void;
+  /** The conversation whose media the profile shows. */
+  channelId?: string;
+  isBot?: boolean;
+  onBlocked?: () => void;
+  onStartCall?: (userId: string, kind: "audio" | "video", user: User) => void;
+  reportModal?: ComponentType<ReportProps> | null;
+  mediaBrowser?: ComponentType<{ channel: Channel }> | null;
 }
 
 export interface ReportProps {
@@ -32,7 +39,7 @@ export interface LaterParts {
 
 const parts: LaterParts = {
   BoardScreen: null,
-  UserProfile: null,
+  UserProfile,
   InviteMembersModal: InviteMembersScreen,
   MediaBrowser: null,
   ReportModal: null,

@@ -11,6 +11,7 @@ export { MemberPicker } from "./MemberPicker";
 export { useContactCandidates } from "./useContactCandidates";
 export { UserProfile } from "./UserProfile";
 export type { CallKind, UserProfileProps } from "./UserProfile";
+export { personOfMember } from "./profilePerson";
 export { ChannelFullNotice } from "./ChannelFullNotice";
 export { channelFullInfo, type ChannelFullInfo } from "./channelFull";
 export { lastMessagePreview, callSummaryPreview } from "./chatList";
