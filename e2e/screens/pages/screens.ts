@@ -17,6 +17,7 @@ import { IdentityScreen } from "./screens/IdentityScreen";
 import { MessageActionsScreen } from "./screens/MessageActionsScreen";
 import { MessageRowsScreen } from "./screens/MessageRowsScreen";
 import { PollScreen } from "./screens/PollScreen";
+import { PublicChannelsScreen } from "./screens/PublicChannelsScreen";
 import { ReactionsScreen } from "./screens/ReactionsScreen";
 import { PullToRefreshScreen } from "./screens/PullToRefreshScreen";
 import { UpdatePromptsScreen } from "./screens/UpdatePromptsScreen";
@@ -59,4 +60,5 @@ export const SCREENS: Record<string, ComponentType> = {
   attachments: AttachmentsScreen,
   reactions: ReactionsScreen,
   callsTab: CallsTabScreen,
+  publicChannels: PublicChannelsScreen,
 };
