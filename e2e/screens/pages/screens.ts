@@ -27,6 +27,7 @@ import { RtcVideoScreen } from "./screens/RtcVideoScreen";
 import { StarredScreen } from "./screens/StarredScreen";
 import { StickersScreen } from "./screens/StickersScreen";
 import { SelectionScreen } from "./screens/SelectionScreen";
+import { SidebarFrameScreen } from "./screens/SidebarFrameScreen";
 import { ScheduleScreen } from "./screens/ScheduleScreen";
 import { VirtualListScreen } from "./screens/VirtualListScreen";
 
@@ -61,4 +62,5 @@ export const SCREENS: Record<string, ComponentType> = {
   reactions: ReactionsScreen,
   callsTab: CallsTabScreen,
   publicChannels: PublicChannelsScreen,
+  sidebarFrame: SidebarFrameScreen,
 };

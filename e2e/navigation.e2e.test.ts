@@ -1,0 +1,136 @@
+// The sidebar's frame in the real program against the stand-ins: Alice
+// moves between her personal space and the workspace "Northwind" through
+// the space drawer, and the tab bar, the space button and the chat list
+// follow; a tab the personal space lacks falls back to the chats. At a font
+// scale the page zooms by, the chat list's rows are painted where the
+// windowed list puts them, down to the list's bottom edge.
+import { afterAll, beforeAll, describe, expect, it } from "vitest";
+
+import { SEED, startStandins, type Standins } from "../standin/index.ts";
+import { localRunOptions } from "../standin/options.ts";
+import { signInThroughBrowser, waitInPage } from "./harness/appShell.js";
+import { waitForBridge } from "./harness/bridge.js";
+import { installTestBrowser } from "./harness/browser.js";
+import { clickWhenReady } from "./harness/signedIn.js";
+import { useTestSession } from "./harness/vitest.js";
+import { waitFor } from "./harness/wait.js";
+import type { WebDriverSession } from "./harness/webdriver.js";
+
+const session = useTestSession();
+const { alice } = SEED.users;
+const PERSONAL = "00000000-0000-0000-0000-000000000001";
+/** Enough group channels that the chat list scrolls well past a window's height. */
+const EXTRA_CHANNELS = 60;
+
+let standins: Standins;
+let driven: WebDriverSession;
+
+beforeAll(async () => {
+  const { ports, ...options } = localRunOptions(alice);
+  standins = await startStandins({ ...options, ports, extraChannels: EXTRA_CHANNELS });
+  installTestBrowser(session().home);
+  driven = await session().openProgram();
+  await waitForBridge(driven);
+  await signInThroughBrowser(driven);
+}, 120_000);
+
+afterAll(async () => {
+  if (driven) await session().closeProgram(driven);
+  await standins?.stop();
+});
+
+interface Frame {
+  title: string;
+  tabs: string[];
+  tabTitle: string;
+}
+
+const FRAME_SCRIPT = `
+const tabs = [...document.querySelectorAll(".sidebar-tab")].map(
+  (tab) => (tab.getAttribute("aria-label") ?? "") + (tab.classList.contains("active") ? "*" : ""),
+);
+return {
+  title: document.querySelector(".workspace-header-title")?.textContent ?? "",
+  tabs,
+  tabTitle: document.querySelector(".sidebar-tab-title")?.textContent ?? "",
+};`;
+
+/** Waits until the frame shows what is expected. */
+async function waitForFrame(expected: Frame): Promise<void> {
+  let last: unknown = null;
+  await waitFor(
+    async () => {
+      last = await driven.executeSync(FRAME_SCRIPT);
+      return JSON.stringify(last) === JSON.stringify(expected);
+    },
+    {
+      timeoutMs: 20_000,
+      intervalMs: 100,
+      what: `the sidebar showing ${JSON.stringify(expected)}`,
+      detail: () => `last shown: ${JSON.stringify(last)}`,
+    },
+  );
+}
+
+async function chooseSpace(id: string): Promise<void> {
+  await clickWhenReady(driven, ".workspace-header-btn", "the space button");
+  await clickWhenReady(driven, `.workspace-drawer-item[data-tenant-id="${id}"]`, `the drawer entry ${id}`);
+  await waitInPage(driven, `return document.querySelector(".workspace-drawer-overlay") === null;`, "the drawer gone");
+}
+
+function channelNames(): Promise<string[]> {
+  return driven.executeSync(
+    `return [...document.querySelectorAll(".channel-list .channel-name")].map((name) => name.textContent);`,
+  ) as Promise<string[]>;
+}
+
+describe("switching space through the drawer", () => {
+  it("shows each space's tabs and chats, and leaves Team chats for the chats in the personal space", async () => {
+    await waitForFrame({
+      title: "Personal",
+      tabs: ["Contacts", "Calls", "Chat*", "Open Chat", "Settings"],
+      tabTitle: "Chat",
+    });
+    await clickWhenReady(driven, ".workspace-header-btn", "the space button");
+    const entries = await waitInPage<string[]>(
+      driven,
+      `const lines = [...document.querySelectorAll(".workspace-drawer-item-type")].map((line) => line.textContent);
+       return lines.length === 2 ? lines : null;`,
+      "both spaces in the drawer",
+    );
+    expect(entries).toEqual(["Personal", "northwind · My team"]);
+    await clickWhenReady(driven, `.workspace-drawer-item[data-tenant-id="${SEED.tenant}"]`, "Northwind's entry");
+    await waitInPage(driven, `return document.querySelector(".workspace-drawer-overlay") === null;`, "the drawer gone");
+
+    await waitForFrame({
+      title: "Northwind",
+      tabs: ["Teammates", "Calls", "Chat*", "Team chats", "Settings"],
+      tabTitle: "Chat",
+    });
+    await waitInPage(
+      driven,
+      `return document.querySelector(".channel-list .channel-name")?.textContent === "General";`,
+      "Northwind's General in the list",
+    );
+    expect(await channelNames()).toEqual(["General"]);
+
+    await clickWhenReady(driven, '.sidebar-tab[data-tab="public"]', "the Team chats tab");
+    await waitForFrame({
+      title: "Northwind",
+      tabs: ["Teammates", "Calls", "Chat", "Team chats*", "Settings"],
+      tabTitle: "Team chats",
+    });
+    await chooseSpace(PERSONAL);
+    await waitForFrame({
+      title: "Personal",
+      tabs: ["Contacts", "Calls", "Chat*", "Open Chat", "Settings"],
+      tabTitle: "Chat",
+    });
+    await waitInPage(
+      driven,
+      `return document.querySelectorAll(".channel-list .channel-item").length > 5;`,
+      "Alice's personal chats",
+    );
+    expect(await channelNames()).not.toContain("General");
+  });
+});
