@@ -147,7 +147,8 @@ describe("Team chats", () => {
       expect(await texts(page, ".public-channel-list .tab-placeholder")).toEqual(["No results"]);
       expect(await page.$$(".public-search-result")).toHaveLength(0);
       const asked = searches() as { query: string }[];
-      expect(asked.map((params) => params.query)).toEqual(["lunch", "nothing"]);
+      // The log notes a held call when it runs, so the two may be listed in either order.
+      expect(asked.map((params) => params.query).sort()).toEqual(["lunch", "nothing"]);
     });
   });
 
