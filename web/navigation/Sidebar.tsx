@@ -22,6 +22,7 @@ import { SidebarHeader, type NewConversationMode } from "./SidebarHeader";
 import { fallbackTab, tabsForSpace, tabTitleKey } from "./sidebarTabs";
 import { UpdateBanner } from "./UpdateBanner";
 import { useCallHistory } from "./useCallHistory";
+import { useChannelFullNotice } from "./useChannelFullNotice";
 import { useContacts } from "./useContacts";
 import { useInviteLink } from "./useInviteLink";
 import { useSidebarSearch } from "./useSidebarSearch";
@@ -111,6 +112,7 @@ export function Sidebar({
     searchQuery: activeTab === "contacts" ? search.query : "",
   });
   const inviteLink = useInviteLink(personal);
+  const publicJoinNotice = useChannelFullNotice(currentTenantId);
 
   const [drawer, setDrawer] = useState<DrawerPhase>("closed");
   const [addContactSnapshot, setAddContactSnapshot] = useState<ReadonlySet<string> | null>(null);
@@ -228,6 +230,8 @@ export function Sidebar({
             onRefreshChannels={onRefreshChannels}
             onSelectChannel={onSelectChannel}
             onTabChange={onTabChange}
+            channelFull={publicJoinNotice.info}
+            onChannelFull={publicJoinNotice.set}
           />
         )}
         {activeTab === "settings" && (
@@ -254,6 +258,7 @@ export function Sidebar({
       )}
       {createPublicOpen && (
         <CreatePublicChannelDialog
+          currentTenantId={currentTenantId}
           onClose={() => setCreatePublicOpen(false)}
           onRefreshChannels={onRefreshChannels}
           onSelectChannel={onSelectChannel}

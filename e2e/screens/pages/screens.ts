@@ -19,6 +19,7 @@ import { MessageActionsScreen } from "./screens/MessageActionsScreen";
 import { MessageRowsScreen } from "./screens/MessageRowsScreen";
 import { PickersScreen } from "./screens/PickersScreen";
 import { PollScreen } from "./screens/PollScreen";
+import { PublicChannelsScreen } from "./screens/PublicChannelsScreen";
 import { ReactionsScreen } from "./screens/ReactionsScreen";
 import { PullToRefreshScreen } from "./screens/PullToRefreshScreen";
 import { UpdatePromptsScreen } from "./screens/UpdatePromptsScreen";
@@ -64,5 +65,6 @@ export const SCREENS: Record<string, ComponentType> = {
   reactions: ReactionsScreen,
   callsTab: CallsTabScreen,
   pickers: PickersScreen,
+  publicChannels: PublicChannelsScreen,
   sidebarFrame: SidebarFrameScreen,
 };
