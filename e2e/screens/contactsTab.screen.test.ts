@@ -106,6 +106,29 @@ describe("contact rows", () => {
   });
 });
 
+describe("reloading", () => {
+  it("reloads on a contacts-changed event only while the contacts tab is shown", async () => {
+    await withScreen({}, async ({ page }) => {
+      await page.waitForSelector(".contacts-list .contact-item");
+      const changed = () => page.evaluate(() => window.dispatchEvent(new Event("halvoren:contactsChanged")));
+      const loads = async () => (await callsOf(page, "getFriends")).length;
+      const waitForLoads = (count: number) =>
+        page.waitForFunction((count) => window.__contacts?.server.callsOf("getFriends").length === count, count);
+      const first = await loads();
+      await changed();
+      await waitForLoads(first + 1);
+      await page.evaluate(() => window.__contacts?.switchTab("calls"));
+      await page.waitForSelector(".calls-tab");
+      await changed();
+      await page.evaluate(() => window.__contacts?.switchTab("contacts"));
+      await page.waitForSelector(".contacts-list .contact-item");
+      // Showing the tab again loads once; the event on the calls tab did not.
+      await waitForLoads(first + 2);
+      expect(await loads()).toBe(first + 2);
+    });
+  });
+});
+
 describe("a space switch", () => {
   it("never shows the personal friends once the user is in the workspace", async () => {
     await withScreen({ hold: "getFriends" }, async ({ page }) => {
