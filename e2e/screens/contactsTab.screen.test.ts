@@ -8,6 +8,7 @@ import { describe, expect, it } from "vitest";
 
 import { useChromium } from "./harness/chromium";
 import { openScreen, type OpenScreen } from "./harness/screen";
+import { wheelSwipe } from "./harness/wheel";
 
 const browser = useChromium();
 /** The screen's workspace, where the user is an admin. */
@@ -102,6 +103,58 @@ describe("contact rows", () => {
       await page.click(".contact-own-row");
       expect(await log(page)).toEqual(["contact:u-user2", "profile"]);
       expect(await page.getAttribute('[data-user-id="u-user2"]', "class")).toContain("active");
+    });
+  });
+});
+
+describe("reloading", () => {
+  it("reloads on a contacts-changed event only while the contacts tab is shown", async () => {
+    await withScreen({}, async ({ page }) => {
+      await page.waitForSelector(".contacts-list .contact-item");
+      const changed = () => page.evaluate(() => window.dispatchEvent(new Event("halvoren:contactsChanged")));
+      const loads = async () => (await callsOf(page, "getFriends")).length;
+      const waitForLoads = (count: number) =>
+        page.waitForFunction((count) => window.__contacts?.server.callsOf("getFriends").length === count, count);
+      const first = await loads();
+      await changed();
+      await waitForLoads(first + 1);
+      await page.evaluate(() => window.__contacts?.switchTab("calls"));
+      await page.waitForSelector(".calls-tab");
+      await changed();
+      await page.evaluate(() => window.__contacts?.switchTab("contacts"));
+      await page.waitForSelector(".contacts-list .contact-item");
+      // Showing the tab again loads once; the event on the calls tab did not.
+      await waitForLoads(first + 2);
+      expect(await loads()).toBe(first + 2);
+    });
+  });
+});
+
+describe("pull-to-refresh", () => {
+  /** A fast upward swipe over the list, then its momentum fading. */
+  const PULL = [-120, -120, -100, ...Array.from({ length: 30 }, () => -20)];
+
+  it("reloads the list when pulled at its top, but not while searching", async () => {
+    await withScreen({}, async ({ page, context }) => {
+      await page.waitForSelector(".contacts-list .contact-item");
+      const box = await page.locator(".contacts-list").boundingBox();
+      if (box === null) throw new Error("no list on screen");
+      const over = { x: box.x + box.width / 2, y: box.y + 40 };
+      const loads = async () => (await callsOf(page, "getFriends")).length;
+      const first = await loads();
+      await wheelSwipe(context, page, over, PULL);
+      await page.waitForFunction(
+        (count) => window.__contacts?.server.callsOf("getFriends").length === count,
+        first + 1,
+      );
+      await page.waitForFunction(() => document.querySelector(".ptr-icon") === null);
+      await page.fill(".sidebar-search input", "user");
+      await page.waitForFunction(() => document.querySelectorAll(".contacts-list .contact-item").length === 3);
+      const searchBox = await page.locator(".contacts-list").boundingBox();
+      if (searchBox === null) throw new Error("no list on screen");
+      await wheelSwipe(context, page, { x: over.x, y: searchBox.y + 40 }, PULL);
+      expect(await page.$(".ptr-icon")).toBeNull();
+      expect(await loads()).toBe(first + 1);
     });
   });
 });

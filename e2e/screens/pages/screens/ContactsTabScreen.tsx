@@ -4,12 +4,12 @@
 // username from fixtures. ?hold=method,... holds those calls until the test
 // releases them. The add-contact dialog opens from the screen's own
 // "open-add-contact" button (the header's lives in the sidebar's frame).
-// The test switches spaces and reads the server's calls through
+// The test switches spaces and tabs and reads the server's calls through
 // window.__contacts; chosen people go to the screen log ("contact:<id>",
 // "profile", "added").
 import { useEffect, useState } from "react";
 
-import { AppContextProvider, createAppContext, PERSONAL_TENANT_ID } from "../../../../web/app/appContext";
+import { AppContextProvider, createAppContext, PERSONAL_TENANT_ID, type Tab } from "../../../../web/app/appContext";
 import { fakeServices } from "../../../../web/app/testing/fakeServices";
 import { Sidebar } from "../../../../web/navigation";
 import { AddContactDialog } from "../../../../web/navigation/AddContactDialog";
@@ -22,6 +22,7 @@ import { logEvent } from "../screenHooks";
 export interface ContactsTabControl {
   server: FakeChatServer;
   switchSpace(id: string): void;
+  switchTab(tab: Tab): void;
 }
 
 declare global {
@@ -84,6 +85,9 @@ function build() {
     friends = friends.filter((friend) => friend.id !== params.user_id);
     return {};
   });
+  // The calls tab, for a test that leaves the contacts tab.
+  server.respond("getCallLogs", () => ({ call_logs: [] }));
+  server.respond("listMeetings", () => ({ live: [], recent: [] }));
   server.respond("createInviteLink", (params) => ({ url: `https://halvoren.example/i/${String(params.type)}` }));
   for (const method of (query.get("hold") ?? "").split(",")) if (method !== "") server.hold(method);
   const app = createAppContext({ ...fakeServices(), realtime: server.client() }, { user: USER });
@@ -120,9 +124,10 @@ export function ContactsTabScreen() {
   const { app, server } = built;
   const [space, setSpace] = useState(PERSONAL_TENANT_ID);
   const [selected, setSelected] = useState<string | null>(null);
+  const [tab, setTab] = useState<Tab>("contacts");
 
   useEffect(() => {
-    window.__contacts = { server, switchSpace: setSpace };
+    window.__contacts = { server, switchSpace: setSpace, switchTab: setTab };
   }, [server]);
 
   return (
@@ -132,11 +137,11 @@ export function ContactsTabScreen() {
           currentUser={USER}
           channels={[]}
           selectedChannelId={null}
-          activeTab="contacts"
+          activeTab={tab}
           tenants={TENANTS}
           currentTenantId={space}
           onSelectChannel={() => {}}
-          onTabChange={() => {}}
+          onTabChange={setTab}
           onLogout={() => {}}
           selectedContactId={selected}
           onSelectContact={(user) => {
