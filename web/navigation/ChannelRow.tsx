@@ -19,6 +19,8 @@ export interface ChannelRowProps {
   myId: string;
   active: boolean;
   onSelect: (id: string) => void;
+  /** A right click: the row's menu at the pointer (window pixels), instead of the browser's. */
+  onContextMenu?: (channelId: string, x: number, y: number) => void;
 }
 
 function showsOfficialBadge(channel: Channel, myId: string): boolean {
@@ -29,7 +31,13 @@ function showsOfficialBadge(channel: Channel, myId: string): boolean {
 }
 
 // Memoised: a scroll re-renders the list, and rows whose channel did not change need not.
-export const ChannelRow = memo(function ChannelRow({ channel, myId, active, onSelect }: ChannelRowProps) {
+export const ChannelRow = memo(function ChannelRow({
+  channel,
+  myId,
+  active,
+  onSelect,
+  onContextMenu,
+}: ChannelRowProps) {
   const { t } = useTranslation();
   const pinned = isPinned(channel);
   const preview = leftPeer(channel) === null ? lastMessagePreview(channel.last_message) : t("common.peerLeftPreview");
@@ -39,6 +47,10 @@ export const ChannelRow = memo(function ChannelRow({ channel, myId, active, onSe
       className={clsx("channel-item", active && "active", pinned && "pinned")}
       data-channel-id={channel.id}
       onClick={() => onSelect(channel.id)}
+      onContextMenu={(event) => {
+        event.preventDefault();
+        onContextMenu?.(channel.id, event.clientX, event.clientY);
+      }}
     >
       <span className="avatar-wrapper">
         <ChannelAvatar channel={channel} currentUserId={myId} />

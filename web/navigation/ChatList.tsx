@@ -1,29 +1,30 @@
-// The chats tab's list: every conversation of the space as one fixed-height
-// row, windowed so that a space with thousands of conversations lays out
-// as fast as one with a few.
-import { useCallback, useMemo } from "react";
+// The chats tab: the search box, the messages the search found, and every
+// conversation of the space as one fixed-height row, windowed so that a
+// space with thousands of conversations lays out as fast as one with a few.
+// Under an all but empty list a new user gets first steps.
+import clsx from "clsx";
+import { useCallback, useMemo, useState } from "react";
+import { useTranslation } from "react-i18next";
 
-import type { Channel, User } from "../server/records";
-import { VirtualList } from "../widgets/VirtualList";
+import { PERSONAL_TENANT_ID, type Channel, type User } from "../server/records";
+import { PullToRefreshIndicator } from "../widgets/PullToRefreshIndicator";
+import { usePullToRefresh } from "../widgets/usePullToRefresh";
+import { VirtualList, type VirtualListHandle } from "../widgets/VirtualList";
+import { ChannelContextMenu, type ChannelMenuTarget } from "./ChannelContextMenu";
 import "./ChatList.css";
 import { ChannelRow } from "./ChannelRow";
-import { orderedChatChannels } from "./chatList";
-import type { InviteLinkState } from "./useInviteLink";
+import { firstStepsKind, orderedChatChannels } from "./chatList";
+import { FirstSteps, type FirstStepsActions } from "./FirstSteps";
+import { SearchResultRow } from "./SearchResultRow";
+import { SidebarSearch } from "./SidebarSearch";
+import { useMessageSearch } from "./useMessageSearch";
+
+export type { FirstStepsActions } from "./FirstSteps";
 
 /** The height of a row in px; the stylesheet lays the row out to it. */
 export const CHANNEL_ROW_HEIGHT = 68;
-
-/** What the first-steps rows under an empty list do. */
-export interface FirstStepsActions {
-  inviteLink: InviteLinkState;
-  /** "Create team": the workspace settings. */
-  onCreateWorkspace: () => void;
-  onBrowseOpenChat: () => void;
-  /** The workspace's "Invite teammates": the add-contact dialog, as the header button opens it. */
-  onInviteTeammates: () => void;
-  /** The open-chat feature is reported unavailable: no "Browse Open Chat" row. */
-  openChatUnavailable: boolean;
-}
+/** The height of a found message's row in px. */
+export const SEARCH_RESULT_ROW_HEIGHT = 60;
 
 export interface ChatListProps {
   channels: readonly Channel[];
@@ -42,22 +43,110 @@ export interface ChatListProps {
   firstSteps?: FirstStepsActions;
 }
 
-export function ChatList({ channels, myId, selectedChannelId, onSelectChannel }: ChatListProps) {
-  const rows = useMemo(() => orderedChatChannels(channels), [channels]);
+const noop = () => {};
+const resolved = () => Promise.resolve();
+
+export function ChatList({
+  channels,
+  myId,
+  currentUser,
+  selectedChannelId,
+  onSelectChannel,
+  searchText = "",
+  onSearchText = noop,
+  searchQuery = "",
+  currentTenantId = PERSONAL_TENANT_ID,
+  channelsConfirmed = false,
+  onRefreshChannels = resolved,
+  firstSteps,
+}: ChatListProps) {
+  const { t } = useTranslation();
+  const searching = searchText.trim() !== "";
+  const rows = useMemo(() => orderedChatChannels(channels, searchText, myId), [channels, searchText, myId]);
+  const byId = useMemo(() => new Map(channels.map((channel) => [channel.id, channel])), [channels]);
+  const messageSearch = useMessageSearch(searchQuery, currentTenantId);
+  const results = useMemo(() => (searching ? messageSearch.results : []), [searching, messageSearch.results]);
+
+  const [menu, setMenu] = useState<ChannelMenuTarget | null>(null);
+  const openMenu = useCallback((channelId: string, x: number, y: number) => setMenu({ channelId, x, y }), []);
+  const closeMenu = useCallback(() => setMenu(null), []);
+
+  const [listElement, setListElement] = useState<HTMLElement | null>(null);
+  const listRef = useCallback((handle: VirtualListHandle | null) => setListElement(handle?.element() ?? null), []);
+  const pull = usePullToRefresh(listElement, onRefreshChannels, !searching);
+
+  const steps =
+    firstSteps !== undefined && channelsConfirmed && !searching
+      ? firstStepsKind(channels, currentTenantId === PERSONAL_TENANT_ID)
+      : null;
+
   const keyOf = useCallback((index: number) => rows[index].id, [rows]);
   const renderRow = (index: number) => {
     const channel = rows[index];
     return (
-      <ChannelRow channel={channel} myId={myId} active={channel.id === selectedChannelId} onSelect={onSelectChannel} />
+      <ChannelRow
+        channel={channel}
+        myId={myId}
+        active={channel.id === selectedChannelId}
+        onSelect={onSelectChannel}
+        onContextMenu={openMenu}
+      />
     );
   };
+  const resultKey = useCallback((index: number) => results[index].id, [results]);
+  const renderResult = (index: number) => {
+    const message = results[index];
+    return (
+      <SearchResultRow
+        message={message}
+        channel={byId.get(message.channel_id)}
+        myId={myId}
+        onOpen={(channelId, messageId) => onSelectChannel(channelId, messageId)}
+      />
+    );
+  };
+
   return (
-    <VirtualList
-      className="channel-list"
-      count={rows.length}
-      keyOf={keyOf}
-      renderRow={renderRow}
-      rowHeight={CHANNEL_ROW_HEIGHT}
-    />
+    <div className="chat-list">
+      <SidebarSearch value={searchText} onChange={onSearchText} placeholder={t("sidebar.searchChats")} />
+      <div className={clsx("chat-list-body", steps !== null && "with-first-steps")}>
+        {searching && results.length > 0 && (
+          <div className="search-section">
+            <div className="search-section-title">{t("sidebar.messageSearchResults")}</div>
+            <VirtualList
+              className="search-results"
+              count={results.length}
+              keyOf={resultKey}
+              renderRow={renderResult}
+              rowHeight={SEARCH_RESULT_ROW_HEIGHT}
+            />
+          </div>
+        )}
+        {searching && <div className="search-section-title">{t("sidebar.chats")}</div>}
+        <PullToRefreshIndicator pull={pull.pull} refreshing={pull.refreshing} />
+        {messageSearch.searching && <div className="loading-text">{t("sidebar.searching")}</div>}
+        <VirtualList
+          ref={listRef}
+          className="channel-list"
+          count={rows.length}
+          keyOf={keyOf}
+          renderRow={renderRow}
+          rowHeight={CHANNEL_ROW_HEIGHT}
+        />
+        {steps !== null && firstSteps !== undefined && <FirstSteps kind={steps} actions={firstSteps} />}
+        {searching && !messageSearch.searching && rows.length === 0 && results.length === 0 && (
+          <div className="tab-placeholder">{t("sidebar.noSearchResults")}</div>
+        )}
+      </div>
+      {menu !== null && (
+        <ChannelContextMenu
+          target={menu}
+          channels={channels}
+          myId={myId}
+          userShowsTyping={currentUser?.settings?.show_typing_indicator !== false}
+          onClose={closeMenu}
+        />
+      )}
+    </div>
   );
 }

@@ -2,8 +2,8 @@ import { beforeAll, describe, expect, it } from "vitest";
 
 import { initTranslator } from "../appearance/i18n";
 import { normalizeMessage, type Channel, type Message } from "../server/records";
-import { channel } from "../widgets/testing/channels";
-import { lastMessagePreview, orderedChatChannels } from "./chatList";
+import { channel, ME, named } from "../widgets/testing/channels";
+import { channelMatchesSearch, firstStepsKind, lastMessagePreview, orderedChatChannels } from "./chatList";
 
 beforeAll(async () => {
   await initTranslator("en");
@@ -30,6 +30,58 @@ describe("orderedChatChannels", () => {
 
   it("is empty for no conversations", () => {
     expect(orderedChatChannels([])).toEqual([]);
+  });
+
+  it("keeps only the conversations the text finds, pinned ones still first, never a public one", () => {
+    const channels = [
+      channel("group", { id: "a", name: "Anna's trip" }),
+      channel("public", { id: "pub", name: "Anna fans" }),
+      channel("group", { id: "g", name: "" }, named("Anna Kim", "Bo")),
+      channel("direct", { id: "p", my_settings: { pinned_at: "2024-05-01T10:00:00Z" } }, named("anna")),
+      channel("direct", { id: "x" }, named("Carl")),
+    ];
+    const ids = (text: string) => orderedChatChannels(channels, text, ME).map((entry) => entry.id);
+    expect(ids("anna")).toEqual(["p", "a", "g"]);
+    // Blank text filters nothing; other text is matched as typed, its spaces included.
+    expect(ids("   ")).toEqual(["p", "a", "g", "x"]);
+    expect(ids("anna ")).toEqual(["g"]);
+  });
+});
+
+describe("channelMatchesSearch", () => {
+  it.each<[string, Channel, string, boolean]>([
+    ["the display name, any case", channel("group", { name: "Release Plan" }), "plan", true],
+    ["a direct chat by the peer's name", channel("direct", {}, named("Bob")), "BO", true],
+    ["an untitled group by another member", channel("group", { name: "" }, named("Dana", "Anna Kim")), "kim", true],
+    [
+      "an untitled group by a member beyond the shown three",
+      channel("group", { name: "" }, named("A", "B", "C", "Zed")),
+      "zed",
+      true,
+    ],
+    ["not by the user's own name", channel("group", { name: "" }, named("Dana")), "myself", false],
+    ["a named group not by its members", channel("group", { name: "Team" }, named("Anna")), "anna", false],
+    ["the notes to self by their name", channel("self"), "me", true],
+    ["nothing found", channel("group", { name: "Team" }), "x", false],
+  ])("%s", (_, subject, query, found) => {
+    expect(channelMatchesSearch(subject, query, ME)).toBe(found);
+  });
+});
+
+describe("firstStepsKind", () => {
+  const self = channel("self", { id: "s" });
+  const bot = channel("direct", { id: "b", settings: { bot: true } }, named("Helper"));
+  const friend = channel("direct", { id: "f" }, named("Bob"));
+  const lunch = channel("public", { id: "l", name: "Lunch" });
+  it.each<[string, Channel[], boolean, ReturnType<typeof firstStepsKind>]>([
+    ["personal: the notes to self and a bot", [self, bot], true, "start"],
+    ["personal: nothing at all", [], true, "start"],
+    ["personal: a friend's chat", [self, friend], true, null],
+    ["personal: a public channel counts as a real one", [self, lunch], true, null],
+    ["workspace: self, bot and public channels", [self, bot, lunch], false, "workspace"],
+    ["workspace: a group", [self, channel("group", { name: "General" })], false, null],
+  ])("%s", (_, channels, personal, kind) => {
+    expect(firstStepsKind(channels, personal)).toBe(kind);
   });
 });
 

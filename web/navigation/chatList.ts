@@ -2,6 +2,7 @@
 // which order, and the one-line preview of a conversation's last message.
 import { i18n } from "../appearance/i18n";
 import { normalizeCallRecord, type Channel, type Message } from "../server/records";
+import { channelDisplayName, isUntitledGroup, otherMemberNames } from "../widgets/channelDisplayName";
 
 export function isPinned(channel: Channel): boolean {
   return channel.my_settings.pinned_at !== null;
@@ -16,15 +17,51 @@ export function typingHidden(channel: Channel): boolean {
   return channel.type !== "self" && !channel.my_settings.show_typing_indicator;
 }
 
+export function isBotChannel(channel: Channel): boolean {
+  return channel.settings.bot === true;
+}
+
+/**
+ * Whether the search text finds the conversation: its display name holds
+ * the text, or, for a group without a name, one of the other members'
+ * names does. Case does not count.
+ */
+export function channelMatchesSearch(channel: Channel, query: string, myId: string): boolean {
+  const wanted = query.toLowerCase();
+  if (channelDisplayName(channel, myId).toLowerCase().includes(wanted)) return true;
+  return (
+    isUntitledGroup(channel) && otherMemberNames(channel, myId).some((name) => name.toLowerCase().includes(wanted))
+  );
+}
+
 /**
  * The conversations of the chats tab: every one but the public channels
  * (they have a tab of their own), pinned ones first, the incoming order
  * (newest activity first) kept within each group; the pin time does not
- * order the pinned ones.
+ * order the pinned ones. A search text that is not blank keeps only the
+ * conversations it finds, matched as typed (untrimmed).
  */
-export function orderedChatChannels(channels: readonly Channel[]): Channel[] {
-  const listed = channels.filter((channel) => channel.type !== "public");
+export function orderedChatChannels(channels: readonly Channel[], searchText = "", myId = ""): Channel[] {
+  const searching = searchText.trim() !== "";
+  const listed = channels.filter(
+    (channel) => channel.type !== "public" && (!searching || channelMatchesSearch(channel, searchText, myId)),
+  );
   return [...listed.filter(isPinned), ...listed.filter((channel) => !isPinned(channel))];
+}
+
+/** Which first-steps block fits an empty-looking list, if any. */
+export type FirstStepsKind = "start" | "workspace";
+
+/**
+ * A new user's list holds only conversations that came by themselves: the
+ * notes to self and bots (and, in a workspace, its public channels). Then
+ * the personal space suggests how to start, a workspace how to invite.
+ */
+export function firstStepsKind(channels: readonly Channel[], personal: boolean): FirstStepsKind | null {
+  const cameByThemselves = (channel: Channel) =>
+    channel.type === "self" || isBotChannel(channel) || (!personal && channel.type === "public");
+  if (!channels.every(cameByThemselves)) return null;
+  return personal ? "start" : "workspace";
 }
 
 function twoDigits(value: number): string {
