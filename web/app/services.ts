@@ -16,6 +16,8 @@ export type CacheService = Pick<
   | "replaceCachedChannels"
   | "deleteCachedChannel"
   | "deleteCachedMessage"
+  | "loadCachedFriends"
+  | "replaceCachedFriends"
   | "loadCachedMessages"
   | "saveCachedMessages"
   | "clearLocalCache"

@@ -39,6 +39,8 @@ function offlineServices(): Parameters<typeof createAppContext>[0] {
       replaceCachedChannels: none,
       deleteCachedChannel: none,
       deleteCachedMessage: none,
+      loadCachedFriends: () => Promise.resolve([]),
+      replaceCachedFriends: none,
       loadCachedMessages: () => Promise.resolve([]),
       saveCachedMessages: none,
       clearLocalCache: none,

@@ -52,6 +52,8 @@ function servicesWith(script: Scripted): Services {
       replaceCachedChannels: none,
       deleteCachedChannel: none,
       deleteCachedMessage: none,
+      loadCachedFriends: () => Promise.resolve([]),
+      replaceCachedFriends: none,
       loadCachedMessages: () => Promise.resolve([]),
       saveCachedMessages: none,
       clearLocalCache: none,

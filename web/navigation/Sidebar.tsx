@@ -11,7 +11,7 @@ import { useTranslation } from "react-i18next";
 import type { OpenChatSelection, Tab } from "../app";
 import { PERSONAL_TENANT_ID, type Channel, type Tenant, type User } from "../server/records";
 import "./Sidebar.css";
-import { AddContactDialog, alreadyAddedSnapshot } from "./AddContactDialog";
+import { AddContactDialog } from "./AddContactDialog";
 import { CallsTab, type MeetingJoinRequest } from "./CallsTab";
 import { ChatList } from "./ChatList";
 import { ContactsTab } from "./ContactsTab";
@@ -133,7 +133,9 @@ export function Sidebar({
     onSelectSettingsCategory("workspace");
   };
   const openAddContact = () => {
-    void alreadyAddedSnapshot({ personal, contacts: contacts.contacts, currentTenantId }).then(setAddContactSnapshot);
+    void contacts.addedSnapshot().then((added) => {
+      if (added !== null) setAddContactSnapshot(added);
+    });
   };
   const canAddContact = activeTab === "contacts" && (personal || tenant?.is_admin === true);
 

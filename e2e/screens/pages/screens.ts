@@ -10,6 +10,7 @@ import { ChannelListScreen } from "./screens/ChannelListScreen";
 import { ChatBackgroundScreen } from "./screens/ChatBackgroundScreen";
 import { ChatHeaderScreen } from "./screens/ChatHeaderScreen";
 import { ComposerScreen } from "./screens/ComposerScreen";
+import { ContactsTabScreen } from "./screens/ContactsTabScreen";
 import { CropScreen } from "./screens/CropScreen";
 import { DialogsScreen } from "./screens/DialogsScreen";
 import { EmptyScreen } from "./screens/EmptyScreen";
@@ -44,6 +45,7 @@ export const SCREENS: Record<string, ComponentType> = {
   rootLayout: RootLayoutScreen,
   rtcVideo: RtcVideoScreen,
   channelList: ChannelListScreen,
+  contactsTab: ContactsTabScreen,
   virtualList: VirtualListScreen,
   messageRows: MessageRowsScreen,
   attachPreview: AttachPreviewScreen,

@@ -47,6 +47,11 @@ export function memoryCache(): MemoryCache {
       cache.calls.push(`deleteCachedMessage ${id}`);
       return Promise.resolve();
     },
+    loadCachedFriends: () => Promise.resolve([]),
+    replaceCachedFriends: () => {
+      cache.calls.push("replaceCachedFriends");
+      return Promise.resolve();
+    },
     loadCachedMessages: () => Promise.resolve([]),
     saveCachedMessages: () => Promise.resolve(),
     clearLocalCache: () => Promise.resolve(),
