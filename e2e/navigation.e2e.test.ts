@@ -3,7 +3,8 @@
 // the space drawer, and the tab bar, the space button and the chat list
 // follow; a tab the personal space lacks falls back to the chats. At a font
 // scale the page zooms by, the chat list's rows are painted where the
-// windowed list puts them, down to the list's bottom edge.
+// windowed list puts them, down to the list's bottom edge, and the space
+// drawer dims the whole window.
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 
 import { SEED, startStandins, type Standins } from "../standin/index.ts";
@@ -11,6 +12,7 @@ import { localRunOptions } from "../standin/options.ts";
 import { signInThroughBrowser, waitInPage } from "./harness/appShell.js";
 import { waitForBridge } from "./harness/bridge.js";
 import { installTestBrowser } from "./harness/browser.js";
+import { runChecked } from "./harness/command.js";
 import { clickWhenReady } from "./harness/signedIn.js";
 import { pointerAt, setPageZoom } from "./harness/pointer.js";
 import { useTestSession } from "./harness/vitest.js";
@@ -142,13 +144,21 @@ const RECORD_POINTER = `
 window.__pointer = null;
 document.addEventListener("mousemove", (event) => {
   const row = event.target instanceof Element ? event.target.closest(".channel-list .virtual-list-row") : null;
-  window.__pointer = { x: event.clientX, y: event.clientY, rowTransform: row === null ? null : row.style.transform };
+  const target = event.target instanceof Element ? event.target.className : "";
+  window.__pointer = {
+    x: event.clientX,
+    y: event.clientY,
+    target,
+    rowTransform: row === null ? null : row.style.transform,
+  };
 }, true);
 return true;`;
 
 interface SeenPointer {
   x: number;
   y: number;
+  /** The class of the element under the pointer. */
+  target: string;
   rowTransform: string | null;
 }
 
@@ -211,4 +221,17 @@ describe("the chat list at a font scale", () => {
       }
     },
   );
+
+  it("at zoom 1.25 the space drawer dims the window to its far corner, and a click there closes it", async () => {
+    await setPageZoom(driven, 1.25);
+    await clickWhenReady(driven, ".workspace-header-btn", "the space button");
+    const corner = (await driven.executeSync("return { x: window.innerWidth - 4, y: window.innerHeight - 4 };")) as {
+      x: number;
+      y: number;
+    };
+    const seen = await pointerAt<SeenPointer>(driven, session().env, origin.x + corner.x, origin.y + corner.y);
+    expect(seen.target).toBe("workspace-drawer-overlay");
+    await runChecked("xdotool", ["click", "1"], session().env);
+    await waitInPage(driven, `return document.querySelector(".workspace-drawer-overlay") === null;`, "the drawer gone");
+  });
 });
