@@ -3,7 +3,8 @@
 // the space drawer, and the tab bar, the space button and the chat list
 // follow; a tab the personal space lacks falls back to the chats. At a font
 // scale the page zooms by, the chat list's rows are painted where the
-// windowed list puts them, down to the list's bottom edge.
+// windowed list puts them, down to the list's bottom edge, and the space
+// drawer dims the whole window.
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 
 import { SEED, startStandins, type Standins } from "../standin/index.ts";
@@ -11,7 +12,9 @@ import { localRunOptions } from "../standin/options.ts";
 import { signInThroughBrowser, waitInPage } from "./harness/appShell.js";
 import { waitForBridge } from "./harness/bridge.js";
 import { installTestBrowser } from "./harness/browser.js";
+import { runChecked } from "./harness/command.js";
 import { clickWhenReady } from "./harness/signedIn.js";
+import { pointerAt, setPageZoom } from "./harness/pointer.js";
 import { useTestSession } from "./harness/vitest.js";
 import { waitFor } from "./harness/wait.js";
 import type { WebDriverSession } from "./harness/webdriver.js";
@@ -132,5 +135,103 @@ describe("switching space through the drawer", () => {
       "Alice's personal chats",
     );
     expect(await channelNames()).not.toContain("General");
+  });
+});
+
+// Where the page saw the pointer (window pixels at any zoom) and the
+// windowed-list row under it, by the offset the list gave that row.
+const RECORD_POINTER = `
+window.__pointer = null;
+document.addEventListener("mousemove", (event) => {
+  const row = event.target instanceof Element ? event.target.closest(".channel-list .virtual-list-row") : null;
+  const target = event.target instanceof Element ? event.target.className : "";
+  window.__pointer = {
+    x: event.clientX,
+    y: event.clientY,
+    target,
+    rowTransform: row === null ? null : row.style.transform,
+  };
+}, true);
+return true;`;
+
+interface SeenPointer {
+  x: number;
+  y: number;
+  /** The class of the element under the pointer. */
+  target: string;
+  rowTransform: string | null;
+}
+
+interface ListGeometry {
+  /** The list's box in CSS px (WebKitGTK answers client rectangles unzoomed). */
+  left: number;
+  top: number;
+  width: number;
+  height: number;
+  scrollTop: number;
+}
+
+const ROW_PX = 68;
+const SCROLLED_TO = 20 * ROW_PX + 30;
+
+describe("the chat list at a font scale", () => {
+  // Screen position of the page's top left corner, found at zoom 1.
+  let origin = { x: 0, y: 0 };
+
+  beforeAll(async () => {
+    expect(await driven.executeSync(RECORD_POINTER)).toBe(true);
+    await setPageZoom(driven, 1);
+    const seen = await pointerAt<SeenPointer>(driven, session().env, 400, 300);
+    origin = { x: 400 - seen.x, y: 300 - seen.y };
+  });
+
+  afterAll(async () => {
+    await setPageZoom(driven, 1);
+  });
+
+  it.each([1.25, 0.8])(
+    "at zoom %s the row under the pointer is the one the list placed there, to its bottom edge",
+    async (zoom) => {
+      await setPageZoom(driven, zoom);
+      await driven.executeSync(
+        `const list = document.querySelector(".channel-list"); list.scrollTop = arguments[0]; return true;`,
+        [SCROLLED_TO],
+      );
+      // The scroll event has re-rendered the list's window of rows.
+      await waitInPage(
+        driven,
+        `return [...document.querySelectorAll(".channel-list .virtual-list-row")].some(
+         (row) => row.style.transform === arguments[0]);`,
+        "the rows of the scrolled-to part of the list",
+        { args: [`translateY(${Math.floor(SCROLLED_TO / ROW_PX) * ROW_PX}px)`] },
+      );
+      const list = (await driven.executeSync(`
+      const list = document.querySelector(".channel-list");
+      const box = list.getBoundingClientRect();
+      return { left: box.left, top: box.top, width: box.width, height: list.clientHeight, scrollTop: list.scrollTop };`)) as ListGeometry;
+      expect(list.scrollTop).toBe(SCROLLED_TO);
+
+      const x = (list.left + list.width / 2) * zoom;
+      // Near the top, in the middle, and just above the bottom edge, in window pixels.
+      for (const fraction of [0.02, 0.5, 0.99]) {
+        const cssY = list.top + list.height * fraction;
+        const seen = await pointerAt<SeenPointer>(driven, session().env, origin.x + x, origin.y + cssY * zoom);
+        const index = Math.floor((list.scrollTop + seen.y / zoom - list.top) / ROW_PX);
+        expect({ fraction, row: seen.rowTransform }).toEqual({ fraction, row: `translateY(${index * ROW_PX}px)` });
+      }
+    },
+  );
+
+  it("at zoom 1.25 the space drawer dims the window to its far corner, and a click there closes it", async () => {
+    await setPageZoom(driven, 1.25);
+    await clickWhenReady(driven, ".workspace-header-btn", "the space button");
+    const corner = (await driven.executeSync("return { x: window.innerWidth - 4, y: window.innerHeight - 4 };")) as {
+      x: number;
+      y: number;
+    };
+    const seen = await pointerAt<SeenPointer>(driven, session().env, origin.x + corner.x, origin.y + corner.y);
+    expect(seen.target).toBe("workspace-drawer-overlay");
+    await runChecked("xdotool", ["click", "1"], session().env);
+    await waitInPage(driven, `return document.querySelector(".workspace-drawer-overlay") === null;`, "the drawer gone");
   });
 });

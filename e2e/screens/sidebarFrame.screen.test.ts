@@ -1,7 +1,8 @@
 // The sidebar's frame in Chromium: the space drawer over the whole window,
 // switching space through it (the tab bar and the space button follow, a
-// tab the new space lacks falls back to chats), its manage button, and the
-// chats tab's compose menu closing on an outside mouse-down.
+// tab the new space lacks falls back to chats), its manage button, the
+// search box emptied by a new tab or space, and the chats tab's compose
+// menu closing on an outside mouse-down.
 import type { Page } from "playwright-core";
 import { describe, expect, it } from "vitest";
 
@@ -97,6 +98,23 @@ describe("space drawer", () => {
       await page.waitForSelector(".workspace-drawer-overlay", { state: "detached" });
       expect(await log(page)).toEqual(["tab:settings", "category:workspace"]);
       expect(await texts(page, ".settings-menu-item.active")).toEqual(["Teams"]);
+    });
+  });
+});
+
+describe("search box", () => {
+  it("starts empty on every tab and space it moves to", async () => {
+    await withScreen(async ({ page }) => {
+      const box = ".sidebar-search input";
+      await page.fill(box, "hello");
+      await page.click('.sidebar-tab[data-tab="contacts"]');
+      expect(await page.inputValue(box)).toBe("");
+      await page.fill(box, "bob");
+      await chooseSpace(page, NORTHWIND);
+      expect(await page.inputValue(box)).toBe("");
+      await page.fill(box, "carol");
+      await page.click('.sidebar-tab[data-tab="chats"]');
+      expect(await page.inputValue(box)).toBe("");
     });
   });
 });

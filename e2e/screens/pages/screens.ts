@@ -4,6 +4,7 @@ import { AttachPreviewScreen } from "./screens/AttachPreviewScreen";
 import { AttachmentsScreen } from "./screens/AttachmentsScreen";
 import { CallsTabScreen } from "./screens/CallsTabScreen";
 import { ChatAreaScreen } from "./screens/ChatAreaScreen";
+import { ChatListScreen } from "./screens/ChatListScreen";
 import { ChecklistScreen } from "./screens/ChecklistScreen";
 import { ChannelListScreen } from "./screens/ChannelListScreen";
 import { ChatBackgroundScreen } from "./screens/ChatBackgroundScreen";
@@ -67,4 +68,5 @@ export const SCREENS: Record<string, ComponentType> = {
   pickers: PickersScreen,
   publicChannels: PublicChannelsScreen,
   sidebarFrame: SidebarFrameScreen,
+  chatList: ChatListScreen,
 };
