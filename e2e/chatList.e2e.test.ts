@@ -6,7 +6,6 @@ import { afterAll, beforeAll, describe, expect, it } from "vitest";
 
 import { SEED, startStandins, type Standins } from "../standin/index.ts";
 import { localRunOptions } from "../standin/options.ts";
-import { PERSONAL_TENANT_ID } from "../standin/records.ts";
 import { signInThroughBrowser, waitForChannels, waitInPage } from "./harness/appShell.js";
 import { waitForBridge } from "./harness/bridge.js";
 import { installTestBrowser } from "./harness/browser.js";
@@ -14,22 +13,18 @@ import { useTestSession } from "./harness/vitest.js";
 import type { WebDriverSession } from "./harness/webdriver.js";
 
 const session = useTestSession();
-const { alice, bob } = SEED.users;
-const QUIET = "Quiet corner";
+const { alice } = SEED.users;
+/** Alice's notes to self: nothing written there, so below the chat with Bob. */
+const NOTES = SEED.channels.aliceSelf;
 
 let standins: Standins;
 let standinsUp = false;
 let driven: WebDriverSession;
-let quietId: string;
 
 beforeAll(async () => {
   const { ports, ...options } = localRunOptions(alice);
   standins = await startStandins({ ...options, ports });
   standinsUp = true;
-  // A group nobody has written in: below the chat with Bob, which has messages.
-  quietId = standins.world.addChannel({ type: "group", name: QUIET, owner_id: alice, tenant_id: PERSONAL_TENANT_ID }, [
-    bob,
-  ]).id;
   installTestBrowser(session().home);
   driven = await session().openProgram();
   await waitForBridge(driven);
@@ -85,21 +80,21 @@ describe("pinning from the chat row's menu", () => {
   it("moves the conversation to the top with its pin, and unpinning puts it back", async () => {
     const before = await waitForChannels(
       driven,
-      (rows) => rows.some((row) => row.id === quietId) && rows[0]?.id !== quietId,
-      "the quiet group below the top",
+      (rows) => rows.some((row) => row.id === NOTES) && rows[0]?.id !== NOTES,
+      "the notes to self below the top",
     );
     expect(before[0]?.id).toBe(SEED.channels.aliceBob);
     standins.control.clearLog();
 
-    await chooseFromRowMenu(quietId, "pin");
-    const pinned = await waitForChannels(driven, (rows) => rows[0]?.id === quietId, "the pinned group at the top");
-    expect(pinned.map((row) => row.name).slice(0, 2)).toEqual([QUIET, "Bob"]);
-    expect(await pinnedClass(quietId)).toBe(true);
+    await chooseFromRowMenu(NOTES, "pin");
+    const pinned = await waitForChannels(driven, (rows) => rows[0]?.id === NOTES, "the pinned notes at the top");
+    expect(pinned.map((row) => row.name).slice(0, 2)).toEqual(["Me", "Bob"]);
+    expect(await pinnedClass(NOTES)).toBe(true);
     expect(pinRequests()).toEqual([{ pinned_at: expect.stringMatching(/^\d{4}-\d{2}-\d{2}T/) as unknown }]);
 
-    await chooseFromRowMenu(quietId, "pin");
+    await chooseFromRowMenu(NOTES, "pin");
     await waitForChannels(driven, (rows) => rows[0]?.id === SEED.channels.aliceBob, "the chat with Bob back on top");
-    expect(await pinnedClass(quietId)).toBe(false);
+    expect(await pinnedClass(NOTES)).toBe(false);
     expect(pinRequests().at(-1)).toEqual({ pinned_at: null });
   });
 });
