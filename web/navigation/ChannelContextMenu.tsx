@@ -29,7 +29,11 @@ export interface ChannelContextMenuProps {
 export function ChannelContextMenu({ target, channels, myId, userShowsTyping, onClose }: ChannelContextMenuProps) {
   const { t } = useTranslation();
   const { realtime } = useApp().services;
-  useEscapeClose(onClose);
+  // Looked up on every render: a conversation that went away has no menu.
+  const channel = channels.find((entry) => entry.id === target.channelId);
+  const shown = channel !== undefined;
+  // A menu not shown must not take an Escape meant for what lies below.
+  useEscapeClose(onClose, shown);
   const menu = useRef<HTMLDivElement>(null);
   const [placed, setPlaced] = useState<{ left: number; top: number } | null>(null);
 
@@ -37,10 +41,6 @@ export function ChannelContextMenu({ target, channels, myId, userShowsTyping, on
     document.addEventListener("click", onClose);
     return () => document.removeEventListener("click", onClose);
   }, [onClose]);
-
-  // Looked up on every render: a conversation that went away has no menu.
-  const channel = channels.find((entry) => entry.id === target.channelId);
-  const shown = channel !== undefined;
 
   // Before paint: kept inside the window once its size is known.
   useLayoutEffect(() => {
