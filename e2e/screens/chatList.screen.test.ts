@@ -11,7 +11,8 @@ import { PERSONAL_TENANT_ID } from "../../standin/records.ts";
 import { accessTokenFor, connectAs } from "../../standin/testing/session.ts";
 import type { TestSocket } from "../../standin/testing/socketClient.ts";
 import { useChromium } from "./harness/chromium";
-import { openScreen } from "./harness/screen";
+import { openScreen, type OpenScreen } from "./harness/screen";
+import { wheelSwipe } from "./harness/wheel";
 
 const browser = useChromium();
 let standins: Standins;
@@ -34,7 +35,7 @@ beforeEach(() => {
 
 async function withChats(
   user: { id: string; nickname: string },
-  run: (page: Page) => Promise<void>,
+  run: (page: Page, screen: OpenScreen) => Promise<void>,
   ready = true,
 ): Promise<void> {
   const token = await accessTokenFor(standins, user.id);
@@ -45,7 +46,7 @@ async function withChats(
   try {
     if (ready)
       await screen.page.waitForFunction(() => window.__screen.log.some((line) => line.startsWith("channels:")));
-    await run(screen.page);
+    await run(screen.page, screen);
     expect(screen.errors).toEqual([]);
   } finally {
     await screen.close();
@@ -193,6 +194,33 @@ describe("the row menu", () => {
         channel_id: SEED.channels.aliceBob,
         settings: { pinned_at: null },
       });
+    });
+  });
+});
+
+describe("pulling the list", () => {
+  /** A fast upward swipe at the list's top, then its momentum fading. */
+  const FLICK = [-120, -120, -100, ...Array.from({ length: 35 }, (_, i) => -Math.round(30 - (29 * i) / 34))];
+
+  async function pull(page: Page, screen: OpenScreen): Promise<void> {
+    const box = await page.$eval(".channel-list", (list) => list.getBoundingClientRect().toJSON() as DOMRect);
+    await wheelSwipe(screen.context, page, { x: box.left + box.width / 2, y: box.top + 20 }, FLICK);
+    // The indicator closed again.
+    await page.waitForFunction(() => document.querySelector(".ptr-icon") === null);
+  }
+
+  it("reloads the conversations, but not while the search box holds text", async () => {
+    await withChats(ALICE, async (page, screen) => {
+      await page.waitForSelector(".channel-list .channel-item");
+      standins.control.clearLog();
+      await pull(page, screen);
+      await expect.poll(() => requests("getChannels")).toEqual([{ tenant_id: PERSONAL_TENANT_ID }]);
+
+      await page.fill(".sidebar-search input", "bob");
+      await pull(page, screen);
+      // Give a reload that should not have been asked for the time to arrive.
+      await otherDevice.request("ping");
+      expect(requests("getChannels")).toHaveLength(1);
     });
   });
 });

@@ -11,6 +11,7 @@ import { AppContextProvider, CHANNELS_CHANGED_EVENT, createAppContext, type AppC
 import { initTranslator } from "../appearance/i18n";
 import { normalizeUser, PERSONAL_TENANT_ID, type User } from "../server/records";
 import { StorageClient } from "../server/storage";
+import { escapeStack } from "../widgets/escapeStack";
 import { channel, ME, named } from "../widgets/testing/channels";
 import { cleanup, click, one, pressKey, render } from "../widgets/testing/render";
 import { ChatList, type ChatListProps } from "./ChatList";
@@ -219,7 +220,7 @@ describe("the row menu", () => {
     }
   });
 
-  it("closes on a click anywhere and on Escape, and shows nothing once its conversation is gone", async () => {
+  it("closes on a click anywhere and on Escape, and is gone with its conversation", async () => {
     const rendered = await shown({});
     rightClick("c-team");
     click(document.body);
@@ -228,8 +229,11 @@ describe("the row menu", () => {
     pressKey("Escape");
     expect(document.querySelector(".channel-context-menu")).toBeNull();
     rightClick("c-team");
+    expect(escapeStack.size).toBe(1);
     rendered.rerender(ui({ channels: [SELF, ANNA] }));
     expect(document.querySelector(".channel-context-menu")).toBeNull();
+    // Nor does it take an Escape meant for a dialog below.
+    expect(escapeStack.size).toBe(0);
     expect(rpc).not.toHaveBeenCalled();
   });
 

@@ -5,7 +5,13 @@ import { CHANNELS_CHANGED_EVENT } from "../app";
 import type { Channel } from "../server/records";
 import type { RpcCall } from "../server/rpcCatalogue";
 import { channel, member, ME, named } from "../widgets/testing/channels";
-import { channelMenuEntries, runChannelMenuEntry, type ChannelMenuEntry } from "./channelMenuActions";
+import {
+  channelMenuEntries,
+  menuPlacement,
+  runChannelMenuEntry,
+  type ChannelMenuEntry,
+  type MenuPlacementInput,
+} from "./channelMenuActions";
 
 const PIN_TIME = "2024-05-01T10:00:00Z";
 const muted = (type: string, fields: Record<string, unknown> = {}) =>
@@ -106,5 +112,29 @@ describe("runChannelMenuEntry", () => {
     await runChannelMenuEntry(rpc, kind, plain, ME, now);
     expect(console.error).toHaveBeenCalledWith(line, refusal);
     expect(changed).toBe(0);
+  });
+});
+
+describe("menuPlacement", () => {
+  const window = { width: 200, height: 120, viewportWidth: 800, viewportHeight: 600, zoom: 1 };
+  it.each<[string, Partial<MenuPlacementInput>, { left: number; top: number }]>([
+    ["at the pointer where it fits", { x: 100, y: 50 }, { left: 100, top: 50 }],
+    ["moved up from a row near the bottom", { x: 100, y: 550 }, { left: 100, top: 476 }],
+    ["moved left near the right edge", { x: 700, y: 50 }, { left: 596, top: 50 }],
+    [
+      "never past the top left in a window smaller than the menu",
+      { x: 10, y: 10, viewportHeight: 100 },
+      { left: 10, top: 0 },
+    ],
+    // Zoomed 1.5: a 300 x 180 window-pixel menu, placed in CSS pixels of the zoomed page.
+    [
+      "zoomed: in the page's own pixels",
+      { x: 150, y: 540, width: 300, height: 180, zoom: 1.5 },
+      { left: 100, top: 277.333 },
+    ],
+  ])("%s", (_, input, placed) => {
+    const { left, top } = menuPlacement({ ...window, x: 0, y: 0, ...input });
+    expect(left).toBeCloseTo(placed.left, 2);
+    expect(top).toBeCloseTo(placed.top, 2);
   });
 });

@@ -64,3 +64,29 @@ export async function runChannelMenuEntry(
   }
   dispatchPageEvent(CHANNELS_CHANGED_EVENT);
 }
+
+export interface MenuPlacementInput {
+  /** The pointer, in window pixels. */
+  x: number;
+  y: number;
+  /** The menu's size in window pixels. */
+  width: number;
+  height: number;
+  viewportWidth: number;
+  viewportHeight: number;
+  zoom: number;
+}
+
+const EDGE_GAP_PX = 4;
+
+/**
+ * Where the menu goes, in the zoomed page's CSS pixels: at the pointer, or
+ * moved left and up just enough to stay inside the window (a row near the
+ * bottom would otherwise open it half out of sight).
+ */
+export function menuPlacement(input: MenuPlacementInput): { left: number; top: number } {
+  const { x, y, width, height, viewportWidth, viewportHeight, zoom } = input;
+  const left = Math.max(0, Math.min(x, viewportWidth - width - EDGE_GAP_PX));
+  const top = Math.max(0, Math.min(y, viewportHeight - height - EDGE_GAP_PX));
+  return { left: left / zoom, top: top / zoom };
+}
