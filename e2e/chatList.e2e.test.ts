@@ -7,17 +7,14 @@
 // pin; unpinning puts it back.
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 
-import { SEED, startStandins, type Standins } from "../standin/index.ts";
-import { localRunOptions } from "../standin/options.ts";
-import { signInThroughBrowser, waitForChannels, waitInPage } from "./harness/appShell.js";
-import { waitForBridge } from "./harness/bridge.js";
-import { installTestBrowser } from "./harness/browser.js";
+import { SEED, type Standins } from "../standin/index.ts";
+import { waitForChannels, waitInPage } from "./harness/appShell.js";
 import { runChecked } from "./harness/command.js";
+import { placeMainWindowInCorner } from "./harness/mainWindow.js";
 import { pointerAt as pointerAtIn, setPageZoom } from "./harness/pointer.js";
+import { startSignedIn } from "./harness/signedIn.js";
 import { useTestSession } from "./harness/vitest.js";
-import { waitFor } from "./harness/wait.js";
 import type { WebDriverSession } from "./harness/webdriver.js";
-import { mappedWindows } from "./harness/x11.js";
 
 const session = useTestSession();
 const { alice } = SEED.users;
@@ -25,7 +22,6 @@ const { alice } = SEED.users;
 const NOTES = SEED.channels.aliceSelf;
 
 let standins: Standins;
-let standinsUp = false;
 let driven: WebDriverSession;
 
 // Records where the page saw the pointer and over which row or menu.
@@ -55,27 +51,12 @@ function pointerAt(x: number, y: number): Promise<Pointer> {
 
 beforeAll(async () => {
   const s = session();
-  const { ports, ...options } = localRunOptions(alice);
-  standins = await startStandins({ ...options, ports });
-  standinsUp = true;
-  installTestBrowser(s.home);
-  driven = await s.openProgram();
-  await waitForBridge(driven);
-  const [mainWindow] = await waitFor(
-    async () => {
-      const found = await mappedWindows(s.env, "^Halvoren");
-      return found.length === 1 ? found : null;
-    },
-    { timeoutMs: 15_000, what: "the main window" },
-  );
-  // Window and screen pixels agree with the window in the corner (there is no window manager).
-  await xdotool("windowmove", "--sync", String(mainWindow.id), "0", "0");
-  await signInThroughBrowser(driven);
+  ({ standins, driven } = await startSignedIn(s, alice, { beforeSignIn: () => placeMainWindowInCorner(s.env) }));
   expect(await driven.executeSync(RECORD_POINTER)).toBe(true);
 }, 120_000);
 
 afterAll(async () => {
-  if (standinsUp) await standins.stop();
+  await standins?.stop();
 });
 
 /** A point inside the row, in window pixels (WebKitGTK reports boxes unzoomed), confirmed by the real pointer. */

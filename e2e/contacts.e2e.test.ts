@@ -6,13 +6,12 @@
 // application reads it.
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 
-import { SEED, startStandins, type Standins } from "../standin/index.ts";
+import { SEED, type Standins } from "../standin/index.ts";
 import { localRunOptions } from "../standin/options.ts";
-import { signInThroughBrowser, waitInPage } from "./harness/appShell.js";
+import { waitInPage } from "./harness/appShell.js";
 import { waitForBridge } from "./harness/bridge.js";
-import { installTestBrowser } from "./harness/browser.js";
 import { clipboardText } from "./harness/clipboard.js";
-import { clickWhenReady } from "./harness/signedIn.js";
+import { clickWhenReady, closeSignedIn, startSignedIn } from "./harness/signedIn.js";
 import { useTestSession } from "./harness/vitest.js";
 import { waitFor } from "./harness/wait.js";
 import type { WebDriverSession } from "./harness/webdriver.js";
@@ -24,17 +23,11 @@ let standins: Standins;
 let driven: WebDriverSession;
 
 beforeAll(async () => {
-  const { ports, ...options } = localRunOptions(alice);
-  standins = await startStandins({ ...options, ports });
-  installTestBrowser(session().home);
-  driven = await session().openProgram();
-  await waitForBridge(driven);
-  await signInThroughBrowser(driven);
+  ({ standins, driven } = await startSignedIn(session(), alice));
 }, 120_000);
 
 afterAll(async () => {
-  if (driven) await session().closeProgram(driven);
-  await standins?.stop();
+  await closeSignedIn(session(), { standins, driven });
 });
 
 const ROW_NAMES = `return [...document.querySelectorAll(".contacts-list .contact-item .channel-name")].map(

@@ -6,17 +6,16 @@
 // assumed from another engine).
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 
-import { SEED, startStandins, type Standins } from "../standin/index.ts";
-import { localRunOptions } from "../standin/options.ts";
+import { SEED, type Standins } from "../standin/index.ts";
 import { connectAs } from "../standin/testing/session.ts";
 import type { TestSocket } from "../standin/testing/socketClient.ts";
-import { signInThroughBrowser, waitInPage } from "./harness/appShell.js";
-import { waitForBridge } from "./harness/bridge.js";
-import { installTestBrowser } from "./harness/browser.js";
+import { waitInPage } from "./harness/appShell.js";
 import { clipboardText } from "./harness/clipboard.js";
 import { runChecked } from "./harness/command.js";
+import { placeMainWindowInCorner } from "./harness/mainWindow.js";
 import { pointerAt as pointerAtIn, setPageZoom } from "./harness/pointer.js";
 import { openChannel, sendText, visibleMessages } from "./harness/conversation.js";
+import { startSignedIn } from "./harness/signedIn.js";
 import { useTestSession } from "./harness/vitest.js";
 import { waitFor } from "./harness/wait.js";
 import type { WebDriverSession } from "./harness/webdriver.js";
@@ -114,22 +113,12 @@ async function bobSays(content: string): Promise<string> {
 
 beforeAll(async () => {
   const s = session();
-  const { ports, ...options } = localRunOptions(alice);
-  standins = await startStandins({ ...options, ports });
-  installTestBrowser(s.home);
-  bobSocket = await connectAs(standins, bob);
-  driven = await s.openProgram();
-  await waitForBridge(driven);
-  [mainWindow] = await waitFor(
-    async () => {
-      const found = await mappedWindows(s.env, "^Halvoren");
-      return found.length === 1 ? found : null;
+  ({ standins, driven } = await startSignedIn(s, alice, {
+    beforeSignIn: async () => {
+      mainWindow = await placeMainWindowInCorner(s.env);
     },
-    { timeoutMs: 15_000, what: "the main window" },
-  );
-  // Window and screen pixels agree with the window in the corner (there is no window manager).
-  await xdotool("windowmove", "--sync", String(mainWindow.id), "0", "0");
-  await signInThroughBrowser(driven);
+  }));
+  bobSocket = await connectAs(standins, bob);
   await openChannel(driven, CHANNEL, "Bob");
   expect(await driven.executeSync(RECORD_POINTER)).toBe(true);
 }, 120_000);

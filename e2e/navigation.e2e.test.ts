@@ -7,13 +7,10 @@
 // drawer dims the whole window.
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 
-import { SEED, startStandins, type Standins } from "../standin/index.ts";
-import { localRunOptions } from "../standin/options.ts";
-import { signInThroughBrowser, waitInPage } from "./harness/appShell.js";
-import { waitForBridge } from "./harness/bridge.js";
-import { installTestBrowser } from "./harness/browser.js";
+import { SEED, type Standins } from "../standin/index.ts";
+import { waitInPage } from "./harness/appShell.js";
 import { runChecked } from "./harness/command.js";
-import { clickWhenReady } from "./harness/signedIn.js";
+import { clickWhenReady, closeSignedIn, startSignedIn } from "./harness/signedIn.js";
 import { pointerAt, setPageZoom } from "./harness/pointer.js";
 import { useTestSession } from "./harness/vitest.js";
 import { waitFor } from "./harness/wait.js";
@@ -29,17 +26,11 @@ let standins: Standins;
 let driven: WebDriverSession;
 
 beforeAll(async () => {
-  const { ports, ...options } = localRunOptions(alice);
-  standins = await startStandins({ ...options, ports, extraChannels: EXTRA_CHANNELS });
-  installTestBrowser(session().home);
-  driven = await session().openProgram();
-  await waitForBridge(driven);
-  await signInThroughBrowser(driven);
+  ({ standins, driven } = await startSignedIn(session(), alice, { world: { extraChannels: EXTRA_CHANNELS } }));
 }, 120_000);
 
 afterAll(async () => {
-  if (driven) await session().closeProgram(driven);
-  await standins?.stop();
+  await closeSignedIn(session(), { standins, driven });
 });
 
 interface Frame {

@@ -4,12 +4,9 @@
 // she then adds the one friend not in it yet.
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 
-import { SEED, startStandins, type Standins } from "../standin/index.ts";
-import { localRunOptions } from "../standin/options.ts";
-import { signInThroughBrowser, waitForChatHeader, waitInPage } from "./harness/appShell.js";
-import { waitForBridge } from "./harness/bridge.js";
-import { installTestBrowser } from "./harness/browser.js";
-import { clickWhenReady } from "./harness/signedIn.js";
+import { SEED, type Standins } from "../standin/index.ts";
+import { waitForChatHeader, waitInPage } from "./harness/appShell.js";
+import { clickWhenReady, closeSignedIn, startSignedIn } from "./harness/signedIn.js";
 import { useTestSession } from "./harness/vitest.js";
 import type { WebDriverSession } from "./harness/webdriver.js";
 
@@ -21,17 +18,11 @@ let standins: Standins;
 let driven: WebDriverSession;
 
 beforeAll(async () => {
-  const { ports, ...options } = localRunOptions(alice);
-  standins = await startStandins({ ...options, ports });
-  installTestBrowser(session().home);
-  driven = await session().openProgram();
-  await waitForBridge(driven);
-  await signInThroughBrowser(driven);
+  ({ standins, driven } = await startSignedIn(session(), alice));
 }, 120_000);
 
 afterAll(async () => {
-  if (driven) await session().closeProgram(driven);
-  await standins?.stop();
+  await closeSignedIn(session(), { standins, driven });
 });
 
 /** Types into a React-controlled field as the user would. */

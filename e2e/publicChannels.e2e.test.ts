@@ -5,12 +5,9 @@
 // header's plus button opens the same way.
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 
-import { SEED, startStandins, type Standins } from "../standin/index.ts";
-import { localRunOptions } from "../standin/options.ts";
-import { signInThroughBrowser, waitForChatHeader, waitInPage } from "./harness/appShell.js";
-import { waitForBridge } from "./harness/bridge.js";
-import { installTestBrowser } from "./harness/browser.js";
-import { clickWhenReady } from "./harness/signedIn.js";
+import { SEED, type Standins } from "../standin/index.ts";
+import { waitForChatHeader, waitInPage } from "./harness/appShell.js";
+import { clickWhenReady, closeSignedIn, startSignedIn } from "./harness/signedIn.js";
 import { useTestSession } from "./harness/vitest.js";
 import type { WebDriverSession } from "./harness/webdriver.js";
 
@@ -22,12 +19,7 @@ let standins: Standins;
 let driven: WebDriverSession;
 
 beforeAll(async () => {
-  const { ports, ...options } = localRunOptions(alice);
-  standins = await startStandins({ ...options, ports });
-  installTestBrowser(session().home);
-  driven = await session().openProgram();
-  await waitForBridge(driven);
-  await signInThroughBrowser(driven);
+  ({ standins, driven } = await startSignedIn(session(), alice));
   await clickWhenReady(driven, ".workspace-header-btn", "the space button");
   await clickWhenReady(driven, `.workspace-drawer-item[data-tenant-id="${SEED.tenant}"]`, "Northwind's entry");
   await waitInPage(
@@ -38,8 +30,7 @@ beforeAll(async () => {
 }, 120_000);
 
 afterAll(async () => {
-  if (driven) await session().closeProgram(driven);
-  await standins?.stop();
+  await closeSignedIn(session(), { standins, driven });
 });
 
 /** Types into a text field the way React notices it. */

@@ -12,14 +12,13 @@
 // 100 ratios against the 3x target; asserts nothing.
 import { afterAll, beforeAll, it } from "vitest";
 
-import { SEED, startStandins, type Standins } from "../../standin/index.ts";
-import { localRunOptions } from "../../standin/options.ts";
+import { SEED, type Standins } from "../../standin/index.ts";
 import { channelView } from "../../standin/world/views.ts";
-import { signInThroughBrowser, waitForChannels } from "../harness/appShell.js";
+import { waitForChannels } from "../harness/appShell.js";
 import { waitForBridge } from "../harness/bridge.js";
-import { installTestBrowser } from "../harness/browser.js";
 import { waitFor } from "../harness/wait.js";
 import type { WebDriverSession } from "../harness/webdriver.js";
+import { closeSignedIn, startSignedIn } from "../harness/signedIn.js";
 import { useTestSession } from "../harness/vitest.js";
 
 const session = useTestSession();
@@ -42,17 +41,11 @@ let standins: Standins;
 let driven: WebDriverSession;
 
 beforeAll(async () => {
-  const { ports, ...options } = localRunOptions(SEED.users.alice);
-  standins = await startStandins({ ...options, ports });
-  installTestBrowser(session().home);
-  driven = await session().openProgram();
-  await waitForBridge(driven);
-  await signInThroughBrowser(driven);
+  ({ standins, driven } = await startSignedIn(session(), SEED.users.alice));
 }, 120_000);
 
 afterAll(async () => {
-  if (driven) await session().closeProgram(driven);
-  await standins?.stop();
+  await closeSignedIn(session(), { standins, driven });
 });
 
 // Resolves window.__painted with the time of the first frame after `id` became the top row.
