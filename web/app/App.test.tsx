@@ -18,7 +18,7 @@ import {
   type SignOutTokens,
 } from "./rootActions";
 import type { Services } from "./services";
-import { fakeServices } from "./testing/fakeServices";
+import { fakeServices } from "../widgets/testing/fakeServices";
 import { RESIZING_CLASS, startSidebarResize } from "./sidebarResize";
 
 // The sign-in screen talks to the auth server; here it is a button that signs Alice in.

@@ -6,7 +6,7 @@ import { afterEach, describe, expect, it, vi } from "vitest";
 import { pendingSendStore } from "../conversation";
 import { normalizeMessage, normalizeUser } from "../server/records";
 import { createMainAppContext } from "./boot";
-import { fakeServices } from "./testing/fakeServices";
+import { fakeServices } from "../widgets/testing/fakeServices";
 
 afterEach(() => vi.restoreAllMocks());
 

@@ -6,10 +6,9 @@ import { act } from "react";
 import { afterEach, beforeAll, describe, expect, it, vi } from "vitest";
 
 import { AppContextProvider, createAppContext } from "../app";
+import { fakeServices } from "../widgets/testing/fakeServices";
 import { initTranslator } from "../appearance/i18n";
-import { RealtimeClient } from "../server/realtimeClient";
 import type { Channel, User } from "../server/records";
-import { StorageClient } from "../server/storage";
 import { channel } from "../widgets/testing/channels";
 import { cleanup, one, render } from "../widgets/testing/render";
 import { ChatArea } from "./ChatArea";
@@ -18,36 +17,6 @@ import { composerDrafts } from "./composerDrafts";
 const ME: User = { id: "me", nickname: "Myself" } as User;
 const TEAM = channel("group", { id: "c-team", name: "Team" });
 const FAMILY = channel("group", { id: "c-family", name: "Family" });
-
-/** Services that reach nothing: a socket that never opens, an empty cache. */
-function offlineServices(): Parameters<typeof createAppContext>[0] {
-  const none = () => Promise.resolve();
-  return {
-    realtime: new RealtimeClient(
-      {
-        openSocket: () => {
-          throw new Error("no server in this test");
-        },
-      },
-      null,
-    ),
-    fetch: () => Promise.reject(new Error("no network in this test")),
-    cache: {
-      loadCachedTenants: () => Promise.resolve([]),
-      replaceCachedTenants: none,
-      loadCachedChannels: () => Promise.resolve([]),
-      replaceCachedChannels: none,
-      deleteCachedChannel: none,
-      deleteCachedMessage: none,
-      loadCachedFriends: () => Promise.resolve([]),
-      replaceCachedFriends: none,
-      loadCachedMessages: () => Promise.resolve([]),
-      saveCachedMessages: none,
-      clearLocalCache: none,
-    },
-    storage: new StorageClient(),
-  };
-}
 
 const field = () => one<HTMLTextAreaElement>("textarea.chat-textarea");
 
@@ -67,7 +36,7 @@ afterEach(() => {
 describe("ChatArea", () => {
   it("keeps the composer for the same channel shown again, and each channel's draft across switches", () => {
     vi.spyOn(console, "error").mockImplementation(() => {});
-    const app = createAppContext(offlineServices(), { user: ME });
+    const app = createAppContext(fakeServices(), { user: ME });
     const view = (shown: Channel) => (
       <AppContextProvider value={app}>
         <ChatArea

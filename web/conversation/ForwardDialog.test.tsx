@@ -6,6 +6,7 @@ import { act } from "react";
 import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
 
 import { AppContextProvider, createAppContext } from "../app";
+import { fakeServices, scriptedRealtime } from "../widgets/testing/fakeServices";
 import { initTranslator } from "../appearance/i18n";
 import type { Message, User } from "../server/records";
 import { StorageClient } from "../server/storage";
@@ -41,25 +42,7 @@ function servicesWith(script: Scripted): Services {
     }
     return Promise.reject(new Error(`unexpected ${method}`));
   };
-  const none = () => Promise.resolve();
-  return {
-    realtime: { rpc } as unknown as Services["realtime"],
-    fetch: () => Promise.reject(new Error("no network in this test")),
-    cache: {
-      loadCachedTenants: () => Promise.resolve([]),
-      replaceCachedTenants: none,
-      loadCachedChannels: () => Promise.resolve([]),
-      replaceCachedChannels: none,
-      deleteCachedChannel: none,
-      deleteCachedMessage: none,
-      loadCachedFriends: () => Promise.resolve([]),
-      replaceCachedFriends: none,
-      loadCachedMessages: () => Promise.resolve([]),
-      saveCachedMessages: none,
-      clearLocalCache: none,
-    },
-    storage: StorageClient.client(),
-  };
+  return fakeServices({}, { realtime: scriptedRealtime(rpc), storage: StorageClient.client() });
 }
 
 const flush = () => act(() => new Promise<void>((resolve) => setTimeout(resolve, 0)));

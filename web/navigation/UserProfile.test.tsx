@@ -7,14 +7,12 @@ import { act } from "react";
 import { afterEach, beforeAll, describe, expect, it, vi } from "vitest";
 
 import { AppContextProvider, CONTACTS_CHANGED_EVENT, createAppContext } from "../app";
+import { fakeServices, scriptedRealtime } from "../widgets/testing/fakeServices";
 import { initTranslator } from "../appearance/i18n";
 import { normalizeUser, type User } from "../server/records";
 import { channel } from "../widgets/testing/channels";
 import { cleanup, click, one, pressKey, render } from "../widgets/testing/render";
-import { offlineServices } from "./testing/offlineServices";
 import { UserProfile, type UserProfileProps } from "./UserProfile";
-
-type Services = Parameters<typeof createAppContext>[0];
 
 function person(fields: Record<string, unknown>): User {
   const user = normalizeUser({ id: "u-bob", ...fields });
@@ -45,7 +43,7 @@ function mount(props: Partial<UserProfileProps> & { user: User }) {
       server.refuseBlock = reject;
     });
   };
-  const services: Services = { ...offlineServices(), realtime: { rpc } as unknown as Services["realtime"] };
+  const services = fakeServices({}, { realtime: scriptedRealtime(rpc) });
   const app = createAppContext(services);
   app.stores.channels.update({ channels: [DIRECT] });
   const onClose = vi.fn();

@@ -6,7 +6,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { pendingSendStore, type PendingSend } from "../../conversation";
 import { normalizeUser, type Message } from "../../server/records";
 import { createAppContext } from "../appContext";
-import { fakeServices } from "../testing/fakeServices";
+import { fakeServices } from "../../widgets/testing/fakeServices";
 import { dispatchPush } from "./pushDispatch";
 
 const ME = "u-me";

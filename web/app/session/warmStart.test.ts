@@ -5,7 +5,7 @@ import { describe, expect, it, vi } from "vitest";
 import type { CachedChannel } from "../../server/localCache";
 import { normalizeChannel, normalizeTenant, type Channel, type Tenant } from "../../server/records";
 import { createAppContext, type AppContextOptions } from "../appContext";
-import { fakeServices } from "../testing/fakeServices";
+import { fakeServices } from "../../widgets/testing/fakeServices";
 import { readCachedLists, warmStart } from "./warmStart";
 
 const channel = (id: string): Channel => {

@@ -4,9 +4,8 @@
 import { act } from "react";
 
 import { createAppContext, type AppContext } from "../../app";
+import { fakeServices, scriptedRealtime } from "../../widgets/testing/fakeServices";
 import { StorageClient } from "../../server/storage";
-
-type Services = Parameters<typeof createAppContext>[0];
 
 export interface PendingCall {
   method: string;
@@ -40,25 +39,7 @@ export function deferredServer(): DeferredServer {
         refuse: (error) => settle(() => reject(error)),
       });
     });
-  const none = () => Promise.resolve();
-  const services: Services = {
-    realtime: { rpc } as unknown as Services["realtime"],
-    fetch: () => Promise.reject(new Error("no network in this test")),
-    cache: {
-      loadCachedTenants: () => Promise.resolve([]),
-      replaceCachedTenants: none,
-      loadCachedChannels: () => Promise.resolve([]),
-      replaceCachedChannels: none,
-      deleteCachedChannel: none,
-      deleteCachedMessage: none,
-      loadCachedMessages: () => Promise.resolve([]),
-      saveCachedMessages: none,
-      loadCachedFriends: () => Promise.resolve([]),
-      replaceCachedFriends: none,
-      clearLocalCache: none,
-    },
-    storage: StorageClient.client(),
-  };
+  const services = fakeServices({}, { realtime: scriptedRealtime(rpc), storage: StorageClient.client() });
   const callsOf = (method: string) => calls.filter((call) => call.method === method);
   return {
     app: createAppContext(services),

@@ -7,7 +7,7 @@
 import { useEffect, useState } from "react";
 
 import { AppContextProvider, createAppContext, PERSONAL_TENANT_ID, type Tab } from "../../../../web/app/appContext";
-import { fakeServices } from "../../../../web/app/testing/fakeServices";
+import { fakeServices } from "../../../../web/widgets/testing/fakeServices";
 import { Sidebar } from "../../../../web/navigation";
 import { normalizeUser, type User } from "../../../../web/server/records";
 import { StorageClient } from "../../../../web/server/storage";

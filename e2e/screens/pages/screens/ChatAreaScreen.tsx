@@ -5,7 +5,7 @@
 // ?quote= (a message number), so that its quote jumps there. The test drives
 // the server through window.__chat.
 import { createAppContext, type AppContext } from "../../../../web/app/appContext";
-import { fakeServices } from "../../../../web/app/testing/fakeServices";
+import { fakeServices } from "../../../../web/widgets/testing/fakeServices";
 import type { CachedMessage } from "../../../../web/server/localCache";
 import { normalizeUser } from "../../../../web/server/records";
 import { channel } from "../../../../web/widgets/testing/channels";

@@ -7,7 +7,7 @@
 // holds their calls until the test releases them. The test reads the
 // server's calls and the leaves asked for through window.__header.
 import { createAppContext, PERSONAL_TENANT_ID, type AppContext } from "../../../../web/app";
-import { fakeServices } from "../../../../web/app/testing/fakeServices";
+import { fakeServices } from "../../../../web/widgets/testing/fakeServices";
 import { normalizeUser, type Channel } from "../../../../web/server/records";
 import { channel } from "../../../../web/widgets/testing/channels";
 import { FakeChatServer } from "../fakeChatServer";

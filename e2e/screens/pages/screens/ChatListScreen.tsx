@@ -15,7 +15,7 @@ import {
   type AppContext,
   type Tab,
 } from "../../../../web/app";
-import { fakeServices } from "../../../../web/app/testing/fakeServices";
+import { fakeServices } from "../../../../web/widgets/testing/fakeServices";
 import { Sidebar } from "../../../../web/navigation";
 import { readList } from "../../../../web/server/jsonRead";
 import { RealtimeClient } from "../../../../web/server/realtimeClient";

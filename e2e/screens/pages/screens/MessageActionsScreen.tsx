@@ -3,7 +3,7 @@
 // of them pinned, on an in-page server that answers edits with the update
 // push and pins with the new list. The test drives it through window.__chat.
 import { createAppContext, type AppContext } from "../../../../web/app/appContext";
-import { fakeServices } from "../../../../web/app/testing/fakeServices";
+import { fakeServices } from "../../../../web/widgets/testing/fakeServices";
 import { normalizeUser } from "../../../../web/server/records";
 import { channel } from "../../../../web/widgets/testing/channels";
 import { FakeChatServer, messageId, type WireMessage } from "../fakeChatServer";

@@ -9,7 +9,7 @@
 import { useEffect, useState } from "react";
 
 import { AppContextProvider, createAppContext, type AppContext } from "../../../../web/app/appContext";
-import { fakeServices } from "../../../../web/app/testing/fakeServices";
+import { fakeServices } from "../../../../web/widgets/testing/fakeServices";
 import { CreateChannelModal, InviteMembersModal, type NewConversationMode } from "../../../../web/navigation";
 import { readList } from "../../../../web/server/jsonRead";
 import { normalizeChannel, normalizeUser, PERSONAL_TENANT_ID, type Channel } from "../../../../web/server/records";

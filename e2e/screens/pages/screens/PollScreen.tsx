@@ -7,7 +7,7 @@
 import { useEffect, useState } from "react";
 
 import { AppContextProvider, createAppContext } from "../../../../web/app/appContext";
-import { fakeServices } from "../../../../web/app/testing/fakeServices";
+import { fakeServices } from "../../../../web/widgets/testing/fakeServices";
 import { PollBubble } from "../../../../web/content/PollBubble";
 import { PollEditor } from "../../../../web/content/PollEditor";
 import { normalizeMessage, type Message } from "../../../../web/server/records";

@@ -8,7 +8,7 @@
 import { useCallback, useEffect, useState } from "react";
 
 import { AppContextProvider, createAppContext, type AppContext, type Tab } from "../../../../web/app/appContext";
-import { fakeServices } from "../../../../web/app/testing/fakeServices";
+import { fakeServices } from "../../../../web/widgets/testing/fakeServices";
 import { Sidebar } from "../../../../web/navigation";
 import { readList } from "../../../../web/server/jsonRead";
 import { RealtimeClient } from "../../../../web/server/realtimeClient";

@@ -4,7 +4,7 @@
 // toggleReaction adds or takes back the user's reaction and answers the
 // new list, as the real server does.
 import { createAppContext, type AppContext } from "../../../../web/app/appContext";
-import { fakeServices } from "../../../../web/app/testing/fakeServices";
+import { fakeServices } from "../../../../web/widgets/testing/fakeServices";
 import { normalizeUser, type Reaction } from "../../../../web/server/records";
 import { channel } from "../../../../web/widgets/testing/channels";
 import { FakeChatServer, type WireMessage } from "../fakeChatServer";

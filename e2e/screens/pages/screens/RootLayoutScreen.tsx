@@ -8,7 +8,7 @@ import { App } from "../../../../web/app/App";
 import { AppContextProvider, createAppContext, type AppContext } from "../../../../web/app/appContext";
 import { storedContextOptions } from "../../../../web/app/boot";
 import { SIDEBAR_WIDTH_KEY } from "../../../../web/app/storageKeys";
-import { fakeServices } from "../../../../web/app/testing/fakeServices";
+import { fakeServices } from "../../../../web/widgets/testing/fakeServices";
 import { normalizeUser } from "../../../../web/server/records";
 import { channel } from "../../../../web/widgets/testing/channels";
 

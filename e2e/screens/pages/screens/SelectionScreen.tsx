@@ -3,7 +3,7 @@
 // shared record held by the screen: the test turns selection mode on and
 // reads the selection through window.__selection.
 import { createAppContext, type AppContext } from "../../../../web/app/appContext";
-import { fakeServices } from "../../../../web/app/testing/fakeServices";
+import { fakeServices } from "../../../../web/widgets/testing/fakeServices";
 import { createChatViewStore, type ChatViewStore } from "../../../../web/conversation/chatViewStore";
 import { normalizeUser } from "../../../../web/server/records";
 import { channel } from "../../../../web/widgets/testing/channels";

@@ -6,7 +6,7 @@
 import { useState } from "react";
 
 import { AppContextProvider, createAppContext, PERSONAL_TENANT_ID, type Tab } from "../../../../web/app/appContext";
-import { fakeServices } from "../../../../web/app/testing/fakeServices";
+import { fakeServices } from "../../../../web/widgets/testing/fakeServices";
 import { Sidebar } from "../../../../web/navigation";
 import { normalizeTenant, normalizeUser, type Tenant, type User } from "../../../../web/server/records";
 import { StorageClient } from "../../../../web/server/storage";

@@ -6,7 +6,7 @@
 import { useEffect, useState } from "react";
 
 import { AppContextProvider, createAppContext, type AppContext } from "../../../../web/app/appContext";
-import { fakeServices } from "../../../../web/app/testing/fakeServices";
+import { fakeServices } from "../../../../web/widgets/testing/fakeServices";
 import { StarredPane } from "../../../../web/conversation";
 import { normalizeChannel, PERSONAL_TENANT_ID, type Channel } from "../../../../web/server/records";
 import { readList } from "../../../../web/server/jsonRead";

@@ -8,7 +8,7 @@
 import { useState } from "react";
 
 import { AppContextProvider, createAppContext, type AppContext } from "../../../../web/app/appContext";
-import { fakeServices } from "../../../../web/app/testing/fakeServices";
+import { fakeServices } from "../../../../web/widgets/testing/fakeServices";
 import { StickerMessage, StickerPicker } from "../../../../web/content";
 import type { Message, Sticker } from "../../../../web/server/records";
 import { RealtimeClient } from "../../../../web/server/realtimeClient";
