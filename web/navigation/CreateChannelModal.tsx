@@ -1,5 +1,5 @@
 // The new-conversation dialog: a one-to-one chat, a group chat or a meeting.
-import { useMemo, useRef, useState } from "react";
+import { useMemo, useState } from "react";
 import { useTranslation } from "react-i18next";
 
 import { useApp } from "../app";
@@ -13,12 +13,13 @@ import {
   untitledGroupPreview,
 } from "./candidates";
 import { channelFullInfo, type ChannelFullInfo } from "./channelFull";
-import { ChannelFullNotice } from "./ChannelFullNotice";
 import "./CreateChannelModal.css";
 import { MeetingForm } from "./MeetingForm";
 import { createDirectChannel, createGroupChannel, createMeetingFor } from "./newConversation";
 import { PickerDialog } from "./PickerDialog";
+import { PickerFooter } from "./PickerFooter";
 import type { NewConversationMode } from "./SidebarHeader";
+import { useBusyGuard } from "./useBusyGuard";
 import { useCandidates } from "./useContactCandidates";
 
 export { MEETING_MAX_PARTICIPANTS } from "./candidates";
@@ -68,13 +69,7 @@ export function CreateChannelModal({
   const [meetingTitle, setMeetingTitle] = useState("");
   const [meetingSelection, setMeetingSelection] = useState<User[]>([]);
   const [fullInfo, setFullInfo] = useState<ChannelFullInfo | null>(null);
-  const [busy, setBusyState] = useState(false);
-  // Read by the click handlers: a second click before the re-render must not send twice.
-  const busyRef = useRef(false);
-  const setBusy = (value: boolean) => {
-    busyRef.current = value;
-    setBusyState(value);
-  };
+  const { busy, isBusy, setBusy } = useBusyGuard();
 
   const listMode = mode === "dm" || mode === "group";
   // Loaded afresh each time one of the two modes is entered.
@@ -97,7 +92,7 @@ export function CreateChannelModal({
   };
 
   const startDirect = async (user: User) => {
-    if (busyRef.current) return;
+    if (isBusy()) return;
     setBusy(true);
     let channel: Channel;
     try {
@@ -112,7 +107,7 @@ export function CreateChannelModal({
   };
 
   const createGroup = async () => {
-    if (busyRef.current || groupSelection.length === 0) return;
+    if (isBusy() || groupSelection.length === 0) return;
     setBusy(true);
     setFullInfo(null);
     let channel: Channel;
@@ -128,7 +123,7 @@ export function CreateChannelModal({
   };
 
   const startMeeting = async () => {
-    if (busyRef.current || meetingOverCapacity(meetingSelection.length, currentTenantId)) return;
+    if (isBusy() || meetingOverCapacity(meetingSelection.length, currentTenantId)) return;
     setBusy(true);
     let meetingId: string;
     try {
@@ -204,23 +199,16 @@ export function CreateChannelModal({
             disabled={busy}
             onClick={(user) => setGroupSelection(toggleSelection(groupSelection, user))}
           />
-          {fullInfo !== null && (
-            <ChannelFullNotice
-              info={fullInfo}
-              onCreateWorkspace={() => {
-                onClose();
-                onCreateWorkspace();
-              }}
-            />
-          )}
-          <button
-            type="button"
-            className="modal-create-btn"
-            disabled={busy || groupSelection.length === 0}
-            onClick={() => void createGroup()}
-          >
-            {busy ? t("common.creating") : t("createChannel.createGroupWithCount", { count: groupSelection.length })}
-          </button>
+          <PickerFooter
+            fullInfo={fullInfo}
+            onCreateWorkspace={onCreateWorkspace}
+            onClose={onClose}
+            busy={busy}
+            pickedCount={groupSelection.length}
+            label={t("createChannel.createGroupWithCount", { count: groupSelection.length })}
+            busyLabel={t("common.creating")}
+            onSubmit={() => void createGroup()}
+          />
         </>
       )}
       {mode === "meeting" && (

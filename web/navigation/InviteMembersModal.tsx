@@ -1,5 +1,5 @@
 // Add people to an existing channel.
-import { useMemo, useRef, useState } from "react";
+import { useMemo, useState } from "react";
 import { useTranslation } from "react-i18next";
 
 import { useApp } from "../app";
@@ -7,8 +7,9 @@ import type { Channel, User } from "../server/records";
 import { CandidateList, SelectedChips } from "./CandidateList";
 import { filterByNameOrEmail, toggleSelection } from "./candidates";
 import { channelFullInfo, type ChannelFullInfo } from "./channelFull";
-import { ChannelFullNotice } from "./ChannelFullNotice";
 import { PickerDialog } from "./PickerDialog";
+import { PickerFooter } from "./PickerFooter";
+import { useBusyGuard } from "./useBusyGuard";
 import { useCandidates } from "./useContactCandidates";
 
 export interface InviteMembersModalProps {
@@ -32,13 +33,7 @@ export function InviteMembersModal({
   const [search, setSearch] = useState("");
   const [selected, setSelected] = useState<User[]>([]);
   const [fullInfo, setFullInfo] = useState<ChannelFullInfo | null>(null);
-  const [busy, setBusyState] = useState(false);
-  // Read by the click handler: a second click before the re-render must not send twice.
-  const busyRef = useRef(false);
-  const setBusy = (value: boolean) => {
-    busyRef.current = value;
-    setBusyState(value);
-  };
+  const { busy, isBusy, setBusy } = useBusyGuard();
 
   // Members are left out as the channel stands now, so someone added meanwhile is not offered.
   const addable = useMemo(() => {
@@ -55,7 +50,7 @@ export function InviteMembersModal({
         : null;
 
   const add = async () => {
-    if (busyRef.current || selected.length === 0) return;
+    if (isBusy() || selected.length === 0) return;
     setBusy(true);
     setFullInfo(null);
     try {
@@ -92,27 +87,16 @@ export function InviteMembersModal({
         disabled={busy}
         onClick={toggle}
       />
-      {fullInfo !== null && (
-        <ChannelFullNotice
-          info={fullInfo}
-          onCreateWorkspace={
-            onCreateWorkspace === undefined
-              ? undefined
-              : () => {
-                  onClose();
-                  onCreateWorkspace();
-                }
-          }
-        />
-      )}
-      <button
-        type="button"
-        className="modal-create-btn"
-        disabled={busy || selected.length === 0}
-        onClick={() => void add()}
-      >
-        {busy ? t("inviteMembers.adding") : t("inviteMembers.addWithCount", { count: selected.length })}
-      </button>
+      <PickerFooter
+        fullInfo={fullInfo}
+        onCreateWorkspace={onCreateWorkspace}
+        onClose={onClose}
+        busy={busy}
+        pickedCount={selected.length}
+        label={t("inviteMembers.addWithCount", { count: selected.length })}
+        busyLabel={t("inviteMembers.adding")}
+        onSubmit={() => void add()}
+      />
     </PickerDialog>
   );
 }
