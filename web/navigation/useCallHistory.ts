@@ -9,6 +9,7 @@ import { normalizeCallLog, normalizeMeetingSummary, type CallLog, type MeetingSu
 import { readList } from "../server/jsonRead";
 import { PERSONAL_TENANT_ID } from "../server/records";
 import type { RpcCall } from "../server/rpcCatalogue";
+import { createAnswerGate } from "./latestAnswer";
 
 const CALL_LOG_LIMIT = 30;
 
@@ -73,12 +74,14 @@ export interface CallHistoryLoaders {
  * only the later one's answer is shown, whichever arrives first.
  */
 export function createCallHistoryLoaders(deps: CallHistoryLoaderDeps): CallHistoryLoaders {
-  let latestCallLogs = 0;
-  let latestMeetings = 0;
+  // The call logs' gate knows only which request is latest: an answer for a
+  // space left meanwhile still ends its own loading line.
+  const callLogsGate = createAnswerGate();
+  const meetingsGate = createAnswerGate(() => deps.currentSpace());
 
   async function loadCallLogs(): Promise<void> {
-    const request = ++latestCallLogs;
     const space = deps.currentSpace();
+    const ticket = callLogsGate.begin(space);
     deps.update({ callLogsLoading: true });
     let callLogs: CallLog[];
     try {
@@ -89,14 +92,14 @@ export function createCallHistoryLoaders(deps: CallHistoryLoaderDeps): CallHisto
       callLogs = [];
     }
     // A later request owns the list and the loading flag.
-    if (request !== latestCallLogs) return;
+    if (!ticket.current()) return;
     if (deps.currentSpace() !== space) deps.update({ callLogsLoading: false });
     else deps.update({ callLogs, callLogsSpace: space, callLogsLoading: false });
   }
 
   async function loadMeetings(): Promise<void> {
-    const request = ++latestMeetings;
     const space = deps.currentSpace();
+    const ticket = meetingsGate.begin(space);
     let answer;
     try {
       answer = await deps.rpc("listMeetings", { tenant_id: space === PERSONAL_TENANT_ID ? "" : space });
@@ -105,7 +108,7 @@ export function createCallHistoryLoaders(deps: CallHistoryLoaderDeps): CallHisto
       console.error("Failed to load meetings:", error);
       return;
     }
-    if (request !== latestMeetings || deps.currentSpace() !== space) return;
+    if (!ticket.current()) return;
     deps.update({
       live: readList(answer.live, normalizeMeetingSummary),
       recent: readList(answer.recent, normalizeMeetingSummary),
