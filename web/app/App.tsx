@@ -17,6 +17,7 @@ import { startInviteIntake } from "./invites";
 import { installInputPolicies } from "./inputPolicies";
 import { clampSidebarWidth, detailPane, emptyHintKey, isNarrow, sidebarShown, type LayoutInput } from "./layout";
 import { dismissToast, InAppToastStack } from "./notifications";
+import { DragOutStatusToast } from "../media";
 import {
   backToList,
   changeTab,
@@ -105,6 +106,7 @@ export function App() {
     <div className={bannerShown ? "app has-banner" : "app"}>
       {bannerShown && <div className="connection-banner">{t("app.connectingToServer")}</div>}
       <InAppToastStack items={toasts.items} onClose={(id) => dismissToast(app, id)} />
+      <DragOutStatusToast />
       {sidebarShown(layout) && (
         <div className="sidebar-wrapper" style={columnStyle}>
           <Sidebar

@@ -167,7 +167,7 @@ export function ChannelInfoPanel(props: ChannelInfoPanelProps) {
         {MediaBrowser !== null && (
           <div className="channel-info-panel-section">
             <div className="channel-info-title">{t("media.title")}</div>
-            <MediaBrowser channel={channel} />
+            <MediaBrowser channelId={channel.id} />
           </div>
         )}
         <div className="channel-info-panel-section">

@@ -3,6 +3,7 @@
 // outlives the view and a restart), the native message dialog for alerts
 // and the view's busy flag.
 import { i18n } from "../appearance/i18n";
+import { uploadPreparation } from "../media";
 import { normalizeMessage, type Message, type Wire } from "../server/records";
 import { message as messageDialog } from "../shell/dialog";
 import type { Store } from "../widgets/createStore";
@@ -106,6 +107,7 @@ export function createFileSendDeps(options: FileSendOptions): FileSendDeps {
   return {
     channelId,
     authExpiredText: i18n.t("chatArea.authExpired"),
+    prepare: uploadPreparation,
     pending: pendingSinkOver(store, textSend.user.id),
     sendMessage: (params) => textSend.realtime.rpc("sendMessage", params),
     // The message is stored on the server by now: a cache failure must not

@@ -3,6 +3,7 @@
 // offered. One record, so that each area plugs in at one place when it lands.
 import type { ComponentType } from "react";
 
+import { MediaBrowser } from "../media";
 import { InviteMembersScreen, UserProfile } from "../navigation";
 import type { Channel, User } from "../server/records";
 
@@ -20,7 +21,7 @@ export interface ProfileProps {
   onBlocked?: () => void;
   onStartCall?: (userId: string, kind: "audio" | "video", user: User) => void;
   reportModal?: ComponentType<ReportProps> | null;
-  mediaBrowser?: ComponentType<{ channel: Channel }> | null;
+  mediaBrowser?: ComponentType<{ channelId: string }> | null;
 }
 
 export interface ReportProps {
@@ -33,7 +34,7 @@ export interface LaterParts {
   BoardScreen: ComponentType<ChannelScreenProps> | null;
   UserProfile: ComponentType<ProfileProps> | null;
   InviteMembersModal: ComponentType<ChannelScreenProps> | null;
-  MediaBrowser: ComponentType<{ channel: Channel }> | null;
+  MediaBrowser: ComponentType<{ channelId: string }> | null;
   ReportModal: ComponentType<ReportProps> | null;
 }
 
@@ -41,7 +42,7 @@ const parts: LaterParts = {
   BoardScreen: null,
   UserProfile,
   InviteMembersModal: InviteMembersScreen,
-  MediaBrowser: null,
+  MediaBrowser,
   ReportModal: null,
 };
 

@@ -29,7 +29,7 @@ export interface UploadPreparation {
   downscaleVideo?(
     source: UploadSource,
     onProgress: (fraction: number) => void,
-  ): Promise<{ file: Blob; path?: string; name: string; width: number; height: number } | null>;
+  ): Promise<{ source: UploadSource; path?: string; name: string; width: number; height: number } | null>;
   /** The first frame of a video and its size, or null. */
   captureVideoThumbnail?(source: UploadSource): Promise<{ image: Blob | null; width: number; height: number } | null>;
   /** A picture's pixel size, or null when it cannot be decoded. */
@@ -190,7 +190,7 @@ async function uploadOther(
     video && item.asFile !== true && item.sendOriginal !== true && prepare.downscaleVideo !== undefined
       ? await prepare.downscaleVideo(sourceOf(item), (p) => onProgress(0.5 * p))
       : null;
-  const source: UploadSource = downscaled !== null ? downscaled.file : sourceOf(item);
+  const source: UploadSource = downscaled !== null ? downscaled.source : sourceOf(item);
   const name = downscaled?.name ?? item.name;
   let uploaded: { path: string; mimeType: string };
   try {

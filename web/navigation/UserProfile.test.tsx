@@ -137,9 +137,7 @@ describe("what the profile shows", () => {
   });
 
   it("shows the conversation's media section only with a channel", () => {
-    const MediaBrowser = ({ channel: shown }: { channel: { id: string } }) => (
-      <div className="fake-media">{shown.id}</div>
-    );
+    const MediaBrowser = ({ channelId }: { channelId: string }) => <div className="fake-media">{channelId}</div>;
     mount({ user: BOB, channelId: "c-bob", mediaBrowser: MediaBrowser });
     expect(text(".user-profile-media .user-profile-media-title")).toBe("Media");
     expect(text(".user-profile-media .fake-media")).toBe("c-bob");

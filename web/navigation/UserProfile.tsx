@@ -6,10 +6,9 @@ import { useEffect, useRef, useState, type ComponentType, type ReactNode } from 
 import { useTranslation } from "react-i18next";
 
 import { useApp } from "../app";
-import type { Channel, User } from "../server/records";
+import type { User } from "../server/records";
 import { firstGrapheme } from "../widgets/channelDisplayName";
 import { ConfirmModal } from "../widgets/ConfirmModal";
-import { useStoreValue } from "../widgets/createStore";
 import { useEscapeClose } from "../widgets/escapeStack";
 import { OfficialBadge } from "../widgets/OfficialBadge";
 import { SidePanel } from "../widgets/SidePanel";
@@ -26,7 +25,7 @@ export type ProfileReportModal = ComponentType<{
   onClose: () => void;
 }>;
 /** The media browser of the media area, for one conversation. */
-export type ProfileMediaBrowser = ComponentType<{ channel: Channel }>;
+export type ProfileMediaBrowser = ComponentType<{ channelId: string }>;
 
 export interface UserProfileProps {
   user: User;
@@ -273,12 +272,10 @@ function MediaSection({
   mediaBrowser: ProfileMediaBrowser | null;
 }) {
   const { t } = useTranslation();
-  const { stores } = useApp();
-  const channel = useStoreValue(stores.channels, (state) => state.channels.find((each) => each.id === channelId));
   return (
     <div className="channel-info-panel-section user-profile-media">
       <div className="user-profile-media-title">{t("media.title")}</div>
-      {MediaBrowser !== null && channel !== undefined && <MediaBrowser channel={channel} />}
+      {MediaBrowser !== null && <MediaBrowser channelId={channelId} />}
     </div>
   );
 }
