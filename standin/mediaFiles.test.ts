@@ -70,8 +70,8 @@ describe("POST /message/files", () => {
     const [pdf, clip] = message.attachments;
     expect(pdf).toMatchObject({ type: "file", mime_type: "application/pdf", filename: "report.pdf", size: PDF.length });
     expect(clip).toMatchObject({ type: "video", width: 1920, filename: "clip.mp4" });
-    expect(Buffer.from(await (await fetch(storageUrl(pdf!.original_url))).arrayBuffer())).toEqual(PDF);
-    expect(Buffer.from(await (await fetch(storageUrl(clip!.thumbnail_url))).arrayBuffer())).toEqual(STILL);
+    expect(Buffer.from(await (await fetch(storageUrl(pdf.original_url))).arrayBuffer())).toEqual(PDF);
+    expect(Buffer.from(await (await fetch(storageUrl(clip.thumbnail_url))).arrayBuffer())).toEqual(STILL);
     const pushed = await aliceSocket.push("message.new");
     expect(pushed.payload).toMatchObject({ message: { id: message.id } });
   });

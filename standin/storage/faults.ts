@@ -31,7 +31,7 @@ export class StorageFaults {
       ({ rule }) => rule.pathContains === undefined || key.includes(rule.pathContains),
     );
     if (index < 0) return undefined;
-    const entry = this.rules[index]!;
+    const entry = this.rules[index];
     entry.remaining -= 1;
     if (entry.remaining <= 0) this.rules.splice(index, 1);
     return entry.rule;
