@@ -90,7 +90,7 @@ export function FileInfoDialog({ target, onClose }: FileInfoDialogProps) {
           <button type="button" className="modal-btn" disabled={busy} onClick={() => run("save")}>
             {t("common.save")}
           </button>
-          <button type="button" className="modal-btn primary" disabled={busy} onClick={() => run("open")}>
+          <button type="button" className="modal-btn primary" disabled={busy} autoFocus onClick={() => run("open")}>
             {t("fileInfo.openWith")}
           </button>
         </div>

@@ -8,7 +8,7 @@ import { save as saveDialog } from "../shell/dialog";
 import { exists, mkdir, readDir, readFile, remove, writeFile } from "../shell/fs";
 import { appCacheDir, join } from "../shell/path";
 import { fetchMedia, readBodyWithProgress, resolveMediaUrl, type ProgressCallback } from "./mediaFetch";
-import { cachedFileName, isSafeAttachmentId, proposedSaveName } from "./openCacheNames";
+import { cachedFileName, isSafeAttachmentId, PARTIAL_SUFFIX, proposedSaveName } from "./openCacheNames";
 
 export {
   fetchMedia,
@@ -62,7 +62,9 @@ async function folderOf(attachment: CacheableAttachment): Promise<string> {
 /** The folder's downloaded file: its first regular file not ending in ".part". */
 async function findCachedFile(folder: string): Promise<string | null> {
   if (!(await exists(folder))) return null;
-  const entry = (await readDir(folder)).find((item) => item.isFile && !item.isSymlink && !item.name.endsWith(".part"));
+  const entry = (await readDir(folder)).find(
+    (item) => item.isFile && !item.isSymlink && !item.name.endsWith(PARTIAL_SUFFIX),
+  );
   return entry === undefined ? null : join(folder, entry.name);
 }
 
