@@ -170,6 +170,8 @@ describe("the file information dialog", () => {
     await clickAction("Open with app");
     expect(await statusAfterAction()).toBe("No app can open this file");
     expect(sha256(readFileSync(cachedPath(archive)))).toBe(sha256(archive.bytes));
+    // The PDF viewer was not taken for it.
+    expect(readFileSync(openedRecord, "utf8").split("\n").filter(Boolean)).toEqual([cachedPath(pdf)]);
     await closeFileInfo();
   });
 
