@@ -69,7 +69,13 @@ export function FileInfoDialog({ target, onClose }: FileInfoDialogProps) {
       <div className="modal-content file-info-modal" role="dialog" aria-modal="true" aria-label={t("fileInfo.title")}>
         <div className="modal-header">
           <h3>{t("fileInfo.title")}</h3>
-          <button type="button" className="modal-close" aria-label={t("common.close")} onClick={onClose}>
+          <button
+            type="button"
+            className="modal-close"
+            title={t("common.close")}
+            aria-label={t("common.close")}
+            onClick={onClose}
+          >
             ×
           </button>
         </div>
