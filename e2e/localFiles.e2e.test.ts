@@ -1,7 +1,6 @@
 // Local files played by the real program's media player through the shell's
 // loopback endpoint: the player refuses file: and the shell's own scheme,
 // and it seeks only on a server that answers byte ranges.
-import { execFileSync } from "node:child_process";
 import { mkdirSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 
@@ -10,6 +9,7 @@ import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import type { Playback } from "./fixtures/local-file-probe/probe.ts";
 import { waitForBridge } from "./harness/bridge.js";
 import type { Json } from "./harness/json.js";
+import { makeVideo } from "./harness/mediaFixtures.js";
 import { callPageModule, servePageModule, type ServedModule } from "./harness/pageModule.js";
 import { APP_IDENTIFIER } from "./harness/program.js";
 import { useTestSession } from "./harness/vitest.js";
@@ -21,38 +21,14 @@ let probe: ServedModule;
 let clip: string;
 let unchosen: string;
 
-// Four seconds of test picture in H.264, its index at the end of the file,
-// so that the player has to ask for the end before it can play.
-function makeClip(path: string): void {
-  execFileSync("gst-launch-1.0", [
-    "-q",
-    "-e",
-    "videotestsrc",
-    "num-buffers=120",
-    "pattern=smpte",
-    "!",
-    "video/x-raw,width=320,height=240,framerate=30/1",
-    "!",
-    "videoconvert",
-    "!",
-    "openh264enc",
-    "!",
-    "h264parse",
-    "!",
-    "mp4mux",
-    "!",
-    "filesink",
-    `location=${path}`,
-  ]);
-}
-
 beforeAll(async () => {
   const { cacheHome, home } = session().home;
   // The program's cache is the page's own: the endpoint serves it.
   const folder = join(cacheHome, APP_IDENTIFIER, "video_out");
   mkdirSync(folder, { recursive: true });
-  clip = join(folder, "test clip #1.mp4");
-  makeClip(clip);
+  // Four seconds of bright bars and a tone; mp4mux writes the index at the
+  // end, so the player has to ask for the end before it can play.
+  clip = await makeVideo(folder, "test clip #1.mp4", { width: 320, height: 240, seconds: 4, pattern: "smpte" });
   // A file of the user's that was never picked or dropped.
   unchosen = join(home, "private.mp4");
   writeFileSync(unchosen, "private");
