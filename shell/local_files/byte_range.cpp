@@ -47,12 +47,12 @@ ByteRange parse_byte_range(std::optional<std::string_view> header, uint64_t size
   if (!header) return whole();
   const std::string_view value = trim(*header);
   if (!starts_with_unit(value)) return whole();
-  const std::string_view spec = trim(value.substr(6));
-  if (spec.find(',') != std::string_view::npos) return whole();
-  const auto dash = spec.find('-');
+  const std::string_view asked = trim(value.substr(6));
+  if (asked.find(',') != std::string_view::npos) return whole();
+  const auto dash = asked.find('-');
   if (dash == std::string_view::npos) return whole();
-  const std::string_view before = trim(spec.substr(0, dash));
-  const std::string_view after = trim(spec.substr(dash + 1));
+  const std::string_view before = trim(asked.substr(0, dash));
+  const std::string_view after = trim(asked.substr(dash + 1));
 
   if (before.empty()) {
     const auto suffix = number(after);
