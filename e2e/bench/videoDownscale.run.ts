@@ -11,9 +11,10 @@ import { join } from "node:path";
 import { afterAll, beforeAll, it } from "vitest";
 
 import type { ConversionRun } from "../fixtures/video-probe/probe.ts";
+import { convertWithGstreamer } from "./gstreamerConversion.js";
 import { waitForBridge } from "../harness/bridge.js";
 import { servePageModule, type ServedModule } from "../harness/pageModule.js";
-import { convertWithGstreamer, makeVideoClip } from "../harness/videoClip.js";
+import { makeVideo } from "../harness/mediaFixtures.js";
 import type { WebDriverSession } from "../harness/webdriver.js";
 import { useTestSession } from "../harness/vitest.js";
 
@@ -45,8 +46,8 @@ beforeAll(async () => {
   // The program may read its own cache folder: the clip goes there.
   const folder = join(await call<string>("cacheDirectory"), "bench");
   mkdirSync(folder, { recursive: true });
-  clip = join(folder, "clip-1080p-10s.mp4");
-  await makeVideoClip(clip, { width: 1920, height: 1080, seconds: 10, audio: true });
+  // Bright bars: a picture that needs its bit rate, so the smaller file is the converted one.
+  clip = await makeVideo(folder, "clip-1080p-10s.mp4", { width: 1920, height: 1080, seconds: 10, pattern: "smpte" });
 }, 300_000);
 afterAll(async () => {
   await probe?.stop();
