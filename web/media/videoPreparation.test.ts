@@ -4,7 +4,8 @@ import { ALL_FORMATS, BufferSource, Input } from "mediabunny";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 
 import { FakeShell, installFakeShell } from "../shell/testing/fakeShell";
-import { CACHE_DIR, installFakeFiles, type FakeFiles } from "./testing/fakeFiles";
+import { FAKE_CACHE_DIR, FakeFiles } from "./testing/fakeFiles";
+import { installFakeFileHandles, type FakeFileHandles } from "./testing/fakeFileHandles";
 import { downscaleVideo } from "./videoPreparation";
 
 const fixture = (name: string) => new Uint8Array(readFileSync(new URL(`./testing/${name}`, import.meta.url)));
@@ -32,7 +33,7 @@ function wav(samples: number): Uint8Array {
   return bytes;
 }
 
-const OUT = `${CACHE_DIR}/video_out/`;
+const OUT = `${FAKE_CACHE_DIR}/video_out/`;
 const outputs = (files: FakeFiles) => [...files.files.keys()].filter((path) => path.startsWith(OUT));
 
 let shell: FakeShell;
@@ -60,14 +61,15 @@ describe("downscaleVideo without WebCodecs", () => {
 
 describe("downscaleVideo", () => {
   let files: FakeFiles;
+  let handles: FakeFileHandles;
   beforeEach(() => {
     vi.stubGlobal("VideoEncoder", { isConfigSupported: () => Promise.resolve({ supported: true }) });
-    files = installFakeFiles(shell, {
-      "/home/user/Videos/clip.mov": H264_AAC,
-      "/home/user/Videos/speex.mkv": VP9_SPEEX,
-      "/home/user/Videos/tone.wav": wav(4000),
-      "/home/user/Videos/broken.mp4": new TextEncoder().encode("not a video at all, only text"),
-    });
+    files = new FakeFiles(shell);
+    handles = installFakeFileHandles(shell, files);
+    files.put("/home/user/Videos/clip.mov", H264_AAC);
+    files.put("/home/user/Videos/speex.mkv", VP9_SPEEX);
+    files.put("/home/user/Videos/tone.wav", wav(4000));
+    files.put("/home/user/Videos/broken.mp4", "not a video at all, only text");
   });
 
   async function tracksOf(bytes: Uint8Array) {
@@ -92,7 +94,7 @@ describe("downscaleVideo", () => {
       expect(written?.length).toBe(result?.size);
       expect(await tracksOf(written ?? new Uint8Array(0))).toEqual({ video: "avc", audio: "aac" });
       expect(progress.at(-1)).toBe(1);
-      expect(files.openHandles()).toBe(0);
+      expect(handles.open()).toBe(0);
     },
   );
 
@@ -110,7 +112,7 @@ describe("downscaleVideo", () => {
   ])("gives nothing for %s and leaves no file behind", async (_, path, logged) => {
     expect(await downscaleVideo({ path, name: "x" }, () => {})).toBeNull();
     expect(outputs(files)).toEqual([]);
-    expect(files.openHandles()).toBe(0);
+    expect(handles.open()).toBe(0);
     const lines = [console.warn, console.error].flatMap((log) =>
       vi.mocked(log).mock.calls.map((call) => String(call[0])),
     );

@@ -1,95 +1,110 @@
-// The shell's file commands over files held in memory, for tests of code
-// that streams through file handles. Test-only.
+// A file system in memory behind the fake bridge, answering the path and
+// file commands the way the shell does (absolute POSIX paths, listings
+// sorted by name, errors as texts). Test-only: shipped code never imports it.
+import { posix } from "node:path";
+
 import type { FakeShell } from "../../shell/testing/fakeShell";
 
-interface OpenFile {
-  path: string;
-  position: number;
+export const FAKE_CACHE_DIR = "/home/u/.cache/app";
+
+/** Fails the command with a text, as the shell's commands do. */
+function fail(message: string): never {
+  // eslint-disable-next-line @typescript-eslint/only-throw-error -- the bridge rejects with texts
+  throw message;
 }
 
-export interface FakeFiles {
-  files: Map<string, Uint8Array>;
-  /** Handles opened and not closed yet. */
-  openHandles(): number;
-  /** The largest single read asked for. */
-  largestRead(): number;
+function text(args: Record<string, unknown>, field: string): string {
+  const value = args[field];
+  if (typeof value !== "string") throw new Error(`the fake shell got no text in ${field}`);
+  return value;
 }
 
-export const CACHE_DIR = "/home/user/.cache/halvoren";
+function recursive(args: Record<string, unknown>): boolean {
+  const options = args.options;
+  return typeof options === "object" && options !== null && (options as { recursive?: unknown }).recursive === true;
+}
 
-export function installFakeFiles(shell: FakeShell, initial: Record<string, Uint8Array> = {}): FakeFiles {
-  const files = new Map(Object.entries(initial));
-  const handles = new Map<number, OpenFile>();
-  let nextRid = 1;
-  let largest = 0;
+export class FakeFiles {
+  readonly files = new Map<string, Uint8Array>();
+  readonly folders = new Set<string>(["/"]);
+  /** The next writes to these paths fail with this text (after writing part of the bytes). */
+  readonly failingWrites = new Map<string, string>();
+  /** No cache directory on this desktop. */
+  noCacheDir = false;
 
-  const handleOf = (args: Record<string, unknown>): OpenFile => {
-    const file = handles.get(Number(args.rid));
-    if (file === undefined) throw new Error(`no open file ${String(args.rid)}`);
-    return file;
-  };
-  const bytesOf = (path: string): Uint8Array => {
-    const bytes = files.get(path);
-    if (bytes === undefined) throw new Error(`No such file or directory: ${path}`);
-    return bytes;
-  };
+  constructor(shell: FakeShell) {
+    shell
+      .handle("plugin:path|resolve_directory", (args) => {
+        if (this.noCacheDir || args.directory !== "AppCache")
+          fail(`unknown or unavailable directory: ${String(args.directory)}`);
+        return FAKE_CACHE_DIR;
+      })
+      .handle("plugin:path|join", (args) => posix.join(...(args.paths as string[])))
+      .handle("plugin:fs|exists", (args) => this.has(text(args, "path")))
+      .handle("plugin:fs|read_dir", (args) => this.list(text(args, "path")))
+      .handle("plugin:fs|mkdir", (args) => this.mkdir(text(args, "path"), recursive(args)))
+      .handle("plugin:fs|read_file", (args) => {
+        const bytes = this.files.get(text(args, "path"));
+        if (bytes === undefined) fail(`failed to open file at path: ${text(args, "path")}`);
+        return bytes.slice().buffer;
+      })
+      .handle("plugin:fs|write_file", (args, bytes) => this.write(text(args, "path"), bytes ?? new Uint8Array()))
+      .handle("plugin:fs|remove", (args) => {
+        const path = text(args, "path");
+        if (!this.files.delete(path)) fail(`cannot remove ${path}: No such file or directory`);
+        return null;
+      });
+  }
 
-  shell
-    .handle("plugin:path|resolve_directory", (args) =>
-      args.directory === "AppCache" ? CACHE_DIR : Promise.reject(new Error("not faked")),
-    )
-    .handle("plugin:path|join", (args) => (args.paths as string[]).join("/").replace(/\/+/g, "/"))
-    .handle("plugin:fs|mkdir", () => null)
-    .handle("plugin:fs|open", (args) => {
-      const path = String(args.path);
-      const options = (args.options ?? {}) as { create?: boolean; truncate?: boolean };
-      if (options.truncate === true || (options.create === true && !files.has(path)))
-        files.set(path, new Uint8Array(0));
-      bytesOf(path);
-      const rid = nextRid++;
-      handles.set(rid, { path, position: 0 });
-      return rid;
-    })
-    .handle("plugin:fs|stat", (args) => ({
-      isFile: true,
-      isDirectory: false,
-      isSymlink: false,
-      size: bytesOf(String(args.path)).length,
-      mode: 0o644,
-      readonly: false,
-    }))
-    .handle("plugin:fs|seek", (args) => {
-      const file = handleOf(args);
-      file.position = Number(args.offset);
-      return file.position;
-    })
-    .handle("plugin:fs|read", (args) => {
-      const file = handleOf(args);
-      const length = Number(args.len);
-      largest = Math.max(largest, length);
-      const part = bytesOf(file.path).slice(file.position, file.position + length);
-      file.position += part.length;
-      return part.buffer;
-    })
-    .handle("plugin:fs|write", (args, data = new Uint8Array(0)) => {
-      const file = handleOf(args);
-      const old = bytesOf(file.path);
-      const end = Math.max(old.length, file.position + data.length);
-      const grown = new Uint8Array(end);
-      grown.set(old);
-      grown.set(data, file.position);
-      files.set(file.path, grown);
-      file.position += data.length;
-      return data.length;
-    })
-    .handle("plugin:fs|remove", (args) => {
-      files.delete(String(args.path));
-      return null;
-    })
-    .handle("plugin:resources|close", (args) => {
-      handles.delete(Number(args.rid));
-      return null;
-    });
+  /** Puts a file there, with its folders. */
+  put(path: string, bytes: Uint8Array | string): void {
+    this.mkdir(posix.dirname(path), true);
+    this.files.set(path, typeof bytes === "string" ? new TextEncoder().encode(bytes) : bytes);
+  }
 
-  return { files, openHandles: () => handles.size, largestRead: () => largest };
+  text(path: string): string | undefined {
+    const bytes = this.files.get(path);
+    return bytes === undefined ? undefined : new TextDecoder().decode(bytes);
+  }
+
+  private has(path: string): boolean {
+    return this.files.has(path) || this.folders.has(path);
+  }
+
+  private list(folder: string): { name: string; isFile: boolean; isDirectory: boolean; isSymlink: boolean }[] {
+    if (!this.folders.has(folder)) fail(`cannot read the directory ${folder}: No such file or directory`);
+    const inside = (path: string) => posix.dirname(path) === folder && path !== folder;
+    return [
+      ...[...this.files.keys()].filter(inside).map((path) => ({ path, isFile: true })),
+      ...[...this.folders].filter(inside).map((path) => ({ path, isFile: false })),
+    ]
+      .map(({ path, isFile }) => ({ name: posix.basename(path), isFile, isDirectory: !isFile, isSymlink: false }))
+      .sort((a, b) => (a.name < b.name ? -1 : a.name > b.name ? 1 : 0));
+  }
+
+  private mkdir(path: string, withParents: boolean): null {
+    if (this.folders.has(path)) {
+      if (withParents) return null;
+      fail(`cannot create ${path}: File exists`);
+    }
+    const parent = posix.dirname(path);
+    if (!this.folders.has(parent)) {
+      if (!withParents) fail(`cannot create ${path}: No such file or directory`);
+      this.mkdir(parent, true);
+    }
+    this.folders.add(path);
+    return null;
+  }
+
+  private write(path: string, bytes: Uint8Array): null {
+    if (!this.folders.has(posix.dirname(path))) fail(`failed to open file at path: ${path}`);
+    const failure = this.failingWrites.get(path);
+    if (failure !== undefined) {
+      this.failingWrites.delete(path);
+      this.files.set(path, bytes.slice(0, Math.floor(bytes.length / 2)));
+      fail(failure);
+    }
+    this.files.set(path, bytes.slice());
+    return null;
+  }
 }
