@@ -3,10 +3,16 @@ import type { UploadSource } from "../server/storage";
 import type { UploadPreparation } from "../conversation";
 import { localFileUrl } from "../shell/localFile";
 import { downscaleImage, stripImageLocation } from "./imagePreparation";
-import { captureVideoThumbnail, downscaleVideo, videoSourceOf } from "./videoPreparation";
+import { captureVideoThumbnail, downscaleVideo, removeConvertedVideo, videoSourceOf } from "./videoPreparation";
 
 function thumbnailSource(source: UploadSource): Blob | string {
   return source instanceof Blob ? source : localFileUrl(source.path);
+}
+
+/** The name a video goes up under: the picked file's own, or the last part of its path. */
+function videoNameOf(source: UploadSource): string {
+  if (source instanceof Blob) return "name" in source && typeof source.name === "string" ? source.name : "video.mp4";
+  return source.path.slice(source.path.lastIndexOf("/") + 1) || "video.mp4";
 }
 
 export const uploadPreparation: UploadPreparation = {
@@ -14,8 +20,7 @@ export const uploadPreparation: UploadPreparation = {
   downscaleImage: (file, { maxSide, onlyHeic }) =>
     downscaleImage(file, { maxEdge: maxSide ?? Number.POSITIVE_INFINITY, onlyHeic }),
   downscaleVideo: async (source, onProgress) => {
-    const name = source instanceof Blob && "name" in source ? String(source.name) : "video.mp4";
-    const converted = await downscaleVideo(videoSourceOf(source, name), onProgress);
+    const converted = await downscaleVideo(videoSourceOf(source, videoNameOf(source)), onProgress);
     if (converted === null) return null;
     return {
       source: { path: converted.path, size: converted.size, type: "video/mp4" },
@@ -29,4 +34,5 @@ export const uploadPreparation: UploadPreparation = {
     const shot = await captureVideoThumbnail(thumbnailSource(source));
     return { image: shot.blob, width: shot.width, height: shot.height };
   },
+  removeTemporary: removeConvertedVideo,
 };
