@@ -12,6 +12,7 @@ import { afterEach, beforeAll, describe, expect, it, vi } from "vitest";
 import { initTranslator } from "../appearance/i18n";
 import type { Attachment } from "../server/records";
 import { cleanup, one, render } from "../widgets/testing/render";
+import type { DragOutAttachment } from "./dragIcon";
 import type { DragOutStatus } from "./dragOutStatus";
 import { DragOutHost } from "./DragOutHost";
 import { DRAG_NOTICE_MS, DragOutDepsContext, type DragOutDeps } from "./useDragOut";
@@ -50,7 +51,7 @@ function setup(options: { cached?: string | null; enabled?: boolean; attachment?
   const deps: DragOutDeps = {
     cachedPath: vi.fn(() => Promise.resolve(options.cached ?? null)),
     download: vi.fn(
-      (_attachment: Attachment, onProgress: (ratio: number) => void) =>
+      (_attachment: DragOutAttachment, onProgress: (ratio: number) => void) =>
         new Promise<string>((resolve, reject) => {
           downloads.push({ progress: onProgress, finish: resolve, fail: reject });
         }),

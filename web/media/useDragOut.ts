@@ -14,7 +14,6 @@ import {
   type PointerEvent,
 } from "react";
 
-import type { Attachment } from "../server/records";
 import { dragIconFor, type DragOutAttachment } from "./dragIcon";
 import { setDragOutStatus, startNativeDrag, type DragOutStatus } from "./dragOutStatus";
 import { cachedAttachmentPath, downloadToCache, type ProgressCallback } from "./openCache";
@@ -26,8 +25,8 @@ export type DragOutNotice = "ready" | "failed";
 
 /** What the gesture reaches beyond the element: the open cache, the icons, the shell's drag, the status line. */
 export interface DragOutDeps {
-  cachedPath: (attachment: Attachment) => Promise<string | null>;
-  download: (attachment: Attachment, onProgress: ProgressCallback) => Promise<string>;
+  cachedPath: (attachment: DragOutAttachment) => Promise<string | null>;
+  download: (attachment: DragOutAttachment, onProgress: ProgressCallback) => Promise<string>;
   icon: (attachment: DragOutAttachment) => Promise<string>;
   startNativeDrag: (path: string, icon: string) => Promise<void>;
   setStatus: (status: DragOutStatus | null) => void;
@@ -65,9 +64,6 @@ interface Prefetch {
   icon: Promise<string>;
   path: Promise<string | null>;
 }
-
-/** The open cache keys files by id and reads the size only as a download's expected length. */
-const asAttachment = (attachment: DragOutAttachment): Attachment => ({ ...attachment, size: attachment.size ?? 0 });
 
 const farEnough = (dx: number, dy: number) => dx * dx + dy * dy >= DRAG_START_DISTANCE * DRAG_START_DISTANCE;
 
@@ -114,7 +110,7 @@ export function useDragOut(attachment: DragOutAttachment, enabled: boolean): Dra
     const record: Prefetch = {
       id: current.id,
       icon: reach.icon(current).catch(() => ""),
-      path: reach.cachedPath(asAttachment(current)).catch(() => null),
+      path: reach.cachedPath(current).catch(() => null),
     };
     prefetchRecord.current = record;
     return record;
@@ -162,7 +158,7 @@ export function useDragOut(attachment: DragOutAttachment, enabled: boolean): Dra
     reach.setStatus({ kind: "downloading", name, ratio: 0 });
     let path: string;
     try {
-      path = await reach.download(asAttachment(current), (ratio) => {
+      path = await reach.download(current, (ratio) => {
         setProgress(ratio);
         reach.setStatus({ kind: "downloading", name, ratio });
       });
