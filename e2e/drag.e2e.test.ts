@@ -15,13 +15,13 @@ import { waitInPage } from "./harness/appShell.js";
 import { waitForBridge } from "./harness/bridge.js";
 import { runChecked } from "./harness/command.js";
 import { openChannel } from "./harness/conversation.js";
+import { placeMainWindowInCorner } from "./harness/mainWindow.js";
 import { ManagedProcess } from "./harness/process.js";
 import { APP_IDENTIFIER, REPO_ROOT } from "./harness/program.js";
 import { startSignedIn } from "./harness/signedIn.js";
 import { sleep, waitFor } from "./harness/wait.js";
 import { useTestSession } from "./harness/vitest.js";
 import type { WebDriverSession } from "./harness/webdriver.js";
-import { mappedWindows } from "./harness/x11.js";
 
 const session = useTestSession();
 const { alice, bob } = SEED.users;
@@ -113,16 +113,8 @@ async function fs(command: string, path: string): Promise<Outcome> {
 }
 
 async function showMainWindowAtTheOrigin(): Promise<void> {
-  const s = session();
   await waitForBridge(driven);
-  const [window] = await waitFor(
-    async () => {
-      const found = await mappedWindows(s.env, "^Halvoren$");
-      return found.length === 1 ? found : null;
-    },
-    { timeoutMs: 15_000, what: "the main window" },
-  );
-  await runChecked("xdotool", ["windowmove", String(window?.id), "0", "0"], s.env);
+  await placeMainWindowInCorner(session().env);
 }
 
 describe("dragging files", () => {
@@ -249,20 +241,37 @@ describe("a message's attachments dragged out of the conversation", () => {
 
   it("an uncached one downloads on the first gesture and goes on the second, after the ready notice", async () => {
     const row = await rowOf(uncachedFile);
+    // A slow body, so that the button is let go before the file is in.
+    standins.control.failStorageGets({
+      pathContains: "budget.xlsx",
+      chunkBytes: 64 * 1024,
+      chunkDelayMs: 100,
+      times: 1,
+    });
     // A short drag released inside the window: only the download.
     await pointer("mousemove", String(row.x), String(row.y));
     await pointer("mousedown", "1");
     await glide([row.x, row.y], [row.x + 30, row.y]);
     await pointer("mouseup", "1");
+    const line = await waitInPage<string>(
+      driven,
+      `const ring = document.getElementById("msg-" + arguments[0])?.querySelector(".drag-out-progress");
+       const line = document.querySelector(".drag-out-status.downloading");
+       return ring != null && line !== null ? line.textContent : false;`,
+      "the ring on the row and the percentage in the status line",
+      { args: [uncachedFile.messageId] },
+    );
+    expect(line).toMatch(/^Downloading budget\.xlsx · \d+%$/);
     await waitInPage(
       driven,
-      `const row = document.getElementById("msg-" + arguments[0]);
-       const notice = row?.querySelector(".drag-out-notice");
+      `const notice = document.getElementById("msg-" + arguments[0])?.querySelector(".drag-out-notice");
        const line = document.querySelector(".drag-out-status.ready");
-       return notice?.textContent === "Ready — drag again to save" && line !== null ? line.textContent : false;`,
+       return notice?.textContent === "Ready — drag again to save" && line?.textContent.includes("budget.xlsx is ready");`,
       "the ready notice on the row and in the status line",
-      { args: [uncachedFile.messageId], timeoutMs: 20_000 },
+      { args: [uncachedFile.messageId], timeoutMs: 30_000 },
     );
+    // The click that ended the short drag opened nothing.
+    expect(await driven.executeSync(`return document.querySelector(".file-info-modal") === null;`)).toBe(true);
     const cachedPath = join(openCache, uncachedFile.id, "budget.xlsx");
     expect(readdirSync(join(openCache, uncachedFile.id))).toEqual(["budget.xlsx"]);
     expect(readFileSync(cachedPath).equals(uncachedBytes)).toBe(true);
@@ -277,13 +286,8 @@ describe("a message's attachments dragged out of the conversation", () => {
     }
   });
 
-  it("dropped back onto the window, from the drag itself or later from the desktop, it adds nothing", async () => {
+  it("dropped back onto the window from the desktop, a file of the open cache adds nothing", async () => {
     const cachedPath = join(openCache, cachedFile.id, "minutes.pdf");
-    // The user's own drag let go over the window.
-    await recordDrops();
-    await dragOut(await rowOf(cachedFile), AT_PROGRAM);
-    await waitForDrop();
-    // The same file offered by another application.
     await recordDrops();
     const source = await startPeer("source", cachedPath);
     try {

@@ -81,6 +81,13 @@ function setup(options: { cached?: string | null; enabled?: boolean; attachment?
     press(init: PointerEventInit = {}) {
       act(() => {
         inside.dispatchEvent(pointer("pointerdown", 100, 100, { button: 0, ...init }));
+        inside.dispatchEvent(new MouseEvent("mousedown", { bubbles: true, clientX: 100, clientY: 100, ...init }));
+      });
+    },
+    /** What the engine sends after a native drag kept the last release from it. */
+    mousePressOnly() {
+      act(() => {
+        inside.dispatchEvent(new MouseEvent("mousedown", { bubbles: true, clientX: 100, clientY: 100, button: 0 }));
       });
     },
     move(dx: number, dy: number) {
@@ -139,6 +146,14 @@ describe("the gesture", () => {
     await settle();
     expect(deps.startNativeDrag).not.toHaveBeenCalled();
     expect(deps.download).not.toHaveBeenCalled();
+  });
+
+  it("a mouse press that comes without a pointer press (after a native drag) still starts one", async () => {
+    const { deps, gesture } = setup({ cached: CACHED });
+    gesture.mousePressOnly();
+    gesture.move(0, 10);
+    await settle();
+    expect(vi.mocked(deps.startNativeDrag).mock.calls).toEqual([[CACHED, ICON]]);
   });
 
   it("only the click that ends a drag is swallowed: the next plain click opens", async () => {

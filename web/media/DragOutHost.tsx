@@ -39,6 +39,7 @@ export function DragOutHost({
   className,
   children,
   onPointerDown,
+  onMouseDown,
   onPointerEnter,
   onClickCapture,
   onDragStart,
@@ -47,6 +48,7 @@ export function DragOutHost({
   const { handlers, progress, notice, pending } = useDragOut(attachment, enabled);
   const merged: DragOutHandlers = {
     onPointerDown: both<PointerEvent<HTMLElement>>(handlers.onPointerDown, onPointerDown),
+    onMouseDown: both<MouseEvent<HTMLElement>>(handlers.onMouseDown, onMouseDown),
     onPointerEnter: both<PointerEvent<HTMLElement>>(handlers.onPointerEnter, onPointerEnter),
     onClickCapture: both<MouseEvent<HTMLElement>>(handlers.onClickCapture, onClickCapture),
     onDragStart: both<DragEvent<HTMLElement>>(handlers.onDragStart, onDragStart),

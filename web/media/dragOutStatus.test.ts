@@ -78,13 +78,16 @@ describe("startNativeDrag", () => {
     expect(isNativeDragActive()).toBe(false);
   });
 
-  it("ends with the next press in the window, even when the shell never reports the end", async () => {
-    void startNativeDrag("/cache/a/report.pdf", ICON);
-    await settle();
-    expect(isNativeDragActive()).toBe(true);
-    window.dispatchEvent(new PointerEvent("pointerdown"));
-    expect(isNativeDragActive()).toBe(false);
-  });
+  it.each(["pointerdown", "mousedown"])(
+    "ends with the next press in the window (%s), even when the shell never reports the end",
+    async (press) => {
+      void startNativeDrag("/cache/a/report.pdf", ICON);
+      await settle();
+      expect(isNativeDragActive()).toBe(true);
+      window.dispatchEvent(new MouseEvent(press));
+      expect(isNativeDragActive()).toBe(false);
+    },
+  );
 
   it("passes the shell's error on and ends the flag", async () => {
     shell.handle("plugin:drag|start_drag", () => Promise.reject(new Error("a drag is already in progress")));

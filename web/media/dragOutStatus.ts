@@ -72,16 +72,21 @@ export async function startNativeDrag(path: string, icon: string): Promise<void>
   if (!icon.startsWith(PNG_DATA_URL)) throw new Error("drag icon must be a PNG data URL");
   const drag = ++activeDrag;
   dragging = true;
+  // The mouse press too: after a native drag the engine may send it alone.
+  const presses = ["pointerdown", "mousedown"] as const;
+  const stopWatching = () => {
+    for (const press of presses) window.removeEventListener(press, onPress, true);
+  };
   const onPress = () => {
-    window.removeEventListener("pointerdown", onPress, true);
+    stopWatching();
     endDrag(drag);
   };
-  window.addEventListener("pointerdown", onPress, true);
+  for (const press of presses) window.addEventListener(press, onPress, true);
   try {
     const { startDrag } = await import("../shell/drag");
     await startDrag({ item: [path], icon, mode: "copy" });
   } finally {
-    window.removeEventListener("pointerdown", onPress, true);
+    stopWatching();
     endDrag(drag);
   }
 }

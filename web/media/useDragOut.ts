@@ -45,6 +45,7 @@ export const DragOutDepsContext = createContext<DragOutDeps>(SHELL_DRAG_OUT_DEPS
 
 export interface DragOutHandlers {
   onPointerDown?: (event: PointerEvent<HTMLElement>) => void;
+  onMouseDown?: (event: MouseEvent<HTMLElement>) => void;
   onPointerEnter?: (event: PointerEvent<HTMLElement>) => void;
   onClickCapture?: (event: MouseEvent<HTMLElement>) => void;
   onDragStart?: (event: DragEvent<HTMLElement>) => void;
@@ -183,14 +184,13 @@ export function useDragOut(attachment: DragOutAttachment, enabled: boolean): Dra
     }
   }, [prefetch, dragNatively, showNotice]);
 
-  const onPointerDown = useCallback(
-    (event: PointerEvent<HTMLElement>) => {
-      if (event.button !== 0 || event.pointerType === "touch") return;
+  const press = useCallback(
+    (x: number, y: number) => {
       stopWatching();
       pressed.current = true;
       moved.current = false;
       suppressClick.current = false;
-      pressPoint.current = { x: event.clientX, y: event.clientY };
+      pressPoint.current = { x, y };
       prefetch();
       const onMove = (move: globalThis.PointerEvent) => {
         if (!pressed.current || moved.current) return;
@@ -205,16 +205,42 @@ export function useDragOut(attachment: DragOutAttachment, enabled: boolean): Dra
         setPending(false);
         stopWatching();
       };
+      const releases = ["pointerup", "pointercancel", "mouseup"] as const;
       window.addEventListener("pointermove", onMove);
-      window.addEventListener("pointerup", onRelease);
-      window.addEventListener("pointercancel", onRelease);
+      for (const release of releases) window.addEventListener(release, onRelease);
       stopListening.current = () => {
         window.removeEventListener("pointermove", onMove);
-        window.removeEventListener("pointerup", onRelease);
-        window.removeEventListener("pointercancel", onRelease);
+        for (const release of releases) window.removeEventListener(release, onRelease);
       };
     },
     [prefetch, beginDragOut, stopWatching],
+  );
+
+  // Whether this press was already seen as a pointer press (touch included).
+  const pointerPressSeen = useRef(false);
+
+  const onPointerDown = useCallback(
+    (event: PointerEvent<HTMLElement>) => {
+      pointerPressSeen.current = true;
+      if (event.button !== 0 || event.pointerType === "touch") return;
+      press(event.clientX, event.clientY);
+    },
+    [press],
+  );
+
+  // A native drag keeps the button's release from the engine, which then
+  // takes the next press for a button already down: it sends the mouse
+  // press alone, without a pointer press. That press counts too.
+  const onMouseDown = useCallback(
+    (event: MouseEvent<HTMLElement>) => {
+      if (pointerPressSeen.current) {
+        pointerPressSeen.current = false;
+        return;
+      }
+      if (event.button !== 0) return;
+      press(event.clientX, event.clientY);
+    },
+    [press],
   );
 
   const onPointerEnter = useCallback(() => {
@@ -232,6 +258,8 @@ export function useDragOut(attachment: DragOutAttachment, enabled: boolean): Dra
   // The engine's own drag of the picture or link would take the gesture.
   const onDragStart = useCallback((event: DragEvent<HTMLElement>) => event.preventDefault(), []);
 
-  const handlers: DragOutHandlers = enabled ? { onPointerDown, onPointerEnter, onClickCapture, onDragStart } : {};
+  const handlers: DragOutHandlers = enabled
+    ? { onPointerDown, onMouseDown, onPointerEnter, onClickCapture, onDragStart }
+    : {};
   return { handlers, progress, notice, pending };
 }
