@@ -1,5 +1,6 @@
 // What a dragged element shows over itself: the download's ring and the
-// short notice after it. The pointer passes through to the element.
+// short notice after it. The pointer passes through to the element. Spans
+// only: the element may be a button or a link.
 import { useTranslation } from "react-i18next";
 
 import type { DragOutNotice } from "./useDragOut";
@@ -42,25 +43,25 @@ export function DragOutOverlay({ progress, notice, compact = false }: DragOutOve
   if (progress === null && notice === null) return null;
   const percent = progress === null ? null : `${Math.round(progress * 100)}%`;
   return (
-    <div className={compact ? "drag-out-overlay compact" : "drag-out-overlay"}>
+    <span className={compact ? "drag-out-overlay compact" : "drag-out-overlay"}>
       {progress !== null && (
-        <div className="drag-out-progress">
-          <div className="drag-out-ring-box">
+        <span className="drag-out-progress">
+          <span className="drag-out-ring-box">
             <Ring progress={progress} compact={compact} />
             {!compact && <span className="drag-out-percent">{percent}</span>}
-          </div>
+          </span>
           {compact ? (
             <span className="drag-out-percent">{percent}</span>
           ) : (
             <span className="drag-out-caption">{t("dragOut.downloading")}</span>
           )}
-        </div>
+        </span>
       )}
       {notice !== null && (
-        <div className={notice === "failed" ? "drag-out-notice failed" : "drag-out-notice"} role="status">
+        <span className={notice === "failed" ? "drag-out-notice failed" : "drag-out-notice"} role="status">
           {t(notice === "failed" ? "dragOut.failed" : "dragOut.ready")}
-        </div>
+        </span>
       )}
-    </div>
+    </span>
   );
 }
