@@ -97,6 +97,7 @@ void Application::setup_web_context() {
   webkit_web_context_set_cache_model(web_context_.get(), WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
   register_page_protocol(web_context_.get(), context_.assets, context_.config.content_security_policy);
   register_ipc_protocol(web_context_.get(), this);
+  start_local_files();
 
   if (automation_) {
     webkit_web_context_set_automation_allowed(web_context_.get(), TRUE);
@@ -122,6 +123,17 @@ void Application::setup_web_context() {
                      }),
                      this);
   }
+}
+
+void Application::start_local_files() {
+  // The endpoint hands out what the page's file commands could read, no more.
+  const auto scope = context_.grants.global_scopes.find("fs");
+  std::string error;
+  local_files_ = local_files::LocalFileServer::start(
+      local_files::page_readable_files(
+          paths_, scope == context_.grants.global_scopes.end() ? ScopeSet{} : scope->second, chosen_paths_),
+      error);
+  if (!local_files_) g_warning("local files cannot be played: %s", error.c_str());
 }
 
 Window* Application::window(const std::string& label) const {

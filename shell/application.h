@@ -18,6 +18,7 @@
 #include "shell/extension.h"
 #include "shell/gobject_ptr.h"
 #include "shell/grants.h"
+#include "shell/local_files/local_file_server.h"
 
 namespace shell {
 
@@ -84,12 +85,17 @@ class Application {
 
   WebKitWebContext* web_context() const { return web_context_.get(); }
 
+  // Where the page's media player reaches local files (the loopback
+  // endpoint's base URL); empty when the endpoint could not start.
+  std::string local_file_base() const { return local_files_ ? local_files_->base_url() : std::string(); }
+
  private:
   friend class Builder;
   friend class Window;
   Application(Context context, std::vector<std::string> args);
   void window_destroyed(Window* window);
   void setup_web_context();
+  void start_local_files();
 
   Context context_;
   AppPaths paths_;
@@ -103,6 +109,7 @@ class Application {
   GObjectPtr<WebKitWebContext> web_context_;
   GObjectPtr<WebKitUserContentManager> content_manager_;
   std::vector<std::unique_ptr<Window>> windows_;
+  std::unique_ptr<local_files::LocalFileServer> local_files_;
   GMainLoopPtr loop_;
   int exit_code_ = 0;
   bool exiting_ = false;

@@ -128,16 +128,19 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMe
 
 }  // namespace
 
-std::string bridge_script(const std::string& window_label) {
+std::string bridge_script(const std::string& window_label, const std::string& local_file_base) {
   std::string script(scripts::bridge);
-  const std::string placeholder = "__SHELL_WINDOW_LABEL__";
-  const auto at = script.find(placeholder);
-  if (at != std::string::npos) script.replace(at, placeholder.size(), nlohmann::json(window_label).dump(-1, ' ', true));
+  const auto fill = [&script](const std::string& placeholder, const std::string& value) {
+    const auto at = script.find(placeholder);
+    if (at != std::string::npos) script.replace(at, placeholder.size(), nlohmann::json(value).dump(-1, ' ', true));
+  };
+  fill("__SHELL_WINDOW_LABEL__", window_label);
+  fill("__SHELL_LOCAL_FILE_BASE__", local_file_base);
   return script;
 }
 
 void attach_bridge(Application& app, Window& window, WebKitUserContentManager* manager) {
-  const std::string source = bridge_script(window.label());
+  const std::string source = bridge_script(window.label(), app.local_file_base());
   const GBoxedPtr<WebKitUserScript, webkit_user_script_unref> script(
       webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                              WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr));

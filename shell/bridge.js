@@ -9,6 +9,10 @@
   // The shell writes the window label in here before injecting the script.
   // eslint-disable-next-line no-undef
   const label = __SHELL_WINDOW_LABEL__;
+  // Where the media player reaches local files: the shell's loopback
+  // endpoint, with this run's secret ("" when it is not running).
+  // eslint-disable-next-line no-undef
+  const localFileBase = __SHELL_LOCAL_FILE_BASE__;
   const listeners = new Map(); // event name -> Set of handlers
 
   function settle(answer) {
@@ -103,7 +107,7 @@
       invokeBytes,
       invokeStream,
       listen,
-      metadata: Object.freeze({ currentWindow: Object.freeze({ label }) }),
+      metadata: Object.freeze({ currentWindow: Object.freeze({ label }), localFileBase }),
       __emit: emit,
     }),
     configurable: false,

@@ -1,9 +1,11 @@
 // The look at the files about to be sent: remove some, add a caption, and
-// choose originals. A video known only by its local path shows its file
-// tile: the web view's media player refuses local-file URLs.
+// choose originals. A picture or video known only by its local path is
+// shown through the shell's loopback endpoint (the web view's media player
+// refuses file: URLs); outside the shell it gets its file tile.
 import { useEffect, useMemo, useState, type KeyboardEvent } from "react";
 import { useTranslation } from "react-i18next";
 
+import { localFileUrl } from "../shell/localFile";
 import { closeOnBackdropPress } from "../widgets/backdrop";
 import { useEscapeClose } from "../widgets/escapeStack";
 import "../styles/dialogs.css";
@@ -32,6 +34,11 @@ function Thumbnail({ item }: { item: FileItem }) {
     [item.file, kind],
   );
   useEffect(() => () => (url === null ? undefined : URL.revokeObjectURL(url)), [url]);
+  const onDisk = url === null && kind !== "file" && item.path !== undefined ? localFileUrl(item.path) : "";
+  if (onDisk !== "" && kind === "image") return <img className="attach-preview-thumb" src={onDisk} alt="" />;
+  if (onDisk !== "" && kind === "video") {
+    return <video className="attach-preview-thumb" src={`${onDisk}#t=0.1`} muted preload="metadata" />;
+  }
   if (url !== null && kind === "image") return <img className="attach-preview-thumb" src={url} alt="" />;
   if (url !== null && kind === "video") {
     return <video className="attach-preview-thumb" src={`${url}#t=0.1`} muted preload="metadata" />;

@@ -253,6 +253,8 @@ export function ChatArea({
 
   // The file information dialog of a file row, for the channel it was opened in.
   const [fileInfo, setFileInfo] = useState<(FileInfoTarget & { channelId: string }) | null>(null);
+  // Another channel closes it for good: coming back does not bring it up again.
+  if (fileInfo !== null && fileInfo.channelId !== channelId) setFileInfo(null);
 
   const callbacks = useMemo<RowCallbacks>(
     () => ({

@@ -6,6 +6,7 @@ import { i18n } from "../appearance/i18n";
 import { uploadPreparation } from "../media";
 import { normalizeMessage, type Message, type Wire } from "../server/records";
 import { message as messageDialog } from "../shell/dialog";
+import { hasLocalFileEndpoint, localFileUrl } from "../shell/localFile";
 import type { Store } from "../widgets/createStore";
 import { pendingSendStore, type PendingSend, type PendingSendStore } from "./pendingSends";
 import type { RebuiltSource, RetryDeps } from "./pendingSendsActions";
@@ -121,6 +122,7 @@ export function createFileSendDeps(options: FileSendOptions): FileSendDeps {
     },
     alert: (key) => alert(i18n.t(key)),
     setBusy: (value) => busy.set({ busy: value }),
+    ...(hasLocalFileEndpoint() ? { localFileUrl } : {}),
     blobUrl: (blob) => URL.createObjectURL(blob),
     previewBoxSize,
     playSentSound: () => textSend.playSentSound(),

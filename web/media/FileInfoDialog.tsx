@@ -69,7 +69,13 @@ export function FileInfoDialog({ target, onClose }: FileInfoDialogProps) {
       <div className="modal-content file-info-modal" role="dialog" aria-modal="true" aria-label={t("fileInfo.title")}>
         <div className="modal-header">
           <h3>{t("fileInfo.title")}</h3>
-          <button type="button" className="modal-close" aria-label={t("common.close")} onClick={onClose}>
+          <button
+            type="button"
+            className="modal-close"
+            title={t("common.close")}
+            aria-label={t("common.close")}
+            onClick={onClose}
+          >
             ×
           </button>
         </div>
@@ -90,7 +96,7 @@ export function FileInfoDialog({ target, onClose }: FileInfoDialogProps) {
           <button type="button" className="modal-btn" disabled={busy} onClick={() => run("save")}>
             {t("common.save")}
           </button>
-          <button type="button" className="modal-btn primary" disabled={busy} onClick={() => run("open")}>
+          <button type="button" className="modal-btn primary" disabled={busy} autoFocus onClick={() => run("open")}>
             {t("fileInfo.openWith")}
           </button>
         </div>

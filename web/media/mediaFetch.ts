@@ -2,6 +2,7 @@
 // the page's own fetch, signed; pictures of other web sites (link previews)
 // go through the shell's HTTP client, which the page's cross-origin rules do
 // not bind. Bodies are read chunk by chunk so that callers can draw progress.
+import { appFetch } from "../server/appFetch";
 import { StorageClient } from "../server/storage";
 
 export type ProgressCallback = (ratio: number) => void;
@@ -34,11 +35,8 @@ export function resolveMediaUrl(urlOrPath: string, storage: StorageClient = Stor
   return storage.appendAuth(absolute);
 }
 
-export async function fetchMedia(url: string, storage: StorageClient = StorageClient.client()): Promise<Response> {
-  if (!isExternalMediaUrl(url, storage)) return fetch(url);
-  // The shell's HTTP client is loaded on its first use only.
-  const http = await import("../shell/http");
-  return http.fetch(url);
+export function fetchMedia(url: string, storage: StorageClient = StorageClient.client()): Promise<Response> {
+  return isExternalMediaUrl(url, storage) ? appFetch(url) : fetch(url);
 }
 
 function totalOf(response: Response, expectedSize: number | undefined): number {

@@ -68,6 +68,8 @@ describe("names in the open cache", () => {
     ["scan.JPEG", "image/png", "scan.JPEG"],
     ["...", "image/gif", "file.gif"],
     ["../../.bashrc", null, ".._.._.bashrc"],
+    ["movie.part", null, "movie_part"],
+    ["movie.part", "image/png", "movie_part.png"],
   ])("%j answered as %j is kept as %j", async (filename, contentType, expected) => {
     fetchMock.mockResolvedValue(
       new Response("data", { headers: contentType === null ? {} : { "content-type": contentType } }),

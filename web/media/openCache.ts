@@ -4,11 +4,12 @@
 // client never empties it: a cached file is used again for as long as the
 // desktop keeps the cache.
 import type { Attachment } from "../server/records";
+import { isInsideShell } from "../shell/core";
 import { save as saveDialog } from "../shell/dialog";
 import { exists, mkdir, readDir, readFile, remove, writeFile } from "../shell/fs";
 import { appCacheDir, join } from "../shell/path";
 import { fetchMedia, readBodyWithProgress, resolveMediaUrl, type ProgressCallback } from "./mediaFetch";
-import { cachedFileName, isSafeAttachmentId, proposedSaveName } from "./openCacheNames";
+import { cachedFileName, isSafeAttachmentId, PARTIAL_SUFFIX, proposedSaveName } from "./openCacheNames";
 
 export {
   fetchMedia,
@@ -26,7 +27,7 @@ export type CacheableAttachment = Pick<Attachment, "id" | "original_url" | "file
 
 // The file actions' shell modules are loaded on first use; start loading
 // them now so that the first action does not wait for them.
-if (typeof window !== "undefined") {
+if (isInsideShell()) {
   for (const load of [() => import("../shell/opener"), () => import("../shell/drag")]) load().catch(() => {});
 }
 
@@ -62,7 +63,9 @@ async function folderOf(attachment: CacheableAttachment): Promise<string> {
 /** The folder's downloaded file: its first regular file not ending in ".part". */
 async function findCachedFile(folder: string): Promise<string | null> {
   if (!(await exists(folder))) return null;
-  const entry = (await readDir(folder)).find((item) => item.isFile && !item.isSymlink && !item.name.endsWith(".part"));
+  const entry = (await readDir(folder)).find(
+    (item) => item.isFile && !item.isSymlink && !item.name.endsWith(PARTIAL_SUFFIX),
+  );
   return entry === undefined ? null : join(folder, entry.name);
 }
 

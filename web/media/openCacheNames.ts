@@ -39,9 +39,17 @@ export function isSafeAttachmentId(id: string): boolean {
   return UUID.test(id) || LINK_IMAGE.test(id);
 }
 
-/** The name a download is kept under: the sender's name made safe, with an extension when the type gives one. */
+/** A name ending like this is a download still being written, never a cached file. */
+export const PARTIAL_SUFFIX = ".part";
+
+/**
+ * The name a download is kept under: the sender's name made safe, with an
+ * extension when the type gives one. A sender's name ending in ".part"
+ * would never be found again, so that ending becomes "_part".
+ */
 export function cachedFileName(filename: string, contentType: string | null): string {
-  const name = sanitizeFileName(filename === "" ? "file" : filename);
+  const safe = sanitizeFileName(filename === "" ? "file" : filename);
+  const name = safe.endsWith(PARTIAL_SUFFIX) ? `${safe.slice(0, -PARTIAL_SUFFIX.length)}_part` : safe;
   if (hasExtension(name)) return name;
   const extension = extensionForContentType(contentType);
   return extension === null ? name : `${name}.${extension}`;

@@ -26,6 +26,12 @@ export interface ShellInternals {
       /** The label of the window this page runs in ("main", "fulltext", ...). */
       label: string;
     };
+    /**
+     * The base URL of the shell's loopback endpoint for local files, with
+     * this run's secret ("http://127.0.0.1:<port>/<secret>/"); "" or absent
+     * when there is none.
+     */
+    localFileBase?: string;
   };
   /**
    * Subscribes to an event sent to this window; resolves with the function
