@@ -125,8 +125,15 @@ describe("what the viewer shows", () => {
 });
 
 describe("keys", () => {
-  it("Escape closes the gallery", () => {
+  it("Escape closes the gallery; with the photo's menu open it closes the menu first", () => {
     const { onClose } = mount([item(1)]);
+    act(() => {
+      one(".media-gallery-image").dispatchEvent(new MouseEvent("contextmenu", { bubbles: true, cancelable: true }));
+    });
+    expect(document.querySelector(".gallery-context-menu")).not.toBeNull();
+    pressKey("Escape", document.body);
+    expect(document.querySelector(".gallery-context-menu")).toBeNull();
+    expect(onClose).not.toHaveBeenCalled();
     pressKey("Escape", document.body);
     expect(onClose).toHaveBeenCalledOnce();
   });
@@ -233,17 +240,23 @@ describe("rotation and saving belong to the item shown", () => {
 });
 
 describe("the controls", () => {
-  it("hide 2 s after opening and come back when the mouse moves over the carousel", () => {
+  it.each([
+    { name: "a photo", items: [item(1)], headerHides: false },
+    { name: "a video", items: [video(1)], headerHides: true },
+  ])("over $name hide 2 s after opening and come back when the mouse moves", ({ items, headerHides }) => {
     vi.useFakeTimers();
-    mount([item(1)]);
+    mount(items);
+    const headerHidden = () => one(".media-gallery-header").classList.contains("hidden");
     expect(document.querySelector(".media-gallery-toolbar")).not.toBeNull();
     act(() => {
       vi.advanceTimersByTime(2000);
     });
     expect(document.querySelector(".media-gallery-toolbar")).toBeNull();
+    expect(headerHidden()).toBe(headerHides);
     act(() => {
       one(".media-gallery-content").dispatchEvent(new MouseEvent("mousemove", { bubbles: true }));
     });
     expect(document.querySelector(".media-gallery-toolbar")).not.toBeNull();
+    expect(headerHidden()).toBe(false);
   });
 });

@@ -187,6 +187,13 @@ export function MediaGallery({ items, initialIndex, onClose }: MediaGalleryProps
     if (overlay !== null && wasPressed && !swiped && onBackdrop(event.target, overlay)) onClose();
   };
 
+  // A pick in the strip is a deliberate jump: a zoomed photo, which keeps
+  // the carousel from sliding, lets go first.
+  const jumpTo = (at: number) => {
+    zoom.reset();
+    swiperRef.current?.slideTo(at, 0);
+  };
+
   const onOverlayMouseMove = (event: ReactMouseEvent) => {
     if (event.target instanceof Element && event.target.closest(".media-gallery-content") !== null) controls.poke();
   };
@@ -300,7 +307,7 @@ export function MediaGallery({ items, initialIndex, onClose }: MediaGalleryProps
         />
       )}
 
-      {many && <GalleryStrip items={items} current={index} onPick={(at) => swiperRef.current?.slideTo(at, 0)} />}
+      {many && <GalleryStrip items={items} current={index} onPick={jumpTo} />}
 
       {menuAt !== null && (
         <GalleryContextMenu
