@@ -44,7 +44,9 @@ export function VideoSlide({ attachment, near }: VideoSlideProps) {
   return (
     <video
       className="media-gallery-video"
-      src={galleryOriginalUrl(attachment)}
+      // Far from the current slide a video holds no source, so a long list
+      // of videos keeps no players open.
+      src={near ? galleryOriginalUrl(attachment) : undefined}
       controls
       playsInline
       preload={near ? "metadata" : "none"}

@@ -10,7 +10,7 @@ import "swiper/css";
 import { currentZoom } from "../appearance/fontScale";
 import { GalleryContextMenu } from "./GalleryContextMenu";
 import { copyPhotoAsPng, saveGalleryItem } from "./galleryActions";
-import { isGalleryVideo, seekTarget, VIDEO_SEEK_SECONDS } from "./galleryMedia";
+import { isGalleryVideo } from "./galleryMedia";
 import { PhotoSlide, VideoSlide } from "./GallerySlide";
 import { GalleryStrip } from "./GalleryStrip";
 import { GalleryToolbar } from "./GalleryToolbar";
@@ -18,6 +18,7 @@ import type { Point } from "./galleryZoom";
 import { revealInFolder } from "./openCache";
 import type { GalleryItem } from "./openGalleryWindow";
 import { useControlsVisibility } from "./useControlsVisibility";
+import { useGalleryKeys } from "./useGalleryKeys";
 import { useGalleryZoom } from "./useGalleryZoom";
 import { useNativeZoomHandlers } from "./useNativeZoomHandlers";
 import "./MediaGallery.css";
@@ -34,10 +35,6 @@ const COPIED_MS = 1500;
 // of them, beside the media, is a click on the backdrop.
 const BACKDROP =
   ".media-gallery-content, .swiper-wrapper, .swiper-slide, .swiper-zoom-container, .media-gallery-image-wrap";
-
-function isPlaying(video: HTMLVideoElement): boolean {
-  return !video.paused && !video.ended;
-}
 
 /** Whether a press or release landed on the backdrop rather than on a photo, video or control. */
 function onBackdrop(target: EventTarget | null, overlay: HTMLElement): boolean {
@@ -58,6 +55,8 @@ export function MediaGallery({ items, initialIndex, onClose }: MediaGalleryProps
   const controls = useControlsVisibility();
 
   const swiperRef = useRef<SwiperClass | null>(null);
+  // Two clicks before the next render must not start two saves.
+  const savingNow = useRef(false);
   const overlayRef = useRef<HTMLDivElement>(null);
   const pressedOnBackdrop = useRef(false);
   const zoomContainer = useRef<HTMLElement | null>(null);
@@ -85,18 +84,25 @@ export function MediaGallery({ items, initialIndex, onClose }: MediaGalleryProps
     onSlidingAllowed,
   });
   useNativeZoomHandlers(zoomElement, zoom.handlers);
+  // For the carousel's slide change, which it hands the handler it was given first.
+  const zoomRef = useRef(zoom);
+  useEffect(() => {
+    zoomRef.current = zoom;
+  });
 
   const save = useCallback(
     (at: number) => {
       const item = items[at];
-      if (item === undefined || saving) return;
+      if (item === undefined || savingNow.current) return;
+      savingNow.current = true;
       setSaving(true);
       void saveGalleryItem(item.attachment, t("mediaGallery.saveImage")).then((path) => {
+        savingNow.current = false;
         setSaving(false);
         if (path !== null) setSaved({ index: at, path });
       });
     },
-    [items, saving, t],
+    [items, t],
   );
 
   useEffect(() => {
@@ -116,50 +122,17 @@ export function MediaGallery({ items, initialIndex, onClose }: MediaGalleryProps
     revealInFolder(path).catch((error: unknown) => console.error("Reveal failed:", error));
   };
 
-  const activeVideo = useCallback((): HTMLVideoElement | null => {
-    const slide = swiperRef.current?.slides[swiperRef.current.activeIndex];
-    return slide?.querySelector("video") ?? null;
-  }, []);
-
-  // Keys of the whole document: the carousel's own keyboard module stays off.
-  const latest = useRef({ onClose, zoom, isVideo, menuOpen: menuAt !== null });
-  useEffect(() => {
-    latest.current = { onClose, zoom, isVideo, menuOpen: menuAt !== null };
+  useGalleryKeys({
+    swiper: swiperRef,
+    zoom,
+    isVideo,
+    onEscape: () => (menuAt !== null ? setMenuAt(null) : onClose()),
   });
-  useEffect(() => {
-    const onKeyDown = (event: KeyboardEvent) => {
-      const now = latest.current;
-      if (event.key === "Escape") {
-        event.preventDefault();
-        if (now.menuOpen) setMenuAt(null);
-        else now.onClose();
-        return;
-      }
-      if (!now.isVideo && now.zoom.handleKey(event)) {
-        event.preventDefault();
-        return;
-      }
-      if (event.key !== "ArrowLeft" && event.key !== "ArrowRight") return;
-      event.preventDefault();
-      const direction = event.key === "ArrowRight" ? 1 : -1;
-      const video = activeVideo();
-      if (video !== null && isPlaying(video)) {
-        video.currentTime = seekTarget(video.currentTime, direction * VIDEO_SEEK_SECONDS, video.duration);
-        return;
-      }
-      const swiper = swiperRef.current;
-      if (swiper === null) return;
-      if (direction > 0) swiper.slideNext();
-      else swiper.slidePrev();
-    };
-    document.addEventListener("keydown", onKeyDown);
-    return () => document.removeEventListener("keydown", onKeyDown);
-  }, [activeVideo]);
 
   const onSlideChange = (swiper: SwiperClass) => {
     for (const video of swiper.el.querySelectorAll("video")) video.pause();
     // Zoom and rotation belong to the item shown: a new one starts plain.
-    latest.current.zoom.reset();
+    zoomRef.current.reset();
     setRotation(0);
     setIndex(swiper.activeIndex);
     setSaved(null);
