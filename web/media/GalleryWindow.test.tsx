@@ -89,4 +89,19 @@ describe("the gallery window", () => {
     expect(localStorage.getItem(GALLERY_DATA_KEY)).toBeNull();
     expect(shell.callsOf(CLOSE)).toHaveLength(1);
   });
+
+  it("leaves a newer hand-off, written for the next window while this one fades out, in place", async () => {
+    localStorage.setItem(GALLERY_DATA_KEY, HAND_OFF);
+    render(<GalleryWindow />);
+    await settle();
+    vi.useFakeTimers();
+    pressKey("Escape", document.body);
+    const newer = HAND_OFF.replace('"m1"', '"m2"');
+    localStorage.setItem(GALLERY_DATA_KEY, newer);
+    act(() => {
+      vi.advanceTimersByTime(200);
+    });
+    expect(shell.callsOf(CLOSE)).toHaveLength(1);
+    expect(localStorage.getItem(GALLERY_DATA_KEY)).toBe(newer);
+  });
 });

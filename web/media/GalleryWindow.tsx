@@ -10,9 +10,8 @@ import { initTranslator } from "../appearance/i18n";
 import { getLanguageSetting, resolveLanguage } from "../appearance/language";
 import { initStorageClient } from "../server/storage";
 import { getCurrentWindow } from "../shell/window";
-import { readGalleryHandOff } from "./galleryHandOff";
+import { readGalleryHandOff, removeOwnGalleryHandOff, type StoredGalleryHandOff } from "./galleryHandOff";
 import { MediaGallery } from "./MediaGallery";
-import { removeGalleryHandOff, type GalleryHandOff } from "./openGalleryWindow";
 import "./GalleryWindow.css";
 
 /** How long the fade out lasts before the window closes. */
@@ -43,7 +42,7 @@ function showThisWindow(): void {
   }
 }
 
-function readHandOffOnce(): GalleryHandOff | null {
+function readHandOffOnce(): StoredGalleryHandOff | null {
   // The mounted content has its own script context's storage client to set up.
   initStorageClient();
   applyStoredFontScale();
@@ -51,13 +50,13 @@ function readHandOffOnce(): GalleryHandOff | null {
 }
 
 export function GalleryWindow() {
-  const [handOff] = useState(readHandOffOnce);
+  const [stored] = useState(readHandOffOnce);
   const [textsReady, setTextsReady] = useState(false);
   const [shown, setShown] = useState(false);
   const [closing, setClosing] = useState(false);
 
   useEffect(() => {
-    if (handOff === null) {
+    if (stored === null) {
       closeThisWindow();
       return;
     }
@@ -70,9 +69,9 @@ export function GalleryWindow() {
     return () => {
       live = false;
     };
-  }, [handOff]);
+  }, [stored]);
 
-  const ready = handOff !== null && textsReady;
+  const ready = stored !== null && textsReady;
   useEffect(() => {
     if (!ready) return;
     showThisWindow();
@@ -84,16 +83,16 @@ export function GalleryWindow() {
   useEffect(() => {
     if (!closing) return;
     const timer = setTimeout(() => {
-      removeGalleryHandOff();
+      if (stored !== null) removeOwnGalleryHandOff(stored.text);
       closeThisWindow();
     }, GALLERY_FADE_MS);
     return () => clearTimeout(timer);
-  }, [closing]);
+  }, [closing, stored]);
 
   if (!ready) return null;
   return (
     <div className="media-gallery-window" style={{ opacity: shown && !closing ? 1 : 0 }}>
-      <MediaGallery items={handOff.items} initialIndex={handOff.index} onClose={() => setClosing(true)} />
+      <MediaGallery items={stored.handOff.items} initialIndex={stored.handOff.index} onClose={() => setClosing(true)} />
     </div>
   );
 }

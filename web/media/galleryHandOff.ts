@@ -37,12 +37,32 @@ export function parseGalleryHandOff(text: string | null): GalleryHandOff | null 
   return { items, index: Math.min(Math.max(index, 0), items.length - 1) };
 }
 
+export interface StoredGalleryHandOff {
+  handOff: GalleryHandOff;
+  /** The stored text, to tell this hand-off from a newer one later. */
+  text: string;
+}
+
 /** The hand-off this window was opened with, or null. */
-export function readGalleryHandOff(storage: Pick<Storage, "getItem"> = localStorage): GalleryHandOff | null {
+export function readGalleryHandOff(storage: Pick<Storage, "getItem"> = localStorage): StoredGalleryHandOff | null {
   try {
-    return parseGalleryHandOff(storage.getItem(GALLERY_DATA_KEY));
+    const text = storage.getItem(GALLERY_DATA_KEY);
+    const handOff = parseGalleryHandOff(text);
+    return handOff === null || text === null ? null : { handOff, text };
   } catch (error) {
     console.error("[Gallery] hand-off unreadable:", error);
     return null;
+  }
+}
+
+/**
+ * Removes the hand-off this window was opened with. A newer one (another
+ * opening while this window fades out) belongs to the next window and stays.
+ */
+export function removeOwnGalleryHandOff(text: string, storage: Storage = localStorage): void {
+  try {
+    if (storage.getItem(GALLERY_DATA_KEY) === text) storage.removeItem(GALLERY_DATA_KEY);
+  } catch (error) {
+    console.warn("[Gallery] hand-off not removed:", error);
   }
 }
