@@ -161,6 +161,21 @@ describe("keys", () => {
 });
 
 describe("the backdrop", () => {
+  it("keeps the engine's own context menu away, and opens the photo's menu on the photo only", () => {
+    mount([item(1)]);
+    const rightClick = (target: Element) => {
+      const event = new MouseEvent("contextmenu", { bubbles: true, cancelable: true });
+      act(() => {
+        target.dispatchEvent(event);
+      });
+      return event.defaultPrevented;
+    };
+    expect(rightClick(one(".media-gallery-header"))).toBe(true);
+    expect(document.querySelector(".gallery-context-menu")).toBeNull();
+    expect(rightClick(one(".media-gallery-image"))).toBe(true);
+    expect(document.querySelector(".gallery-context-menu")).not.toBeNull();
+  });
+
   const press = (target: Element, type: "mousedown" | "click") =>
     act(() => {
       target.dispatchEvent(new MouseEvent(type, { bubbles: true, cancelable: true }));

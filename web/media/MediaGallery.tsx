@@ -182,6 +182,8 @@ export function MediaGallery({ items, initialIndex, onClose }: MediaGalleryProps
       onMouseDown={onOverlayMouseDown}
       onClick={onOverlayClick}
       onMouseMove={onOverlayMouseMove}
+      // Nothing here is edited text: the engine's own menu (reload, back) has no place.
+      onContextMenu={(event) => event.preventDefault()}
     >
       <div className={hideWithControls ? "media-gallery-header hidden" : "media-gallery-header"}>
         <div className="media-gallery-meta">
