@@ -1,5 +1,5 @@
 // @vitest-environment happy-dom
-import { act, useRef } from "react";
+import { act, useEffect, useRef } from "react";
 import { afterEach, describe, expect, it } from "vitest";
 
 import { cleanup, render } from "../widgets/testing/render";
@@ -29,13 +29,26 @@ function mount(actionsAllowed = true): Screen {
       rotation: 0,
       onSlidingAllowed: (allowed) => slidingAllowed.push(allowed),
     });
-    const handlers = zoom.handlers;
+    const { onWheel, onDoubleClick, onPointerDown } = zoom.handlers;
+    // As the gallery does: native listeners on the active photo's container.
+    useEffect(() => {
+      const element = (active === 0 ? first : active === 1 ? second : video).current;
+      if (element === null) return;
+      element.addEventListener("wheel", onWheel, { passive: false });
+      element.addEventListener("dblclick", onDoubleClick);
+      element.addEventListener("pointerdown", onPointerDown);
+      return () => {
+        element.removeEventListener("wheel", onWheel);
+        element.removeEventListener("dblclick", onDoubleClick);
+        element.removeEventListener("pointerdown", onPointerDown);
+      };
+    }, [active, onWheel, onDoubleClick, onPointerDown]);
     return (
       <div className="carousel" onWheel={(event) => carouselWheels.push(event.nativeEvent)}>
-        <div className="zoom" ref={first} {...(active === 0 ? handlers : {})}>
+        <div className="zoom" ref={first}>
           <img alt="first" />
         </div>
-        <div className="zoom" ref={second} {...(active === 1 ? handlers : {})}>
+        <div className="zoom" ref={second}>
           <img alt="second" />
         </div>
       </div>
@@ -135,15 +148,6 @@ describe("Ctrl/Cmd + wheel", () => {
     expect(screen.carouselWheels).toHaveLength(zooms ? 0 : 1);
     // The box is empty here: the pointer is 40, 20 from the container's centre.
     expect(first.style.transform).toBe(zooms ? "translate(-20px, -10px) scale(1.5)" : "");
-  });
-
-  it("a Ctrl + wheel outside the active photo does nothing", () => {
-    const screen = mount();
-    const [first, second] = screen.containers;
-    if (second === undefined) throw new Error("no slide");
-    const event = fire(second, wheel({ deltaY: 100, ctrlKey: true }));
-    expect(event.defaultPrevented).toBe(false);
-    expect(first?.style.transform).toBe("");
   });
 });
 

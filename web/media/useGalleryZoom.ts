@@ -1,7 +1,7 @@
 // Zoom and pan of the active photo slide, kept outside rendering and
 // applied straight to the zoom container's transform.
 import { useEffect, useLayoutEffect, useMemo, useRef } from "react";
-import type { MouseEventHandler, PointerEventHandler, RefObject } from "react";
+import type { RefObject } from "react";
 
 import { currentZoom } from "../appearance/fontScale";
 import {
@@ -41,13 +41,14 @@ export interface GalleryZoom {
   /** Back to 1 at once; also clears the previous slide's container. */
   reset(): void;
   /**
-   * Double click and pan presses, to spread on the zoom container. The
-   * Ctrl/Cmd + wheel is listened to by the hook itself: it must cancel the
-   * page's own zoom, which React's passive wheel handler cannot.
+   * Wheel with Ctrl/Cmd, double click and pan presses, as native listeners
+   * of the zoom container: the wheel one must not be passive, so that it can
+   * keep the page from zooming and the carousel from paging.
    */
   handlers: {
-    onDoubleClick: MouseEventHandler<HTMLElement>;
-    onPointerDown: PointerEventHandler<HTMLElement>;
+    onWheel: (event: WheelEvent) => void;
+    onDoubleClick: (event: MouseEvent) => void;
+    onPointerDown: (event: PointerEvent) => void;
   };
   /** Ctrl/Cmd + "+", "-", "0" over a photo: true when the key was used (its default is then prevented). */
   handleKey: (event: ZoomKeyPress & { preventDefault(): void }) => boolean;
@@ -152,17 +153,17 @@ export function useGalleryZoom(options: GalleryZoomOptions): GalleryZoom {
       return toZoomPoint(element.getBoundingClientRect(), { x: clientX, y: clientY }, state.pan, currentZoom());
     }
 
-    /** Ctrl/Cmd + wheel over the photo, before the carousel's own wheel paging sees it. */
+    /** Ctrl/Cmd + wheel over the photo; the carousel's own wheel paging never sees it. */
     function onWheel(event: WheelEvent) {
       if (!(event.ctrlKey || event.metaKey)) return;
       const element = latest.current.container.current;
-      if (element === null || !(event.target instanceof Node) || !element.contains(event.target)) return;
+      if (element === null) return;
       event.preventDefault();
       event.stopPropagation();
       zoomTo(wheelTarget(state.scale, event.deltaY), pointerPoint(element, event.clientX, event.clientY));
     }
 
-    const onDoubleClick: MouseEventHandler<HTMLElement> = (event) => {
+    function onDoubleClick(event: MouseEvent) {
       if (isZoomed(state.scale)) {
         endDrag();
         state = UNZOOMED;
@@ -172,9 +173,9 @@ export function useGalleryZoom(options: GalleryZoomOptions): GalleryZoom {
       const element = latest.current.container.current;
       if (element === null || !latest.current.actionsAllowed) return;
       zoomTo(GALLERY_DOUBLE_CLICK_ZOOM, pointerPoint(element, event.clientX, event.clientY), true);
-    };
+    }
 
-    const onPointerDown: PointerEventHandler<HTMLElement> = (event) => {
+    function onPointerDown(event: PointerEvent) {
       if (event.button !== 0 || !isZoomed(state.scale) || drag !== null) return;
       // No text selection or image drag while the photo is moved.
       event.preventDefault();
@@ -183,7 +184,7 @@ export function useGalleryZoom(options: GalleryZoomOptions): GalleryZoom {
       window.addEventListener("pointerup", onDragEnd);
       window.addEventListener("pointercancel", onDragEnd);
       render(latest.current.container.current, false);
-    };
+    }
 
     function handleKey(event: ZoomKeyPress & { preventDefault(): void }): boolean {
       const key = zoomKey(event);
@@ -206,24 +207,17 @@ export function useGalleryZoom(options: GalleryZoomOptions): GalleryZoom {
       api: {
         zoomTo,
         reset,
-        handlers: { onDoubleClick, onPointerDown },
+        handlers: { onWheel, onDoubleClick, onPointerDown },
         handleKey,
         isZoomed: () => isZoomed(state.scale),
       } satisfies GalleryZoom,
-      onWheel,
       refit,
       dispose: endDrag,
     };
   }, []);
 
-  useEffect(() => {
-    // Capture and not passive: the page's zoom and the carousel's paging never see a Ctrl/Cmd wheel over the photo.
-    window.addEventListener("wheel", zoom.onWheel, { capture: true, passive: false });
-    return () => {
-      window.removeEventListener("wheel", zoom.onWheel, { capture: true });
-      zoom.dispose();
-    };
-  }, [zoom]);
+  // A pan in progress when the gallery goes stops listening to the pointer.
+  useEffect(() => zoom.dispose, [zoom]);
 
   useEffect(() => {
     zoom.refit();
