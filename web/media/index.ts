@@ -4,6 +4,13 @@ export { DragOutStatusToast } from "./DragOutStatusToast";
 export { FileInfoDialog, type FileInfoTarget } from "./FileInfoDialog";
 export { GalleryWindow } from "./GalleryWindow";
 export { MediaBrowser } from "./MediaBrowser";
-export { openGalleryWindow, GALLERY_DATA_KEY, type GalleryHandOff, type GalleryItem } from "./openGalleryWindow";
+export {
+  createGalleryOpener,
+  openGalleryWindow,
+  GALLERY_DATA_KEY,
+  type GalleryHandOff,
+  type GalleryItem,
+  type GalleryOpener,
+} from "./openGalleryWindow";
 export { uploadPreparation } from "./preparation";
 export { sanitizeFileName } from "./sanitizeFileName";
