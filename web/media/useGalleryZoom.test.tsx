@@ -207,9 +207,8 @@ describe("mouse pan", () => {
     const screen = mount();
     const [first] = screen.containers;
     if (first === undefined) throw new Error("no slide");
-    const press = fire(photoOf(first), pointer("pointerdown", 100, 100));
+    fire(photoOf(first), pointer("pointerdown", 100, 100));
     fire(first, pointer("pointermove", 130, 80));
-    expect(press.defaultPrevented).toBe(false);
     expect(first.style.transform).toBe("");
   });
 });

@@ -176,9 +176,9 @@ export function useGalleryZoom(options: GalleryZoomOptions): GalleryZoom {
     }
 
     function onPointerDown(event: PointerEvent) {
+      // The press keeps its default: the viewer's own mouse-down (its backdrop
+      // click) must still see it, and the photo is neither selectable nor draggable.
       if (event.button !== 0 || !isZoomed(state.scale) || drag !== null) return;
-      // No text selection or image drag while the photo is moved.
-      event.preventDefault();
       drag = { pointerId: event.pointerId, from: { x: event.clientX, y: event.clientY }, startPan: state.pan };
       window.addEventListener("pointermove", onDragMove);
       window.addEventListener("pointerup", onDragEnd);
