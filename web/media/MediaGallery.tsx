@@ -187,12 +187,22 @@ export function MediaGallery({ items, initialIndex, onClose }: MediaGalleryProps
     if (overlay !== null && wasPressed && !swiped && onBackdrop(event.target, overlay)) onClose();
   };
 
+  const onOverlayMouseMove = (event: ReactMouseEvent) => {
+    if (event.target instanceof Element && event.target.closest(".media-gallery-content") !== null) controls.poke();
+  };
+
   const savedPath = saved !== null && saved.index === index ? saved.path : null;
   const hideWithControls = isVideo && !controls.visible;
   const many = items.length > 1;
 
   return (
-    <div ref={overlayRef} className="media-gallery-overlay" onMouseDown={onOverlayMouseDown} onClick={onOverlayClick}>
+    <div
+      ref={overlayRef}
+      className="media-gallery-overlay"
+      onMouseDown={onOverlayMouseDown}
+      onClick={onOverlayClick}
+      onMouseMove={onOverlayMouseMove}
+    >
       <div className={hideWithControls ? "media-gallery-header hidden" : "media-gallery-header"}>
         <div className="media-gallery-meta">
           <span className="media-gallery-sender">{current?.senderName}</span>
@@ -255,7 +265,6 @@ export function MediaGallery({ items, initialIndex, onClose }: MediaGalleryProps
           swiperRef.current = swiper;
         }}
         onSlideChange={onSlideChange}
-        onMouseMove={controls.poke}
       >
         {items.map((item, at) => {
           const near = Math.abs(at - index) <= 1;
