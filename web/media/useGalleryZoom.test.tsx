@@ -11,7 +11,7 @@ interface Screen {
   slidingAllowed: boolean[];
   /** What the carousel's own wheel listener saw. */
   carouselWheels: WheelEvent[];
-  show(props: { active: number | null; actionsAllowed?: boolean }): void;
+  show(props: { active: number | null; actionsAllowed?: boolean; rotation?: number }): void;
 }
 
 // Two photo slides; `active` null stands for a video slide.
@@ -19,14 +19,22 @@ function mount(actionsAllowed = true): Screen {
   const slidingAllowed: boolean[] = [];
   const carouselWheels: WheelEvent[] = [];
   let zoom: GalleryZoom | null = null;
-  function Gallery({ active, actionsAllowed }: { active: number | null; actionsAllowed: boolean }) {
+  function Gallery({
+    active,
+    actionsAllowed,
+    rotation = 0,
+  }: {
+    active: number | null;
+    actionsAllowed: boolean;
+    rotation?: number;
+  }) {
     const first = useRef<HTMLDivElement>(null);
     const second = useRef<HTMLDivElement>(null);
     const video = useRef<HTMLDivElement>(null);
     zoom = useGalleryZoom({
       container: active === 0 ? first : active === 1 ? second : video,
       actionsAllowed,
-      rotation: 0,
+      rotation,
       onSlidingAllowed: (allowed) => slidingAllowed.push(allowed),
     });
     const { onWheel, onDoubleClick, onPointerDown } = zoom.handlers;
@@ -64,8 +72,8 @@ function mount(actionsAllowed = true): Screen {
     containers,
     slidingAllowed,
     carouselWheels,
-    show: ({ active, actionsAllowed: allowedNow = actionsAllowed }) =>
-      rendered.rerender(<Gallery active={active} actionsAllowed={allowedNow} />),
+    show: ({ active, actionsAllowed: allowedNow = actionsAllowed, rotation }) =>
+      rendered.rerender(<Gallery active={active} actionsAllowed={allowedNow} rotation={rotation} />),
   };
 }
 
@@ -210,5 +218,31 @@ describe("mouse pan", () => {
     fire(photoOf(first), pointer("pointerdown", 100, 100));
     fire(first, pointer("pointermove", 130, 80));
     expect(first.style.transform).toBe("");
+  });
+});
+
+describe("the pan clamp on the laid-out photo", () => {
+  // happy-dom lays nothing out: the sizes a 1800 x 1000 photo in a 1000 x 800 slide has.
+  function layOut(container: HTMLElement) {
+    const photo = container.querySelector("img");
+    if (photo === null) throw new Error("no photo");
+    const sizes: [Element, Record<string, number>][] = [
+      [container, { offsetWidth: 1000, offsetHeight: 800 }],
+      [photo, { offsetWidth: 900, offsetHeight: 800, naturalWidth: 1800, naturalHeight: 1000 }],
+    ];
+    for (const [element, values] of sizes) {
+      for (const [name, value] of Object.entries(values)) Object.defineProperty(element, name, { value });
+    }
+  }
+
+  it("stops at the photo's edge and clamps again, sides swapped, when the photo turns", () => {
+    const screen = mount();
+    const [first] = screen.containers;
+    if (first === undefined) throw new Error("no slide");
+    layOut(first);
+    act(() => screen.zoom.zoomTo(3, { x: 480, y: -300 }));
+    expect(first.style.transform).toBe("translate(-850px, 350px) scale(3)");
+    screen.show({ active: 0, rotation: 90 });
+    expect(first.style.transform).toBe("translate(-250px, 350px) scale(3)");
   });
 });
