@@ -7,3 +7,4 @@ export { MediaBrowser } from "./MediaBrowser";
 export { openGalleryWindow, GALLERY_DATA_KEY, type GalleryHandOff, type GalleryItem } from "./openGalleryWindow";
 export { uploadPreparation } from "./preparation";
 export { sanitizeFileName } from "./sanitizeFileName";
+export { downscaleImage, MAX_IMAGE_EDGE, stripImageLocation, type DownscaleImageOptions } from "./imagePreparation";

@@ -2,7 +2,7 @@
 import type { UploadSource } from "../server/storage";
 import type { UploadPreparation } from "../conversation";
 import { localFileUrl } from "../shell/localFile";
-import { downscaleImage, stripImageLocation } from "./imagePreparation";
+import { downscaleImage, imageSize, stripImageLocation } from "./imagePreparation";
 import { captureVideoThumbnail, downscaleVideo, videoSourceOf } from "./videoPreparation";
 
 function thumbnailSource(source: UploadSource): Blob | string {
@@ -13,6 +13,7 @@ export const uploadPreparation: UploadPreparation = {
   stripImageLocation,
   downscaleImage: (file, { maxSide, onlyHeic }) =>
     downscaleImage(file, { maxEdge: maxSide ?? Number.POSITIVE_INFINITY, onlyHeic }),
+  imageSize,
   downscaleVideo: async (source, onProgress) => {
     const name = source instanceof Blob && "name" in source ? String(source.name) : "video.mp4";
     const converted = await downscaleVideo(videoSourceOf(source, name), onProgress);
