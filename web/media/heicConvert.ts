@@ -30,7 +30,8 @@ async function removeQuietly(path: string): Promise<void> {
 
 /**
  * The photo as a JPEG whose longest side is at most `maxEdge` (Infinity: its
- * own size), or null when there is no shell or the conversion failed.
+ * own size), or null when the page runs outside the shell. A failed
+ * conversion rejects with the shell's text.
  */
 export async function convertHeicInShell(file: Blob, maxEdge: number): Promise<ConvertedJpeg | null> {
   if (!isInsideShell()) return null;
@@ -38,13 +39,11 @@ export async function convertHeicInShell(file: Blob, maxEdge: number): Promise<C
   await mkdir(folder, { recursive: true });
   const input = await join(folder, `${crypto.randomUUID()}.heic`);
   try {
-    await writeFile(input, file);
+    // As bytes: a Blob body sent to the shell ends this engine's web process.
+    await writeFile(input, new Uint8Array(await file.arrayBuffer()));
     const edge = Number.isFinite(maxEdge) ? Math.max(1, Math.round(maxEdge)) : 0;
     const answer = answerOf(await invoke(CONVERT_HEIC_COMMAND, { path: input, edge }));
-    if (answer === null) {
-      console.error("[Upload] the HEIC conversion answered something unexpected");
-      return null;
-    }
+    if (answer === null) throw new Error(`${CONVERT_HEIC_COMMAND} answered something unexpected`);
     try {
       const bytes = await readFile(answer.path);
       return { jpeg: new Blob([bytes], { type: "image/jpeg" }), width: answer.width, height: answer.height };

@@ -257,7 +257,13 @@ describe("downscaleImage", () => {
     ["a 3024 x 4032 JPEG", "image/jpeg", { width: 3024, height: 4032 }, {}, [1920, 2560]],
     ["a 2560 x 1440 JPEG", "image/jpeg", { width: 2560, height: 1440 }, {}, null],
     ["a JPEG when only HEIC is converted", "image/jpeg", { width: 8000, height: 6000 }, { onlyHeic: true }, null],
-    ["a 1200 x 900 HEIC the engine decodes", "image/heic", { width: 1200, height: 900 }, {}, [1200, 900]],
+    [
+      "a 1200 x 900 HEIC an engine decodes outside the shell",
+      "image/heic",
+      { width: 1200, height: 900 },
+      {},
+      [1200, 900],
+    ],
     [
       "a HEIF with no limit",
       "image/heif",
@@ -290,18 +296,20 @@ describe("downscaleImage", () => {
     expect(read16(bytes, at + 8 + 2 + 2 * 12, "II")).toBe(GPS_TAG);
   });
 
-  it("hands a HEIC the engine cannot decode to the shell, and nothing else", async () => {
+  it("hands HEIC to the shell and never to the engine, which cannot take it", async () => {
     const jpeg = new Blob([jpegOf(APP0)], { type: "image/jpeg" });
-    const heic = engine(null, { jpeg, width: 1200, height: 900 });
+    const heic = engine({ width: 1200, height: 900 }, { jpeg, width: 1200, height: 900 });
     expect(await downscaleImageWith(heic, photo("image/heic"), { maxEdge: 2560 })).toBe(jpeg);
     expect(heic.convertHeic).toHaveBeenCalledWith(expect.any(Blob), 2560);
+    expect(heic.decode).not.toHaveBeenCalled();
 
-    const broken = engine(null, { jpeg, width: 1, height: 1 });
-    expect(await downscaleImageWith(broken, photo("image/jpeg"))).toBeNull();
-    expect(broken.convertHeic).not.toHaveBeenCalled();
-
-    const failing = engine(null);
+    const failing = engine({ width: 1200, height: 900 });
     failing.convertHeic.mockRejectedValue("the HEIC file could not be decoded");
     expect(await downscaleImageWith(failing, photo("image/heic"))).toBeNull();
+    expect(failing.decode).not.toHaveBeenCalled();
+
+    const undecodable = engine(null, { jpeg, width: 1, height: 1 });
+    expect(await downscaleImageWith(undecodable, photo("image/jpeg"))).toBeNull();
+    expect(undecodable.convertHeic).not.toHaveBeenCalled();
   });
 });

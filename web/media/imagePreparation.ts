@@ -88,11 +88,12 @@ export async function downscaleImageWith(
   const heic = HEIC_TYPES.has(type);
   if (options.onlyHeic === true && !heic) return null;
   try {
+    // This engine cannot decode HEIC (its web process ends on the attempt):
+    // inside the shell, the shell converts it, and a failure there is final.
+    const converted = heic ? await engine.convertHeic(file, maxEdge) : null;
+    if (converted !== null) return converted.jpeg;
     const decoded = await engine.decode(file);
-    if (decoded === null) {
-      // The engine here cannot decode HEIC; the shell can.
-      return heic ? ((await engine.convertHeic(file, maxEdge))?.jpeg ?? null) : null;
-    }
+    if (decoded === null) return null;
     try {
       return await reencode(engine, file, decoded, maxEdge, heic);
     } finally {
@@ -109,8 +110,9 @@ export function downscaleImage(file: Blob, options: DownscaleImageOptions = {}):
   return downscaleImageWith(WEB_IMAGE_ENGINE, file, options);
 }
 
-/** A photo's pixel size as the engine decodes it, or null. */
+/** A photo's pixel size as the engine decodes it, or null (always for HEIC, which the engine cannot take). */
 export async function imageSize(file: Blob): Promise<{ width: number; height: number } | null> {
+  if (HEIC_TYPES.has(file.type.toLowerCase()) || isIsoMedia(await bytesOf(file.slice(0, HEAD_BYTES)))) return null;
   const decoded = await decodeImage(file).catch(() => null);
   if (decoded === null) return null;
   decoded.release();
