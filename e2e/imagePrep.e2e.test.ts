@@ -1,8 +1,9 @@
 // Photos picked from disk in the real program reach storage prepared: a HEIC
 // photo (which the web engine cannot decode) as a JPEG of its size made by
 // the shell, the same photo sent as a file with its position cleared inside
-// the HEIC, and a JPEG without its position. The files are chosen in the
-// program's own dialogs (no desktop portal here), typed in as a user would.
+// the HEIC, and a JPEG without its position. Photos are chosen in the
+// program's own open dialog (no desktop portal here), typed in as a user
+// would; the composer's file input gets its file from WebDriver.
 import { readFileSync } from "node:fs";
 
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
@@ -30,6 +31,7 @@ afterAll(async () => {
   await closeSignedIn(session(), { standins, driven });
 });
 
+// The photo picker opens an untitled dialog: it is the window that appears.
 async function visibleWindows(): Promise<number[]> {
   const found = await runCommand(
     "xdotool",
@@ -39,25 +41,19 @@ async function visibleWindows(): Promise<number[]> {
   return found.stdout.split("\n").filter(Boolean).map(Number);
 }
 
-/**
- * Opens the attach menu and clicks `choice` with the real pointer (the
- * engine opens a file input's chooser only for a click of the user's), then
- * types `path` into the chooser's location field and confirms.
- */
-async function chooseFile(choice: "photo" | "file", path: string): Promise<void> {
+/** Picks a photo through the attach menu: types `path` into the program's open dialog and confirms. */
+async function pickPhoto(path: string): Promise<void> {
   const env = session().env;
   const before = new Set(await visibleWindows());
-  const [x, y] = await waitInPage<[number, number]>(
+  await waitInPage(
     driven,
     `document.querySelector(".attach-button:not(.active)")?.click();
-     const item = document.querySelector(".attach-" + arguments[0]);
+     const item = document.querySelector(".attach-photo");
      if (item === null) return false;
-     const box = item.getBoundingClientRect();
-     return [Math.round(box.left + box.width / 2), Math.round(box.top + box.height / 2)];`,
-    `the attach menu's ${choice} entry`,
-    { args: [choice] },
+     item.click();
+     return true;`,
+    "the attach menu's photo entry",
   );
-  await runChecked("xdotool", ["mousemove", "--sync", String(x), String(y), "click", "1"], env);
   const dialog = await waitFor(async () => (await visibleWindows()).find((id) => !before.has(id)) ?? null, {
     timeoutMs: 15_000,
     what: "the file chooser",
@@ -67,6 +63,20 @@ async function chooseFile(choice: "photo" | "file", path: string): Promise<void>
   await runChecked("xdotool", ["type", "--delay", "20", path], env);
   await sleep(300);
   await runChecked("xdotool", ["key", "Return"], env);
+}
+
+/**
+ * Chooses `path` in the composer's file input. Under automation the engine
+ * answers a file input's chooser itself, with the files WebDriver sent to it.
+ */
+async function chooseForFileInput(path: string): Promise<void> {
+  const found = (await driven.client.request("POST", `/session/${driven.id}/element`, {
+    using: "css selector",
+    value: "input.chat-file-input",
+  })) as Record<string, string>;
+  const element = Object.values(found)[0];
+  if (element === undefined) throw new Error("no file input in the composer");
+  await driven.client.request("POST", `/session/${driven.id}/element/${element}/value`, { text: path });
 }
 
 /** Confirms the preview dialog and answers the stored attachment of the message that arrives. */
@@ -118,7 +128,7 @@ describe("photos picked from disk", () => {
     const heic = await makeHeic(dir, "harbour.heic", { width: 1200, height: 900, gps: true });
     expect(heicGpsEntryCount(readFileSync(heic))).toBe(5);
 
-    await chooseFile("photo", heic);
+    await pickPhoto(heic);
     const { attachment, bytes } = await sendPreviewed("harbour.heic");
 
     expect(attachment.filename).toBe("harbour.jpg");
@@ -132,8 +142,9 @@ describe("photos picked from disk", () => {
     const dir = session().home.home;
     const heic = await makeHeic(dir, "quay.heic", { width: 640, height: 480, gps: true });
     const original = readFileSync(heic);
+    expect(heicGpsEntryCount(original)).toBe(5);
 
-    await chooseFile("file", heic);
+    await chooseForFileInput(heic);
     const { attachment, bytes } = await sendPreviewed("quay.heic");
 
     expect(attachment.filename).toBe("quay.heic");
@@ -146,7 +157,7 @@ describe("photos picked from disk", () => {
     const jpeg = await makeJpeg(dir, "pier.jpg", { width: 800, height: 600, gps: true, orientation: 1 });
     expect(jpegGpsEntryCount(readFileSync(jpeg))).toBe(5);
 
-    await chooseFile("photo", jpeg);
+    await pickPhoto(jpeg);
     const { attachment, bytes } = await sendPreviewed("pier.jpg");
 
     expect(attachment.filename).toBe("pier.jpg");
