@@ -122,6 +122,19 @@ function heicGpsEntryCount(heic: Buffer): number | null {
   return at < 0 ? null : gpsEntryCountInTiff(heic, at, heic.length);
 }
 
+/** The Orientation value of the first big-endian Exif block's IFD0, or null. */
+function exifOrientation(jpeg: Buffer): number | null {
+  const at = jpeg.indexOf(Buffer.from("Exif\0\0MM", "latin1"));
+  if (at < 0) return null;
+  const tiff = at + 6;
+  const ifd0 = tiff + jpeg.readUInt32BE(tiff + 4);
+  for (let index = 0; index < jpeg.readUInt16BE(ifd0); index += 1) {
+    const entry = ifd0 + 2 + index * 12;
+    if (jpeg.readUInt16BE(entry) === 0x0112) return jpeg.readUInt16BE(entry + 8);
+  }
+  return null;
+}
+
 describe("photos picked from disk", () => {
   it("sends a HEIC photo as a JPEG of its size, without the photo's position", async () => {
     const dir = session().home.home;
@@ -163,5 +176,18 @@ describe("photos picked from disk", () => {
     expect(attachment.filename).toBe("pier.jpg");
     expect(jpegGpsEntryCount(bytes)).toBe(0);
     expect(jpegSize(bytes)).toEqual({ width: 800, height: 600 });
+  });
+
+  it("sends a large camera photo stored sideways upright at 2560 px, its Exif carried without GPS and with orientation 1", async () => {
+    const dir = session().home.home;
+    const jpeg = await makeJpeg(dir, "tower.jpg", { width: 4032, height: 3024, gps: true, orientation: 6 });
+
+    await pickPhoto(jpeg);
+    const { attachment, bytes } = await sendPreviewed("tower.jpg");
+
+    expect(jpegSize(bytes)).toEqual({ width: 1920, height: 2560 });
+    expect(attachment).toMatchObject({ filename: "tower.jpg", width: 1920, height: 2560 });
+    expect(jpegGpsEntryCount(bytes)).toBe(0);
+    expect(exifOrientation(bytes)).toBe(1);
   });
 });
