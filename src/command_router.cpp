@@ -5,9 +5,11 @@
 #include <string_view>
 #include <utility>
 
+#include "shell/main_thread.h"
 #include "src/audio_output.h"
 #include "src/command_args.h"
 #include "src/devtools.h"
+#include "src/heic_to_jpeg.h"
 #include "src/native_notify.h"
 
 namespace halvoren {
@@ -20,6 +22,7 @@ struct Call {
   shell::Reply& reply;
   const SecretStore& secrets;
   const NativeServices& services;
+  const std::string& cache_dir;
 };
 
 void unavailable(const std::string& name, shell::Reply& reply) {
@@ -128,12 +131,25 @@ void set_audio_output_device(Call c) {
   c.reply.send(audio_output::set_device(*id));
 }
 
+// Decoding a large photo takes a while: it runs on a worker, the answer comes back on the main loop.
+void convert_heic_to_jpeg_command(Call c) {
+  auto path = c.in.string("path");
+  auto edge = c.in.u32("edge");
+  if (!path || !edge) return c.in.refuse(c.reply);
+  shell::answer_in_background(std::move(c.reply), [cache = c.cache_dir, input = *path, max_edge = *edge] {
+    auto converted = convert_heic_to_jpeg(cache, input, max_edge);
+    if (auto* failure = std::get_if<std::string>(&converted)) return shell::Answer::failure(*failure);
+    const auto& jpeg = std::get<ConvertedJpeg>(converted);
+    return shell::Answer::success({{"path", jpeg.path}, {"width", jpeg.width}, {"height", jpeg.height}});
+  });
+}
+
 struct Route {
   std::string_view name;
   void (*run)(Call);
 };
 
-constexpr std::array<Route, 15> kRoutes = {{
+constexpr std::array<Route, 16> kRoutes = {{
     {"secure_get", secure_get},
     {"secure_set", secure_set},
     {"secure_delete", secure_delete},
@@ -149,6 +165,7 @@ constexpr std::array<Route, 15> kRoutes = {{
     {"oauth_listener_stop", oauth_listener_stop},
     {"audio_output_devices", audio_output_devices},
     {"set_audio_output_device", set_audio_output_device},
+    {"convert_heic_to_jpeg", convert_heic_to_jpeg_command},
 }};
 
 const Route* route_for(const std::string& name) {
@@ -159,7 +176,8 @@ const Route* route_for(const std::string& name) {
 }  // namespace
 
 CommandRouter::CommandRouter(std::string identifier, std::shared_ptr<const NativeServices> services)
-    : secrets_(std::move(identifier)),
+    : cache_dir_(shell::AppPaths::for_identifier(identifier).cache_dir),
+      secrets_(std::move(identifier)),
       services_(services ? std::move(services) : std::make_shared<const NativeServices>()) {}
 
 bool CommandRouter::knows(const std::string& name) { return route_for(name) != nullptr; }
@@ -170,7 +188,7 @@ bool CommandRouter::operator()(const std::string& name, const shell::CallContext
   if (!route) return false;
   shell::Reply mine = std::move(reply);
   CommandArgs in(name, args);
-  route->run(Call{ctx, in, mine, secrets_, *services_});
+  route->run(Call{ctx, in, mine, secrets_, *services_, cache_dir_});
   return true;
 }
 

@@ -2,7 +2,8 @@
 //   secure_get, secure_set, secure_delete, open_devtools, close_devtools,
 //   play_sound, set_tray_badge, set_tray_labels, relaunch_visible,
 //   native_notify_show, native_notify_permission, oauth_listener_start,
-//   oauth_listener_stop, audio_output_devices, set_audio_output_device.
+//   oauth_listener_stop, audio_output_devices, set_audio_output_device,
+//   convert_heic_to_jpeg (HEIC photos as JPEG, inside the program's cache).
 // Names match exactly (letter case included). Any other name is declined,
 // and the bridge answers "Command <name> not found".
 //
@@ -13,6 +14,7 @@
 #include <memory>
 #include <string>
 
+#include "shell/app_paths.h"
 #include "shell/command.h"
 #include "src/native_services.h"
 #include "src/secret_store.h"
@@ -35,6 +37,8 @@ class CommandRouter {
   static bool knows(const std::string& name);
 
  private:
+  // The program's cache folder (the shell's own, from the same identifier).
+  std::string cache_dir_;
   SecretStore secrets_;
   std::shared_ptr<const NativeServices> services_;
 };

@@ -27,3 +27,4 @@ export {
 } from "./openGalleryWindow";
 export { uploadPreparation } from "./preparation";
 export { sanitizeFileName } from "./sanitizeFileName";
+export { downscaleImage, MAX_IMAGE_EDGE, stripImageLocation, type DownscaleImageOptions } from "./imagePreparation";

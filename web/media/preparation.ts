@@ -2,7 +2,7 @@
 import type { UploadSource } from "../server/storage";
 import type { UploadPreparation } from "../conversation";
 import { localFileUrl } from "../shell/localFile";
-import { downscaleImage, stripImageLocation } from "./imagePreparation";
+import { downscaleImage, imageSize, stripImageLocation } from "./imagePreparation";
 import { captureVideoThumbnail, downscaleVideo, removeConvertedVideo, videoSourceOf } from "./videoPreparation";
 
 function thumbnailSource(source: UploadSource): Blob | string {
@@ -19,6 +19,7 @@ export const uploadPreparation: UploadPreparation = {
   stripImageLocation,
   downscaleImage: (file, { maxSide, onlyHeic }) =>
     downscaleImage(file, { maxEdge: maxSide ?? Number.POSITIVE_INFINITY, onlyHeic }),
+  imageSize,
   downscaleVideo: async (source, onProgress) => {
     const converted = await downscaleVideo(videoSourceOf(source, videoNameOf(source)), onProgress);
     if (converted === null) return null;

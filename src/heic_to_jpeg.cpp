@@ -1,0 +1,142 @@
+#include "src/heic_to_jpeg.h"
+
+#include <gdk-pixbuf/gdk-pixbuf.h>
+#include <libheif/heif.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <optional>
+
+#include "shell/gobject_ptr.h"
+
+namespace halvoren {
+namespace {
+
+struct HeifContextFree {
+  void operator()(heif_context* context) const { heif_context_free(context); }
+};
+struct HeifHandleRelease {
+  void operator()(const heif_image_handle* handle) const { heif_image_handle_release(handle); }
+};
+struct HeifImageRelease {
+  void operator()(const heif_image* image) const { heif_image_release(image); }
+};
+struct HeifOptionsFree {
+  void operator()(heif_decoding_options* options) const { heif_decoding_options_free(options); }
+};
+
+std::optional<std::string> canonical(const std::string& path) {
+  std::unique_ptr<char, decltype(&std::free)> real(::realpath(path.c_str(), nullptr), &std::free);
+  if (!real) return std::nullopt;
+  return std::string(real.get());
+}
+
+bool is_below(const std::string& path, const std::string& folder) {
+  return path.size() > folder.size() + 1 && path.compare(0, folder.size(), folder) == 0 && path[folder.size()] == '/';
+}
+
+std::string heif_failure(const heif_error& error) {
+  return std::string("the HEIC file could not be decoded: ") + (error.message ? error.message : "unknown error");
+}
+
+// The decoded primary image as an RGB pixbuf, or the reason it failed.
+std::variant<shell::GObjectPtr<GdkPixbuf>, std::string> decode(const std::string& path) {
+  static std::once_flag initialised;
+  // Loads the decoder plugins once; they stay for the whole run.
+  std::call_once(initialised, [] { heif_init(nullptr); });
+
+  std::unique_ptr<heif_context, HeifContextFree> context(heif_context_alloc());
+  if (!context) return std::string("the HEIC decoder could not start");
+  heif_error error = heif_context_read_from_file(context.get(), path.c_str(), nullptr);
+  if (error.code != heif_error_Ok) return heif_failure(error);
+
+  heif_image_handle* raw_handle = nullptr;
+  error = heif_context_get_primary_image_handle(context.get(), &raw_handle);
+  std::unique_ptr<const heif_image_handle, HeifHandleRelease> handle(raw_handle);
+  if (error.code != heif_error_Ok) return heif_failure(error);
+
+  std::unique_ptr<heif_decoding_options, HeifOptionsFree> options(heif_decoding_options_alloc());
+  if (!options) return std::string("the HEIC decoder could not start");
+  options->ignore_transformations = 0;
+  heif_image* raw_image = nullptr;
+  error = heif_decode_image(handle.get(), &raw_image, heif_colorspace_RGB, heif_chroma_interleaved_RGB, options.get());
+  std::unique_ptr<const heif_image, HeifImageRelease> image(raw_image);
+  if (error.code != heif_error_Ok) return heif_failure(error);
+
+  const int width = heif_image_get_width(image.get(), heif_channel_interleaved);
+  const int height = heif_image_get_height(image.get(), heif_channel_interleaved);
+  int stride = 0;
+  const uint8_t* pixels = heif_image_get_plane_readonly(image.get(), heif_channel_interleaved, &stride);
+  if (!pixels || width <= 0 || height <= 0) return std::string("the HEIC file holds no picture");
+
+  auto pixbuf = shell::adopt(gdk_pixbuf_new(GDK_COLORSPACE_RGB, FALSE, 8, width, height));
+  if (!pixbuf) return std::string("the photo is too large to convert");
+  guchar* target = gdk_pixbuf_get_pixels(pixbuf.get());
+  const int target_stride = gdk_pixbuf_get_rowstride(pixbuf.get());
+  for (int row = 0; row < height; ++row)
+    std::memcpy(target + static_cast<std::size_t>(row) * target_stride, pixels + static_cast<std::size_t>(row) * stride,
+                static_cast<std::size_t>(width) * 3);
+  return pixbuf;
+}
+
+// The pixbuf scaled so its longest side is at most `max_edge` (0: as it is).
+shell::GObjectPtr<GdkPixbuf> scaled(shell::GObjectPtr<GdkPixbuf> pixbuf, std::uint32_t max_edge) {
+  const int width = gdk_pixbuf_get_width(pixbuf.get());
+  const int height = gdk_pixbuf_get_height(pixbuf.get());
+  const int longest = std::max(width, height);
+  if (max_edge == 0 || static_cast<std::uint32_t>(longest) <= max_edge) return pixbuf;
+  const double scale = static_cast<double>(max_edge) / longest;
+  const int to_width = std::max(1, static_cast<int>(std::lround(width * scale)));
+  const int to_height = std::max(1, static_cast<int>(std::lround(height * scale)));
+  return shell::adopt(gdk_pixbuf_scale_simple(pixbuf.get(), to_width, to_height, GDK_INTERP_HYPER));
+}
+
+// A fresh output name in the work folder, which must itself lie in the cache
+// (not be a link to elsewhere).
+std::optional<std::string> output_path(const std::string& cache) {
+  const std::string folder = cache + "/" + kHeicWorkFolder;
+  if (g_mkdir_with_parents(folder.c_str(), 0700) != 0 || canonical(folder) != folder) return std::nullopt;
+  return folder + "/" + shell::take_string(g_uuid_string_random()) + ".jpg";
+}
+
+}  // namespace
+
+HeicConversion convert_heic_to_jpeg(const std::string& cache_dir, const std::string& input, std::uint32_t max_edge) {
+  const std::string outside = "the HEIC file must lie in the program's cache folder";
+  if (input.empty() || input.front() != '/' || input.find('\0') != std::string::npos) return outside;
+  const auto cache = canonical(cache_dir);
+  const auto source = canonical(input);
+  struct stat info {};
+  if (!cache || !source || !is_below(*source, *cache) || ::stat(source->c_str(), &info) != 0 || !S_ISREG(info.st_mode))
+    return outside;
+
+  auto decoded = decode(*source);
+  if (auto* failure = std::get_if<std::string>(&decoded)) return std::move(*failure);
+  auto pixbuf = scaled(std::move(std::get<shell::GObjectPtr<GdkPixbuf>>(decoded)), max_edge);
+  if (!pixbuf) return std::string("the photo could not be scaled");
+
+  const auto target = output_path(*cache);
+  if (!target) return std::string("the cache folder cannot be written");
+  const std::string& path = *target;
+  // Written under a side name and renamed, so no half-written JPEG is ever found under its own.
+  const std::string part = path + ".part";
+  shell::GErrorPtr error;
+  if (!gdk_pixbuf_save(pixbuf.get(), part.c_str(), "jpeg", error.out(), "quality", "90", nullptr)) {
+    ::unlink(part.c_str());
+    return "the JPEG could not be written: " + error.message();
+  }
+  if (::rename(part.c_str(), path.c_str()) != 0) {
+    ::unlink(part.c_str());
+    return std::string("the JPEG could not be written");
+  }
+  return ConvertedJpeg{path, gdk_pixbuf_get_width(pixbuf.get()), gdk_pixbuf_get_height(pixbuf.get())};
+}
+
+}  // namespace halvoren
