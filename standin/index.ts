@@ -25,6 +25,9 @@ import { publishFontFixtures } from "./storage/fontFixtures.ts";
 import { publishBackgrounds } from "./storage/backgrounds.ts";
 import { publishStickerPictures } from "./storage/stickers.ts";
 import { createStorageServer } from "./storage/server.ts";
+import { StorageFaults } from "./storage/faults.ts";
+import { createSiteServer, SiteFiles } from "./site/server.ts";
+import { storeMessageWithFiles } from "./api/filesMessage.ts";
 import { addFriendUsers } from "./world/bulkFriends.ts";
 import { addGroupChannels } from "./world/groups.ts";
 import { setInviteSite } from "./world/inviteLinks.ts";
@@ -47,6 +50,8 @@ export interface StandinUrls {
   ws: string;
   storage: string;
   objects: string;
+  /** The public web site stand-in (pictures placed with `putSiteFile`). */
+  site: string;
   control: string;
 }
 
@@ -87,9 +92,15 @@ export async function startStandins(overrides: StartOptions = {}): Promise<Stand
 
     publishBackgrounds(store);
     publishStickerPictures(store, stickersOf(world).packs);
-    const storageServer = createStorageServer(store, options.storageSigningKey, log);
+    const storageFaults = new StorageFaults();
+    const storageServer = createStorageServer(store, options.storageSigningKey, log, storageFaults);
     servers.push(storageServer);
     const storageUrl = `http://${LOOPBACK}:${await listen(storageServer, options.ports.storage)}`;
+
+    const site = new SiteFiles();
+    const siteServer = createSiteServer(site, log);
+    servers.push(siteServer);
+    const siteUrl = `http://${LOOPBACK}:${await listen(siteServer, options.ports.site)}`;
 
     // The API listens first: its address names the resource the auth server issues tokens for.
     let apiHandler: http.RequestListener = (_req, res) => {
@@ -160,6 +171,13 @@ export async function startStandins(overrides: StartOptions = {}): Promise<Stand
       },
       putStorageObject: (path, contentType, bytes) => store.put(path, bytes, contentType),
       removeStorageObject: (path) => store.objects.delete(path),
+      failStorageGets: (rule) => storageFaults.add(rule),
+      clearStorageFaults: () => storageFaults.clear(),
+      putSiteFile: (path, contentType, bytes) => {
+        site.put(path, contentType, bytes);
+        return new URL(path, siteUrl).toString();
+      },
+      storeMessageWithFiles: (input) => storeMessageWithFiles(world, store, hub, input),
       sendMessage: (channelId, senderId, content) => {
         if (!world.users.has(senderId)) throw new HttpError(404, "not_found", "no such user");
         try {
@@ -211,6 +229,7 @@ export async function startStandins(overrides: StartOptions = {}): Promise<Stand
       ws: `ws://${LOOPBACK}:${new URL(apiUrl).port}/ws`,
       storage: storageUrl,
       objects: store.baseUrl,
+      site: siteUrl,
       control: controlUrl,
     };
     const stop = async () => {

@@ -18,6 +18,7 @@ console.log(`auth server    ${urls.auth}`);
 console.log(`API server     ${urls.api}  (WebSocket ${urls.ws})`);
 console.log(`storage server ${urls.storage}`);
 console.log(`object store   ${urls.objects}`);
+console.log(`web site       ${urls.site}`);
 console.log(`control API    ${urls.control}`);
 console.log(`signing in as  ${SEED.users.alice} (alice)`);
 

@@ -10,6 +10,8 @@ export interface Ports {
   api: number;
   storage: number;
   objects: number;
+  /** The public web site (an origin other than storage, for link-preview pictures). */
+  site: number;
   control: number;
 }
 
@@ -86,6 +88,7 @@ export function readLocalProfile(file = PROFILE_FILE): LocalProfile {
       auth: portOf(textMember(local, "auth_url")),
       storage: portOf(textMember(local, "storage_url")),
       objects: portOf(textMember(local, "object_storage_pattern")),
+      site: portOf(textMember(local, "web_url")),
     },
     storageSigningKey: textMember(local, "storage_signing_key"),
     webUrl: textMember(local, "web_url"),
@@ -107,7 +110,7 @@ export function localRunOptions(signInUserId: string): StandinOptions {
 /** Options on free ports, for tests. */
 export function defaultOptions(signInUserId: string, profile = readLocalProfile()): StandinOptions {
   return {
-    ports: { auth: 0, api: 0, storage: 0, objects: 0, control: 0 },
+    ports: { auth: 0, api: 0, storage: 0, objects: 0, site: 0, control: 0 },
     storageSigningKey: profile.storageSigningKey,
     signInUserId,
     accessTokenTtl: 3600,

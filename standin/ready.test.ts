@@ -33,6 +33,7 @@ describe("waiting for the stand-ins", () => {
       { name: "API server", port: 8080 },
       { name: "storage server", port: 8081 },
       { name: "object store", port: 8082 },
+      { name: "web site", port: 8083 },
       { name: "update server", port: 8084 },
       { name: "control API", port: 8090 },
     ]);

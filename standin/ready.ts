@@ -37,6 +37,7 @@ export function localServers(): Server[] {
     { name: "API server", port: ports.api },
     { name: "storage server", port: ports.storage },
     { name: "object store", port: ports.objects },
+    { name: "web site", port: ports.site },
     { name: "update server", port: updatePort() },
     { name: "control API", port: DEFAULT_CONTROL_PORT },
   ];

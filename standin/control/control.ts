@@ -4,10 +4,14 @@ import type { LogEntry } from "../lib/log.ts";
 import type { ObjectPutRule } from "../objects/store.ts";
 import type { ReleaseInfo } from "../options.ts";
 import type { RawMessageInput } from "../api/rawMessage.ts";
+import type { FilesMessageInput } from "../api/filesMessage.ts";
+import type { StorageFaultRule } from "../storage/faults.ts";
 import type { AnyPushFrame, CallLog, IsoTime, Meeting, Message, RpcErrorBody, RpcResult, Uuid } from "../records.ts";
 
 export type { ObjectPutRule } from "../objects/store.ts";
 export type { RawMessageInput } from "../api/rawMessage.ts";
+export type { StorageFaultRule } from "../storage/faults.ts";
+export type { FilesMessageInput, MessageFile } from "../api/filesMessage.ts";
 
 export interface MethodRuleInput {
   /** Answer this long after the request arrives. */
@@ -95,6 +99,17 @@ export interface StandinControl {
   putStorageObject(path: string, contentType: string, bytes: Buffer): void;
   /** Removes the object at `path`; answers whether there was one. */
   removeStorageObject(path: string): boolean;
+  /** Plays a failure status or a slow body on the storage server's matching GETs (see `StorageFaultRule`). */
+  failStorageGets(rule: StorageFaultRule): void;
+  clearStorageFaults(): void;
+  /** Places a file on the public web site stand-in; answers its absolute URL. */
+  putSiteFile(path: string, contentType: string, bytes: Buffer): string;
+  /**
+   * Stores each file on the storage server and sends a message carrying them
+   * as the sender (through `sendMessage`, so "message.new" goes to every
+   * member); answers the message. Refusals throw an `HttpError`.
+   */
+  storeMessageWithFiles(input: FilesMessageInput): RpcResult<"sendMessage">;
   /**
    * Sends a text message as that user, through the same path as their own
    * `sendMessage` (so `message.new` goes to every member, with the tenant_id

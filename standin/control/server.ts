@@ -3,7 +3,14 @@
 import http from "node:http";
 import { HttpError, readJsonObject, requestUrl, sendError, sendJson } from "../lib/http.ts";
 import type { AnyPushFrame, RpcErrorBody } from "../records.ts";
-import type { CallLogInput, MethodRuleInput, ObjectPutRule, StandinControl } from "./control.ts";
+import type {
+  CallLogInput,
+  MessageFile,
+  MethodRuleInput,
+  ObjectPutRule,
+  StandinControl,
+  StorageFaultRule,
+} from "./control.ts";
 
 function text(body: Record<string, unknown>, key: string): string {
   const value = body[key];
@@ -39,6 +46,54 @@ function integerIn(body: Record<string, unknown>, key: string, min: number, max:
   if (typeof value !== "number" || !Number.isInteger(value) || value < min || value > max)
     throw new HttpError(400, "invalid_request", `${key} must be a whole number from ${min} to ${max}`);
   return value;
+}
+
+function storageFaultRule(body: Record<string, unknown>): StorageFaultRule {
+  const times = integerIn(body, "times", 1, Number.MAX_SAFE_INTEGER);
+  if (times === undefined) throw new HttpError(400, "invalid_request", "times is required");
+  const rule: StorageFaultRule = { times };
+  const pathContains = optionalText(body, "path_contains");
+  const status = integerIn(body, "status", 400, 599);
+  const chunkBytes = integerIn(body, "chunk_bytes", 1, 100 * 1024 * 1024);
+  const chunkDelayMs = integerIn(body, "chunk_delay_ms", 0, 60_000);
+  if (pathContains !== undefined) rule.pathContains = pathContains;
+  if (status !== undefined) rule.status = status;
+  if (chunkBytes !== undefined) rule.chunkBytes = chunkBytes;
+  if (chunkDelayMs !== undefined) rule.chunkDelayMs = chunkDelayMs;
+  return rule;
+}
+
+function base64Bytes(body: Record<string, unknown>, key: string): Buffer {
+  const value = body[key];
+  if (typeof value !== "string") throw new HttpError(400, "invalid_request", `${key} must be Base64 text`);
+  return Buffer.from(value, "base64");
+}
+
+function messageFile(raw: unknown, index: number): MessageFile {
+  if (typeof raw !== "object" || raw === null || Array.isArray(raw))
+    throw new HttpError(400, "invalid_request", `files[${index}] must be an object`);
+  const entry = raw as Record<string, unknown>;
+  const file: MessageFile = {
+    name: text(entry, "name"),
+    contentType: text(entry, "content_type"),
+    bytes: base64Bytes(entry, "base64"),
+  };
+  for (const key of ["width", "height", "duration"] as const) {
+    const value = optionalNumber(entry, key);
+    if (value !== undefined) file[key] = value;
+  }
+  const still = entry.thumbnail;
+  if (still !== undefined && still !== null) {
+    if (typeof still !== "object" || Array.isArray(still))
+      throw new HttpError(400, "invalid_request", `files[${index}].thumbnail must be an object`);
+    const thumb = still as Record<string, unknown>;
+    file.thumbnail = {
+      name: text(thumb, "name"),
+      contentType: text(thumb, "content_type"),
+      bytes: base64Bytes(thumb, "base64"),
+    };
+  }
+  return file;
 }
 
 function objectPutRule(body: Record<string, unknown>): ObjectPutRule {
@@ -183,6 +238,28 @@ export function createControlServer(control: StandinControl): http.Server {
       if (typeof body.base64 !== "string") throw new HttpError(400, "invalid_request", "base64 must be a text");
       control.putStorageObject(path, text(body, "content_type"), Buffer.from(body.base64, "base64"));
       return {};
+    },
+    "POST /storage/fail": (body) => {
+      control.failStorageGets(storageFaultRule(body));
+      return {};
+    },
+    "DELETE /storage/fail": () => {
+      control.clearStorageFaults();
+      return {};
+    },
+    "POST /site/file": (body) => ({
+      url: control.putSiteFile(text(body, "path"), text(body, "content_type"), base64Bytes(body, "base64")),
+    }),
+    "POST /message/files": (body) => {
+      if (!Array.isArray(body.files)) throw new HttpError(400, "invalid_request", "files must be a list");
+      const input = {
+        channelId: text(body, "channel_id"),
+        senderId: text(body, "sender_id"),
+        files: body.files.map(messageFile),
+        ...(optionalText(body, "type") === undefined ? {} : { type: text(body, "type") }),
+        ...(optionalText(body, "content") === undefined ? {} : { content: text(body, "content") }),
+      };
+      return { message: control.storeMessageWithFiles(input) };
     },
     "DELETE /storage/object": (_body, url) => ({
       removed: control.removeStorageObject(storagePath(url.searchParams.get("path") ?? "")),

@@ -3,7 +3,7 @@
 // masked value keeps its first four characters and its length, enough to tell
 // two tokens apart in a failing test without handing either of them out.
 
-export type ServerName = "auth" | "api" | "ws" | "storage" | "objects" | "control";
+export type ServerName = "auth" | "api" | "ws" | "storage" | "objects" | "site" | "control";
 
 export interface LogEntry {
   seq: number;

@@ -9,6 +9,7 @@ import { requestUrl, sendJson } from "../lib/http.ts";
 import type { CallLog } from "../lib/log.ts";
 import type { ObjectStore } from "../objects/store.ts";
 import { byteRangeOf } from "./byteRange.ts";
+import type { StorageFaults } from "./faults.ts";
 import { checkStorageSignature, isTransformSegment } from "./signing.ts";
 
 /** The object key of a storage path: the access area, then the object path without its transform segment. */
@@ -22,7 +23,29 @@ export function objectKeyOf(encodedPath: string): string | null {
   }
 }
 
-export function createStorageServer(store: ObjectStore, signingKey: string, log: CallLog): http.Server {
+/** Writes `body` in pieces with a pause before each, then ends the answer. */
+function sendSlowly(res: http.ServerResponse, body: Buffer, chunkBytes: number, delayMs: number): void {
+  let offset = 0;
+  const next = () => {
+    if (res.destroyed) return;
+    if (offset >= body.length) {
+      res.end();
+      return;
+    }
+    const piece = body.subarray(offset, offset + chunkBytes);
+    offset += piece.length;
+    res.write(piece);
+    setTimeout(next, delayMs);
+  };
+  setTimeout(next, delayMs);
+}
+
+export function createStorageServer(
+  store: ObjectStore,
+  signingKey: string,
+  log: CallLog,
+  faults?: StorageFaults,
+): http.Server {
   return http.createServer((req, res) => {
     const url = requestUrl(req);
     const path = url.pathname.replace(/^\//, "");
@@ -48,6 +71,8 @@ export function createStorageServer(store: ObjectStore, signingKey: string, log:
     const key = objectKeyOf(path);
     const object = key === null ? undefined : store.objects.get(key);
     if (object === undefined) return answer(404, { error: "not_found" });
+    const fault = key === null ? undefined : faults?.take(key);
+    if (fault?.status !== undefined) return answer(fault.status, { error: "fault_rule" });
     const size = object.bytes.length;
     const headers = {
       ...cors,
@@ -70,7 +95,11 @@ export function createStorageServer(store: ObjectStore, signingKey: string, log:
       "Content-Length": body.length,
       ...(range === null ? {} : { "Content-Range": `bytes ${range.start}-${range.end}/${size}` }),
     });
-    res.end(req.method === "HEAD" ? undefined : body);
+    if (req.method !== "HEAD" && fault?.chunkBytes !== undefined) {
+      sendSlowly(res, body, Math.max(1, fault.chunkBytes), fault.chunkDelayMs ?? 0);
+    } else {
+      res.end(req.method === "HEAD" ? undefined : body);
+    }
     answer(status);
   });
 }

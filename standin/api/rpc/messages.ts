@@ -18,6 +18,8 @@ const MIME_BY_EXTENSION: Record<string, string> = {
   jpeg: "image/jpeg",
   gif: "image/gif",
   webp: "image/webp",
+  heic: "image/heic",
+  heif: "image/heif",
   mp4: "video/mp4",
   mov: "video/quicktime",
   webm: "video/webm",
