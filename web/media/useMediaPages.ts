@@ -2,7 +2,7 @@
 // new generation and an answer of an older generation is dropped, so a
 // slow answer for a tab the user already left never shows under another.
 // Loaded pages are kept per tab while the conversation stays the same.
-import { useCallback, useEffect, useRef, useState } from "react";
+import { useCallback, useEffect, useLayoutEffect, useRef, useState } from "react";
 
 import type { RealtimeClient } from "../server/realtimeClient";
 import { readList } from "../server/jsonRead";
@@ -33,6 +33,11 @@ interface PageCache {
 
 const FIRST_VIEW: MediaPages = { messages: [], loading: true, hasMore: true, failed: false };
 
+/** The pages shown, with the conversation and tab they belong to. */
+interface ShownPages extends MediaPages {
+  of: string;
+}
+
 /** `list` with the page's messages that it does not hold yet (a page may overlap when new messages arrived). */
 function appendNew(list: readonly Message[], page: readonly Message[]): Message[] {
   const known = new Set(list.map((message) => message.id));
@@ -40,16 +45,20 @@ function appendNew(list: readonly Message[], page: readonly Message[]): Message[
 }
 
 export function useMediaPages(rpc: MediaRpc, channelId: string, tab: MediaTab): MediaPages & { loadMore(): void } {
-  const [view, setView] = useState<MediaPages>(FIRST_VIEW);
+  const of = `${channelId} ${tab}`;
+  const [view, setView] = useState<ShownPages>({ ...FIRST_VIEW, of });
   // The list as last shown, read by "Load more" for its offset.
-  const shown = useRef<MediaPages>(FIRST_VIEW);
+  const shown = useRef<ShownPages>({ ...FIRST_VIEW, of });
   const generation = useRef(0);
   const cache = useRef<PageCache>({ channelId, tabs: new Map() });
 
-  const show = useCallback((next: MediaPages) => {
-    shown.current = next;
-    setView(next);
-  }, []);
+  const show = useCallback(
+    (next: MediaPages) => {
+      shown.current = { ...next, of };
+      setView(shown.current);
+    },
+    [of],
+  );
 
   const request = useCallback(
     (ticket: number, offset: number) => {
@@ -73,7 +82,8 @@ export function useMediaPages(rpc: MediaRpc, channelId: string, tab: MediaTab): 
     [rpc, channelId, tab, show],
   );
 
-  useEffect(() => {
+  // Before the paint: a tab from the cache shows at once, without a frame of "Loading".
+  useLayoutEffect(() => {
     if (cache.current.channelId !== channelId) cache.current = { channelId, tabs: new Map() };
     const cached = cache.current.tabs.get(tab);
     // Whatever is still on its way belongs to the tab or conversation left behind.
@@ -98,5 +108,7 @@ export function useMediaPages(rpc: MediaRpc, channelId: string, tab: MediaTab): 
     request(generation.current, shown.current.messages.length);
   }, [request]);
 
-  return { ...view, loadMore };
+  // Until the effect above has run for a new tab or conversation, the pages
+  // still belong to the last one: they must not show under the new tab.
+  return { ...(view.of === of ? view : FIRST_VIEW), loadMore };
 }
