@@ -4,6 +4,7 @@
 // client never empties it: a cached file is used again for as long as the
 // desktop keeps the cache.
 import type { Attachment } from "../server/records";
+import { isInsideShell } from "../shell/core";
 import { save as saveDialog } from "../shell/dialog";
 import { exists, mkdir, readDir, readFile, remove, writeFile } from "../shell/fs";
 import { appCacheDir, join } from "../shell/path";
@@ -26,7 +27,7 @@ export type CacheableAttachment = Pick<Attachment, "id" | "original_url" | "file
 
 // The file actions' shell modules are loaded on first use; start loading
 // them now so that the first action does not wait for them.
-if (typeof window !== "undefined") {
+if (isInsideShell()) {
   for (const load of [() => import("../shell/opener"), () => import("../shell/drag")]) load().catch(() => {});
 }
 
