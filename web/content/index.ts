@@ -2,7 +2,13 @@
 // and voice clips, stickers, reactions, call and meeting records, links.
 export { AlbumGrid } from "./AlbumGrid";
 export { AttachmentView } from "./AttachmentView";
-export { formatAttachmentSize, formatAudioTime } from "./attachmentFormat";
+export {
+  extensionColour,
+  extensionLabel,
+  fileIconText,
+  formatAttachmentSize,
+  formatAudioTime,
+} from "./attachmentFormat";
 export { AudioBubble } from "./AudioBubble";
 export { CallBubble } from "./CallBubble";
 export { ChecklistBubble } from "./ChecklistBubble";

@@ -7,6 +7,7 @@ import clsx from "clsx";
 import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState, type CSSProperties } from "react";
 
 import { useApp } from "../app";
+import { FileInfoDialog, type FileInfoTarget } from "../media";
 import { i18n } from "../appearance/i18n";
 import { playSentSound } from "../appearance/soundEffects";
 import type { Channel, Message, Sticker, User } from "../server/records";
@@ -250,6 +251,11 @@ export function ChatArea({
   // Voice clips and the camera: the composer's microphone button, recording bar and camera dialog.
   const media = useComposerMedia({ channelId, textSend, busy, view });
 
+  // The file information dialog of a file row, for the channel it was opened in.
+  const [fileInfo, setFileInfo] = useState<(FileInfoTarget & { channelId: string }) | null>(null);
+  // Another channel closes it for good: coming back does not bring it up again.
+  if (fileInfo !== null && fileInfo.channelId !== channelId) setFileInfo(null);
+
   const callbacks = useMemo<RowCallbacks>(
     () => ({
       jumpToMessage: (messageId) => void scroller.jumpToMessage(messageId),
@@ -265,6 +271,16 @@ export function ChatArea({
         if (openId === null || view.get().selectionMode) return;
         const loaded = link.conversation?.store.get().channels[openId]?.messages ?? [];
         void gallery.open(openId, attachmentId, loaded);
+      },
+      openFileInfo: (attachment, message) => {
+        const openId = link.channelId;
+        if (openId === null) return;
+        setFileInfo({
+          channelId: openId,
+          attachment,
+          senderName: message.sender?.nickname ?? "",
+          createdAt: message.created_at,
+        });
       },
       retryPendingSend: (item: RowItem) => {
         const card = isFileCard(item, link.pending);
@@ -437,6 +453,9 @@ export function ChatArea({
       {schedule.layer}
       {actions.layer}
       <ContentEditors view={view} deps={contentDeps} listed={listedMessage} />
+      {fileInfo !== null && fileInfo.channelId === channelId && (
+        <FileInfoDialog target={fileInfo} onClose={() => setFileInfo(null)} />
+      )}
       {/* The forward dialog, for the message the menu or the full-text window chose. */}
       {forwardMessage !== null && (
         <ForwardDialog

@@ -15,7 +15,9 @@ describe("sanitizeFileName", () => {
     ["   ", "file"],
     [".", "file"],
     ["..", "file"],
-    ["...", "..."],
+    ["...", "file"],
+    [" .... ", "file"],
+    ["..a", "..a"],
     ["사진 1.jpg", "사진 1.jpg"],
   ])("%j becomes %j", (name, expected) => {
     expect(sanitizeFileName(name)).toBe(expected);

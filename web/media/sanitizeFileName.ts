@@ -5,10 +5,11 @@ const UNSAFE = /[\\/:*?"<>|\u0000-\u001f]/g;
 
 /**
  * Every path separator, reserved character and control character becomes
- * "_"; the result is trimmed. An empty result, and "." or ".." (which name
- * a folder, not a file), become "file".
+ * "_"; the result is trimmed. An empty result, and one of dots only ("."
+ * and ".." name a folder, not a file; the rest are hidden and nameless),
+ * become "file".
  */
 export function sanitizeFileName(name: string): string {
   const cleaned = name.replace(UNSAFE, "_").trim();
-  return cleaned === "" || cleaned === "." || cleaned === ".." ? "file" : cleaned;
+  return /^\.*$/.test(cleaned) ? "file" : cleaned;
 }
