@@ -5,6 +5,7 @@ import { TrayArrowDown } from "@phosphor-icons/react";
 import { useEffect, useRef, useState, type MouseEvent } from "react";
 import { useTranslation } from "react-i18next";
 
+import { DragOutHost } from "../media";
 import type { Attachment } from "../server/records";
 import { extensionColour, extensionLabel, fileIconText, formatAttachmentSize } from "./attachmentFormat";
 import { saveAttachment, shellSaveDeps, type AttachmentSaveDeps } from "./attachmentSave";
@@ -12,11 +13,17 @@ import { saveAttachment, shellSaveDeps, type AttachmentSaveDeps } from "./attach
 export interface AttachmentFileRowProps {
   attachment: Attachment;
   onFileClick?: () => void;
+  dragEnabled?: boolean;
   /** Test seam: the dialog, fetch, write and reveal of a save. */
   saveDeps?: AttachmentSaveDeps;
 }
 
-export function AttachmentFileRow({ attachment, onFileClick, saveDeps = shellSaveDeps }: AttachmentFileRowProps) {
+export function AttachmentFileRow({
+  attachment,
+  onFileClick,
+  dragEnabled = false,
+  saveDeps = shellSaveDeps,
+}: AttachmentFileRowProps) {
   const { t } = useTranslation();
   const [saving, setSaving] = useState(false);
   const savingNow = useRef(false);
@@ -45,8 +52,11 @@ export function AttachmentFileRow({ attachment, onFileClick, saveDeps = shellSav
   };
 
   return (
-    <div
+    <DragOutHost
+      compact
       className="attachment-file"
+      attachment={attachment}
+      enabled={dragEnabled}
       title={onFileClick === undefined ? undefined : t("fileInfo.title")}
       style={onFileClick === undefined ? { cursor: "default" } : undefined}
       onClick={onFileClick}
@@ -68,6 +78,6 @@ export function AttachmentFileRow({ attachment, onFileClick, saveDeps = shellSav
       >
         <TrayArrowDown size={18} weight="bold" aria-hidden />
       </button>
-    </div>
+    </DragOutHost>
   );
 }

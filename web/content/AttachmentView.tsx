@@ -3,6 +3,7 @@
 // a video is never played (or downloaded) inside the bubble.
 import { useTranslation } from "react-i18next";
 
+import { DragOutHost } from "../media";
 import type { Attachment } from "../server/records";
 import { StorageClient } from "../server/storage";
 import { fitAttachmentBox, type Box } from "./attachmentFit";
@@ -30,14 +31,14 @@ const POSTER_WIDTH = 800;
 
 const boxStyle = (box: Box | null) => (box === null ? undefined : { width: box.width, height: box.height });
 
-function AttachmentImage({ attachment, onMediaClick }: AttachmentViewProps) {
+function AttachmentImage({ attachment, onMediaClick, dragEnabled = false }: AttachmentViewProps) {
   const { t } = useTranslation();
   const storage = StorageClient.client();
   const source = attachment.original_url !== "" ? attachment.original_url : attachment.thumbnail_url;
   const src = storage.getDetailUrl(mediaUrlWithAuth(source), DETAIL_WIDTH, DETAIL_QUALITY);
   const box = fitAttachmentBox(attachment.width, attachment.height, IMAGE_LIMITS.width, IMAGE_LIMITS.height);
   return (
-    <div className="attachment-image-link" onClick={onMediaClick}>
+    <DragOutHost className="attachment-image-link" attachment={attachment} enabled={dragEnabled} onClick={onMediaClick}>
       <LoadingImage
         src={src}
         className="attachment-image"
@@ -47,15 +48,15 @@ function AttachmentImage({ attachment, onMediaClick }: AttachmentViewProps) {
         height={box?.height}
         wrapperStyle={boxStyle(box)}
       />
-    </div>
+    </DragOutHost>
   );
 }
 
-function AttachmentVideo({ attachment, onMediaClick }: AttachmentViewProps) {
+function AttachmentVideo({ attachment, onMediaClick, dragEnabled = false }: AttachmentViewProps) {
   const box = fitAttachmentBox(attachment.width, attachment.height, VIDEO_LIMITS.width, VIDEO_LIMITS.height);
   const style = boxStyle(box);
   return (
-    <div className="attachment-video" onClick={onMediaClick}>
+    <DragOutHost className="attachment-video" attachment={attachment} enabled={dragEnabled} onClick={onMediaClick}>
       <div className="attachment-video-thumb">
         {attachment.thumbnail_url !== "" ? (
           <LoadingImage
@@ -78,7 +79,7 @@ function AttachmentVideo({ attachment, onMediaClick }: AttachmentViewProps) {
         )}
         <span className="attachment-video-play">▶</span>
       </div>
-    </div>
+    </DragOutHost>
   );
 }
 
@@ -86,5 +87,12 @@ export function AttachmentView(props: AttachmentViewProps) {
   const { attachment } = props;
   if (isImageAttachment(attachment)) return <AttachmentImage {...props} />;
   if (isVideoAttachment(attachment)) return <AttachmentVideo {...props} />;
-  return <AttachmentFileRow attachment={attachment} onFileClick={props.onFileClick} saveDeps={props.saveDeps} />;
+  return (
+    <AttachmentFileRow
+      attachment={attachment}
+      onFileClick={props.onFileClick}
+      dragEnabled={props.dragEnabled}
+      saveDeps={props.saveDeps}
+    />
+  );
 }

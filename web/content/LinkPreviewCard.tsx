@@ -2,6 +2,8 @@
 // become its target and its image: any other scheme is left as text.
 import { useMemo, type ReactNode } from "react";
 
+import { DragOutHost } from "../media";
+
 import "./systemBubbles.css";
 
 import { linkImageAttachment } from "./linkImageAttachment";
@@ -26,22 +28,27 @@ export function previewHostLine(preview: LinkPreview): string {
   return preview.siteName ?? "";
 }
 
-function PreviewImage({ imageUrl }: { imageUrl: string }) {
+function PreviewImage({ imageUrl, dragEnabled }: { imageUrl: string; dragEnabled: boolean }) {
   const attachment = useMemo(() => linkImageAttachment(imageUrl), [imageUrl]);
-  // The drag-out host: a plain element until pictures can be dragged out.
   return (
-    <div className="link-preview-image-host" data-attachment-id={attachment.id}>
+    <DragOutHost
+      compact
+      className="link-preview-image-host"
+      attachment={attachment}
+      enabled={dragEnabled}
+      data-attachment-id={attachment.id}
+    >
       <img className="link-preview-image" src={imageUrl} alt="" loading="lazy" />
-    </div>
+    </DragOutHost>
   );
 }
 
-export function LinkPreviewCard({ preview }: LinkPreviewCardProps) {
+export function LinkPreviewCard({ preview, dragEnabled = false }: LinkPreviewCardProps) {
   const handlers = useMessageLinkClick();
   const image = preview.imageUrl !== undefined && isWebAddress(preview.imageUrl) ? preview.imageUrl : null;
   const inside: ReactNode = (
     <>
-      {image !== null && <PreviewImage imageUrl={image} />}
+      {image !== null && <PreviewImage imageUrl={image} dragEnabled={dragEnabled} />}
       <div className="link-preview-body">
         {preview.title !== undefined && <div className="link-preview-title">{preview.title}</div>}
         {preview.description !== undefined && <div className="link-preview-desc">{preview.description}</div>}

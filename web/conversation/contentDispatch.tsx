@@ -111,6 +111,7 @@ function attachmentsBlock(message: RowItem, context: ContentContext): ReactNode 
           const attachment = message.attachments.find((entry) => entry.id === attachmentId);
           if (attachment !== undefined) galleryOpener(message, attachment, context)?.();
         }}
+        dragEnabled={dragEnabled(message, context)}
       />
     );
   }

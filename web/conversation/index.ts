@@ -23,8 +23,6 @@ export { CONTENT_RENDERERS, renderMessageContent } from "./contentDispatch";
 export type { ContentContext, ContentRenderer } from "./contentDispatch";
 export type { PendingInfo, PendingStatus, RowContext, RowItem } from "./messageRows";
 export { formatDateSeparator, formatTimeOfDay } from "./messageRowsTime";
-export { fileInfoFromPath, MIME_BY_EXTENSION, useFileDrop } from "./fileDrop";
-export type { FileDropSources } from "./fileDrop";
 export { UploadGate } from "./uploadGate";
 export { uploadDirect, uploadFile, uploadViaPresign } from "./uploadFile";
 export type { UploadContext, UploadPreparation } from "./uploadFile";

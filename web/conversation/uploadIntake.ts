@@ -2,9 +2,9 @@
 // first; only a photo within its limit is then read into memory (it is
 // prepared there), so an over-limit photo is refused without being read and
 // videos and other files stay on disk until their parts are sent.
+import { fileNameOfPath, MIME_BY_EXTENSION, mimeOfName } from "../media";
 import type { OpenDialogOptions } from "../shell/dialog";
 import { readFile, stat } from "../shell/fs";
-import { fileNameOfPath, MIME_BY_EXTENSION, mimeOfName } from "./fileDrop";
 import { kindOf, sizeLimitOf, type FileItem } from "./uploadRules";
 
 /** The photo and video picker's table: the media rows of the shared one. */

@@ -3,13 +3,13 @@
 import { useCallback, useRef, useState, type ReactNode } from "react";
 import { useTranslation } from "react-i18next";
 
+import { useFileDrop } from "../media";
 import type { Channel, Message, User } from "../server/records";
 import { open as openDialog } from "../shell/dialog";
 import type { Store } from "../widgets/createStore";
 import { AttachPreviewDialog } from "./AttachPreviewDialog";
 import type { PickKind } from "./Composer";
 import { FileDropOverlay } from "./FileDropOverlay";
-import { useFileDrop } from "./fileDrop";
 import { createFileSendDeps, showAlert } from "./fileSendDeps";
 import { sendTextMessage, type SendBusyState, type TextSendContext } from "./textSend";
 import { itemsFromChooser, itemsFromPaths, pickPhotoItems, SHELL_FILES, type OpenFiles } from "./uploadIntake";

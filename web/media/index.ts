@@ -1,6 +1,19 @@
 // Media and files: what other areas may use.
+// First: the conversation's intake reads this table while its module loads,
+// also when it is reached through a cycle that begins here.
+export {
+  fileInfoFromPath,
+  fileNameOfPath,
+  MIME_BY_EXTENSION,
+  mimeOfName,
+  useFileDrop,
+  watchFileDrop,
+  type FileDropSources,
+} from "./fileDrop";
 export { DragOutHost, type DragOutHostProps } from "./DragOutHost";
 export { DragOutStatusToast } from "./DragOutStatusToast";
+export { isNativeDragActive, setDragOutStatus, subscribeDragOutStatus, type DragOutStatus } from "./dragOutStatus";
+export { dragIconFor, type DragOutAttachment } from "./dragIcon";
 export { FileInfoDialog, type FileInfoTarget } from "./FileInfoDialog";
 export { GalleryWindow } from "./GalleryWindow";
 export { MediaBrowser } from "./MediaBrowser";

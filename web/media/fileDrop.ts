@@ -4,6 +4,8 @@
 import { useEffect, useRef, useState } from "react";
 import type { UnlistenFn } from "../shell/event";
 import type { DragDropEvent } from "../shell/webviewWindow";
+import { isNativeDragActive } from "./dragOutStatus";
+import { isInOpenCache } from "./openCache";
 
 export const MIME_BY_EXTENSION: Readonly<Record<string, string>> = {
   jpg: "image/jpeg",
@@ -63,11 +65,11 @@ async function shellSubscribe(handler: (event: DragDropEvent) => void): Promise<
   return getCurrentWebviewWindow().onDragDropEvent(({ payload }) => handler(payload));
 }
 
-/** Until the drag-out and the open cache arrive: no own drags, nothing cached. */
+/** The window's own stream, the drag-out's flag and the open cache. */
 export const DEFAULT_DROP_SOURCES: FileDropSources = {
   subscribe: shellSubscribe,
-  isNativeDragActive: () => false,
-  isInOpenCache: () => false,
+  isNativeDragActive,
+  isInOpenCache,
 };
 
 /**
