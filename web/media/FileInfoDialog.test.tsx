@@ -150,6 +150,7 @@ describe("the actions", () => {
     end();
     await until(() => status().textContent === "Opening…");
     expect(files.text(CACHED)).toBe("%PDF-1.7");
+    await until(() => shell.callsOf("plugin:opener|open_path").length === 1);
     opened();
     await until(idle);
     expect(status().textContent).toBe("");
