@@ -8,7 +8,6 @@ import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vite
 
 import { AppContextProvider, createAppContext } from "../app";
 import { initTranslator } from "../appearance/i18n";
-import type { Attachment } from "../server/records";
 import { StorageClient } from "../server/storage";
 import { fakeServices, scriptedRealtime } from "../widgets/testing/fakeServices";
 import { cleanup, click, one, render } from "../widgets/testing/render";
@@ -39,7 +38,7 @@ function mount(channelId = "c1") {
   const app = createAppContext(fakeServices({}, { realtime: scriptedRealtime(rpc), storage: StorageClient.client() }));
   const gallery: { items: GalleryItem[]; index: number; title: string }[] = [];
   const dialogs: FileInfoDialogProps[] = [];
-  const saves: { attachment: Attachment; title: string }[] = [];
+  const saves: { attachment: { id: string }; title: string }[] = [];
   let saveResult: Promise<boolean> = Promise.resolve(true);
   const actions: MediaBrowserActions = {
     openGallery: (items, index, title) => {
