@@ -243,6 +243,16 @@ describe("MediaBrowser rows", () => {
     expect(document.querySelectorAll(".fake-file-info")).toHaveLength(0);
   });
 
+  it("closes a file's information when another conversation is shown", async () => {
+    const { lastCall, showChannel } = mount();
+    tab("File");
+    await lastCall().answer(page([REPORT]));
+    click(one(".media-browser-file"));
+    expect(texts(".fake-file-info")).toEqual(["report.pdf"]);
+    showChannel("c2");
+    expect(document.querySelectorAll(".fake-file-info")).toHaveLength(0);
+  });
+
   it.each([
     {
       name: "a preview links its address under its title",

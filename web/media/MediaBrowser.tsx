@@ -55,7 +55,9 @@ export function MediaBrowser({ channelId, actions = DESKTOP_ACTIONS }: MediaBrow
   const { t } = useTranslation();
   const { services } = useApp();
   const [tab, setTab] = useState<MediaTab>("media");
-  const [fileInfo, setFileInfo] = useState<FileInfoTarget | null>(null);
+  // The dialog belongs to a file of this conversation: another one closes it.
+  const [fileInfoOf, setFileInfo] = useState<{ channelId: string; target: FileInfoTarget } | null>(null);
+  const fileInfo = fileInfoOf?.channelId === channelId ? fileInfoOf.target : null;
   const pages = useMediaPages(services.realtime, channelId, tab);
   const Dialog = actions.fileInfoDialog;
 
@@ -111,7 +113,12 @@ export function MediaBrowser({ channelId, actions = DESKTOP_ACTIONS }: MediaBrow
             attachment={attachment}
             compact
             className="media-browser-row media-browser-file"
-            onClick={() => setFileInfo({ attachment, senderName: nicknameOf(message), createdAt: message.created_at })}
+            onClick={() =>
+              setFileInfo({
+                channelId,
+                target: { attachment, senderName: nicknameOf(message), createdAt: message.created_at },
+              })
+            }
           >
             <span className="media-browser-row-icon">📄</span>
             <span className="media-browser-row-main">
