@@ -1,7 +1,8 @@
 // The media browser of a group's channel panel in the real program against
-// the stand-ins: a photo, a PDF, an MP3 and 31 links stored in the group
+// the stand-ins: two photos, a PDF, an MP3 and 31 links stored in the group
 // show under their tabs, "Load more" asks the server from offset 30, a file
-// row opens the file's information and a music row plays its track.
+// row opens the file's information, a music row plays its track and a
+// photo opens the gallery window at that photo.
 import { mkdtempSync, readFileSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
@@ -10,11 +11,14 @@ import { afterAll, beforeAll, describe, expect, it } from "vitest";
 
 import { SEED, type Standins } from "../standin/index.ts";
 import { waitInPage } from "./harness/appShell.js";
+import { invokeOk } from "./harness/bridge.js";
 import { openChannel } from "./harness/conversation.js";
 import { makeAudio, makeJpeg, makePdf } from "./harness/mediaFixtures.js";
 import { clickWhenReady, closeSignedIn, startSignedIn } from "./harness/signedIn.js";
+import { waitFor } from "./harness/wait.js";
 import { useTestSession } from "./harness/vitest.js";
 import type { WebDriverSession } from "./harness/webdriver.js";
+import { mappedWindows } from "./harness/x11.js";
 
 // The session has no sound card: OpenAL's null output gives the engine's
 // audio sink somewhere to play to, on a real clock.
@@ -29,8 +33,9 @@ let fixtures: string;
 
 beforeAll(async () => {
   fixtures = mkdtempSync(join(tmpdir(), "halvoren-media-browser-"));
-  const [photo, track] = await Promise.all([
+  const [photo, boat, track] = await Promise.all([
     makeJpeg(fixtures, "harbour.jpg", { width: 320, height: 240 }),
+    makeJpeg(fixtures, "boat.jpg", { width: 240, height: 320 }),
     makeAudio(fixtures, "tide.mp3", 4),
   ]);
   const pdf = makePdf(fixtures, "minutes.pdf");
@@ -45,6 +50,7 @@ beforeAll(async () => {
       type,
       files: [{ name, contentType, bytes: readFileSync(path), ...extra }],
     });
+  store("image", "boat.jpg", "image/jpeg", boat, { width: 240, height: 320 });
   store("image", "harbour.jpg", "image/jpeg", photo, { width: 320, height: 240 });
   store("file", "minutes.pdf", "application/pdf", pdf);
   store("audio", "tide.mp3", "audio/mpeg", track, { duration: 4 });
@@ -104,7 +110,7 @@ describe("the media browser in a group's channel panel", () => {
       `return [...document.querySelectorAll("a.media-browser-link")].map((link) => link.getAttribute("href"));`,
     );
     expect({ cells, files, tracks }).toEqual({
-      cells: 1,
+      cells: 2,
       files: [["minutes.pdf", expect.stringMatching(/^\d+ (B|KB) · Bob$/)]],
       tracks: ["tide.mp3"],
     });
@@ -153,5 +159,27 @@ describe("the media browser in a group's channel panel", () => {
       "a second of the track played",
     );
     expect(playing).toEqual(["Pause", "0:01 / 0:04"]);
+  });
+
+  it('opens the gallery window "Halvoren - Media" at the clicked photo', async () => {
+    await showTab("Photos & Videos");
+    await clickWhenReady(driven, ".media-browser-cell:nth-child(2)", "the older photo's cell");
+    const windows = await waitFor(
+      async () => {
+        const found = await mappedWindows(session().env, "^Halvoren - Media$");
+        return found.length === 1 ? found : null;
+      },
+      { timeoutMs: 20_000, what: "the gallery window" },
+    );
+    expect(windows).toHaveLength(1);
+    expect(((await invokeOk(driven, "plugin:window|get_all_windows")) as string[])[1]).toMatch(/^gallery-\d+$/);
+    const handOff = JSON.parse(String(await driven.executeSync(`return localStorage.getItem("gallery_data");`))) as {
+      items: { attachment: { filename: string } }[];
+      index: number;
+    };
+    expect([handOff.items.map((item) => item.attachment.filename), handOff.index]).toEqual([
+      ["harbour.jpg", "boat.jpg"],
+      1,
+    ]);
   });
 });

@@ -10,33 +10,12 @@ import type { RealtimeClient } from "../server/realtimeClient";
 import { normalizeMessage, type Attachment, type Message } from "../server/records";
 import { MediaUrl } from "../server/storage";
 import { formatDateTime } from "../widgets/timeFormat";
-import {
-  closeWindowByLabel,
-  createAuxWindow,
-  openPageInBrowserWindow,
-  removeHandOff,
-  storeHandOff,
-  windowsAvailable,
-} from "./auxWindows";
+import { createGalleryOpener, type GalleryHandOff, type GalleryItem } from "../media";
 import { senderName } from "./messageRows";
 
-export const GALLERY_DATA_KEY = "gallery_data";
-export const GALLERY_PAGE = "index.html#gallery";
+export { GALLERY_DATA_KEY, type GalleryHandOff, type GalleryItem } from "../media";
 export const MEDIA_PAGE_SIZE = 100;
 export const MAX_MEDIA_PAGES = 20;
-
-export interface GalleryItem {
-  /** With absolute URLs: the gallery's page resolves nothing itself. */
-  attachment: Attachment;
-  messageId: string;
-  senderName: string;
-  time: string;
-}
-
-export interface GalleryHandOff {
-  items: GalleryItem[];
-  index: number;
-}
 
 export type MediaRpc = Pick<RealtimeClient, "rpc">;
 
@@ -113,63 +92,15 @@ export interface ChannelGallery {
 
 /** The gallery opener of one view: it remembers the window it opened last. */
 export function createChannelGallery(realtime: MediaRpc, now: () => number = Date.now): ChannelGallery {
-  let lastLabel: string | null = null;
+  const opener = createGalleryOpener(now);
   // Only the newest click opens a window: an older one's media may arrive later.
   let opening = 0;
-
-  const fallBack = (handOff: GalleryHandOff, error: unknown) => {
-    console.error("[Gallery] WebviewWindow open failed, fallback to window.open:", error);
-    storeHandOff(GALLERY_DATA_KEY, handOff);
-    openPageInBrowserWindow(GALLERY_PAGE);
-  };
-
   return {
     async open(channelId, attachmentId, loaded) {
       const ticket = ++opening;
       const handOff = await galleryHandOff(realtime, channelId, attachmentId, loaded);
       if (handOff === null || ticket !== opening) return;
-      if (!windowsAvailable()) {
-        fallBack(handOff, "the page is not running inside the desktop shell");
-        return;
-      }
-      const previous = lastLabel;
-      lastLabel = null;
-      if (previous !== null) {
-        await closeWindowByLabel(previous).catch((error: unknown) => {
-          console.error("[Gallery] failed to close previous window:", error);
-        });
-      }
-      try {
-        storeHandOff(GALLERY_DATA_KEY, handOff);
-        const label = `gallery-${now()}`;
-        lastLabel = label;
-        await createAuxWindow(
-          label,
-          {
-            url: GALLERY_PAGE,
-            title: i18n.t("chatArea.galleryWindowTitle"),
-            maximized: true,
-            focus: true,
-            decorations: false,
-            transparent: true,
-            visible: true,
-          },
-          {
-            onError: (error) => {
-              console.error("[Gallery] WebviewWindow creation error:", error);
-              if (lastLabel === label) lastLabel = null;
-            },
-            onDestroyed: () => {
-              if (lastLabel !== label) return;
-              lastLabel = null;
-              removeHandOff(GALLERY_DATA_KEY);
-            },
-          },
-        );
-      } catch (error) {
-        lastLabel = null;
-        fallBack(handOff, error);
-      }
+      await opener.open(handOff, i18n.t("chatArea.galleryWindowTitle"));
     },
   };
 }

@@ -17,6 +17,13 @@ export { dragIconFor, type DragOutAttachment } from "./dragIcon";
 export { FileInfoDialog, type FileInfoTarget } from "./FileInfoDialog";
 export { GalleryWindow } from "./GalleryWindow";
 export { MediaBrowser } from "./MediaBrowser";
-export { openGalleryWindow, GALLERY_DATA_KEY, type GalleryHandOff, type GalleryItem } from "./openGalleryWindow";
+export {
+  createGalleryOpener,
+  openGalleryWindow,
+  GALLERY_DATA_KEY,
+  type GalleryHandOff,
+  type GalleryItem,
+  type GalleryOpener,
+} from "./openGalleryWindow";
 export { uploadPreparation } from "./preparation";
 export { sanitizeFileName } from "./sanitizeFileName";

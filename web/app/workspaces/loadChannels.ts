@@ -3,6 +3,7 @@
 // its workspace is still the current one.
 import { normalizeChannel } from "../../server/records";
 import { readList } from "../../server/jsonRead";
+import { shareUserRecords } from "../../server/sharedUsers";
 import { getDeviceId } from "../../server/tokens";
 import type { AppContext } from "../appContext";
 import { workspaceRuntime } from "./runtime";
@@ -34,7 +35,7 @@ export async function loadChannels(app: AppContext): Promise<void> {
       deviceId === null ? { tenant_id: tenantId } : { tenant_id: tenantId, device_id: deviceId },
     );
     if (runtime.loadSequence !== sequence || app.stores.workspace.get().currentId !== tenantId) return;
-    const channels = readList(answer.channels, normalizeChannel);
+    const channels = shareUserRecords(readList(answer.channels, normalizeChannel));
     app.stores.channels.set({ channels, confirmed: true });
     // The copy for the next start can wait for the new list's first frame:
     // turning thousands of channels into rows and sending them to the store
