@@ -147,6 +147,11 @@ describe("fs", () => {
     expect(readFileSync(onDisk(), "utf8")).toBe(TEXT);
   });
 
+  it("writes a Blob's bytes (the engine cannot send a Blob to the shell as it is)", async () => {
+    expect(await call("writeBlob", "blobs", "photo.heic", TEXT)).toBe(Buffer.byteLength(TEXT));
+    expect(readFileSync(join(session().home.dataHome, APP_IDENTIFIER, "blobs", "photo.heic"), "utf8")).toBe(TEXT);
+  });
+
   it("reads the file as text, bytes and lines, and lists its folder", async () => {
     // Bytes that are not UTF-8 come back as they are, and as U+FFFD in text; NUL is kept.
     const bytes = Buffer.concat([Buffer.from(TEXT), Buffer.from([0xff, 0x00, 0x21])]);

@@ -40,6 +40,12 @@ describe("windows and events", () => {
   });
 
   it("opens a gallery window that the page can list and close, with created and destroyed events", async () => {
+    // A gallery window without its hand-off closes itself at once: it gets one.
+    const handOff = {
+      items: [{ attachment: { id: "a1", type: "image", original_url: "http://127.0.0.1:9/a.png" }, messageId: "m1" }],
+      index: 0,
+    };
+    await driven.executeSync("localStorage.setItem('gallery_data', arguments[0]);", [JSON.stringify(handOff)]);
     await invokeOk(driven, "plugin:webview|create_webview_window", {
       options: { label: "gallery-1700000000000", url: "index.html#gallery", title: "Gallery", width: 640, height: 480 },
     });

@@ -46,10 +46,20 @@
     } catch (error) {
       throw "arguments of " + cmd + " are not JSON: " + error;
     }
+    let body = bytes === undefined || bytes === null ? new Uint8Array(0) : bytes;
+    // The web process ends when a Blob is the body of a request to a custom
+    // scheme: its bytes are read here and sent instead.
+    if (body instanceof Blob) {
+      try {
+        body = await body.arrayBuffer();
+      } catch (error) {
+        throw "the bytes for " + cmd + " could not be read: " + ((error && error.message) || error);
+      }
+    }
     try {
       return await fetch("shell-ipc://localhost/?m=" + encodeURIComponent(message), {
         method: "POST",
-        body: bytes === undefined || bytes === null ? new Uint8Array(0) : bytes,
+        body,
         cache: "no-store",
       });
     } catch (error) {

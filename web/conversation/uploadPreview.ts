@@ -52,6 +52,8 @@ export async function previewBoxSize(source: Blob | string, isVideo: boolean): P
 
 /** `imagePreviewDataUrl`: a JPEG of at most 480 px on its long side, or null when it cannot be decoded. */
 export async function imagePreviewDataUrl(file: Blob): Promise<string | null> {
+  // Decoding HEIC ends the web process here; such a photo has no preview.
+  if (/^image\/hei[cf]$/i.test(file.type)) return null;
   let bitmap: ImageBitmap;
   try {
     bitmap = await createImageBitmap(file);
