@@ -8,6 +8,7 @@ export {
   fileIconText,
   formatAttachmentSize,
   formatAudioTime,
+  NEUTRAL_ICON_COLOUR,
 } from "./attachmentFormat";
 export { AudioBubble } from "./AudioBubble";
 export { CallBubble } from "./CallBubble";
