@@ -48,47 +48,30 @@ export async function makeVideo(dir: string, name: string, options: VideoOptions
   const audio =
     options.audio === false
       ? []
-      : [
-          "audiotestsrc",
-          `num-buffers=${Math.ceil((options.seconds * 44100) / 1024)}`,
-          "samplesperbuffer=1024",
-          "!",
-          "audio/x-raw,rate=44100,channels=2",
-          "!",
-          "audioconvert",
-          "!",
-          "avenc_aac",
-          "bitrate=128000",
-          "!",
-          "aacparse",
-          "!",
-          "mux.",
-        ];
+      : [...sineTone(options.seconds), "!", "avenc_aac", "bitrate=128000", "!", "aacparse", "!", "mux."];
   await runChecked(GST, ["-q", ...video, ...audio], process.env, TOOL_TIMEOUT_MS);
   return path;
+}
+
+/** A stereo 44.1 kHz sine tone of `seconds`, as raw audio ready for an encoder. */
+function sineTone(seconds: number): string[] {
+  return [
+    "audiotestsrc",
+    `num-buffers=${Math.ceil((seconds * 44100) / 1024)}`,
+    "samplesperbuffer=1024",
+    "!",
+    "audio/x-raw,rate=44100,channels=2",
+    "!",
+    "audioconvert",
+  ];
 }
 
 /** An MP3 of a sine tone. */
 export async function makeAudio(dir: string, name: string, seconds: number): Promise<string> {
   const path = join(dir, name);
-  const buffers = Math.ceil((seconds * 44100) / 1024);
   await runChecked(
     GST,
-    [
-      "-q",
-      "audiotestsrc",
-      `num-buffers=${buffers}`,
-      "samplesperbuffer=1024",
-      "!",
-      "audio/x-raw,rate=44100,channels=2",
-      "!",
-      "audioconvert",
-      "!",
-      "lamemp3enc",
-      "!",
-      "filesink",
-      `location=${path}`,
-    ],
+    ["-q", ...sineTone(seconds), "!", "lamemp3enc", "!", "filesink", `location=${path}`],
     process.env,
     TOOL_TIMEOUT_MS,
   );

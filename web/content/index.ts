@@ -8,6 +8,7 @@ export {
   fileIconText,
   formatAttachmentSize,
   formatAudioTime,
+  NEUTRAL_ICON_COLOUR,
 } from "./attachmentFormat";
 export { AudioBubble } from "./AudioBubble";
 export { CallBubble } from "./CallBubble";
@@ -17,7 +18,7 @@ export { createContentRowCallbacks, type ContentRowCallbacks } from "./contentRo
 export { editListedMessage, type ContentActionsDeps } from "./contentActions";
 export { hasLink, LinkifiedText, URL_PATTERN } from "./LinkifiedText";
 export { linkImageAttachment, type LinkImageAttachment } from "./linkImageAttachment";
-export { onMessageLinkClick, useMessageLinkClick } from "./messageLinks";
+export { isWebAddress, onMessageLinkClick, useMessageLinkClick } from "./messageLinks";
 export { LinkPreviewCard } from "./LinkPreviewCard";
 export { LoadingImage, type LoadingImageProps } from "./LoadingImage";
 export { mediaUrlWithAuth } from "./mediaUrl";

@@ -7,37 +7,18 @@
 import { i18n } from "../appearance/i18n";
 import { readList } from "../server/jsonRead";
 import type { RealtimeClient } from "../server/realtimeClient";
-import { normalizeMessage, type Attachment, type Message } from "../server/records";
-import { MediaUrl } from "../server/storage";
-import { formatDateTime } from "../widgets/timeFormat";
-import { createGalleryOpener, type GalleryHandOff, type GalleryItem } from "../media";
-import { senderName } from "./messageRows";
+import { normalizeMessage, type Message } from "../server/records";
+import { createGalleryOpener, galleryItemsOf, type GalleryHandOff, type GalleryItem } from "../media";
 
-export { GALLERY_DATA_KEY, type GalleryHandOff, type GalleryItem } from "../media";
+export { GALLERY_DATA_KEY, isGalleryMedia, type GalleryHandOff, type GalleryItem } from "../media";
 export const MEDIA_PAGE_SIZE = 100;
 export const MAX_MEDIA_PAGES = 20;
 
 export type MediaRpc = Pick<RealtimeClient, "rpc">;
 
-export function isGalleryMedia(attachment: Attachment): boolean {
-  const { type, mime_type: mime } = attachment;
-  return type === "image" || type === "video" || mime.startsWith("image/") || mime.startsWith("video/");
-}
-
-/** Every picture and video of the messages, in their order. */
+/** Every picture and video of the messages, in their order; a sender without a name shows as deleted. */
 export function galleryItems(messages: readonly Message[]): GalleryItem[] {
-  return messages.flatMap((message) =>
-    message.attachments.filter(isGalleryMedia).map((attachment) => ({
-      attachment: {
-        ...attachment,
-        original_url: MediaUrl.toAbsolute(attachment.original_url),
-        thumbnail_url: MediaUrl.toAbsolute(attachment.thumbnail_url),
-      },
-      messageId: message.id,
-      senderName: senderName(message.sender) ?? i18n.t("common.peerDeleted"),
-      time: formatDateTime(message.created_at),
-    })),
-  );
+  return galleryItemsOf(messages, i18n.t("common.peerDeleted"));
 }
 
 /** The channel's media messages, page by page; a refused page rejects. */

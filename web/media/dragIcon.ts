@@ -1,6 +1,7 @@
 // The small picture under the pointer while an attachment is dragged out:
 // a thumbnail of a picture or a video's still, else a coloured square with
 // the file's extension. Made once per attachment and kept for the run.
+import { extensionColour, extensionLabel, fileIconText, NEUTRAL_ICON_COLOUR } from "../content";
 import type { Attachment } from "../server/records";
 import { StorageClient } from "../server/storage";
 import { fetchMedia, isExternalMediaUrl, resolveMediaUrl } from "./openCache";
@@ -54,35 +55,29 @@ async function decode(body: Blob): Promise<DecodedImage> {
 
 export const SHELL_ICON_DEPS: DragIconDeps = { fetchMedia, decode, makeCanvas };
 
-const COLOUR_GROUPS: readonly (readonly [string, readonly string[]])[] = [
-  ["#d93025", ["PDF"]],
-  ["#1a73e8", ["DOC", "DOCX", "HWP", "HWPX"]],
-  ["#188038", ["XLS", "XLSX", "CSV"]],
-  ["#e8710a", ["PPT", "PPTX"]],
-  ["#7b3fbf", ["ZIP", "7Z", "RAR"]],
-  ["#8e24aa", ["MP3", "M4A", "WAV", "AAC", "FLAC", "OGG"]],
-];
-const COLOUR_BY_EXTENSION: ReadonlyMap<string, string> = new Map(
-  COLOUR_GROUPS.flatMap(([colour, extensions]) => extensions.map((extension) => [extension, colour] as const)),
-);
+// The colours are the file rows' own, with two differences: audio gets a
+// colour of its own, and the canvas cannot read the rows' theme colour, so a
+// fixed grey stands in for it.
+const AUDIO_COLOUR = "#8e24aa";
+const AUDIO_EXTENSIONS: ReadonlySet<string> = new Set(["MP3", "M4A", "WAV", "AAC", "FLAC", "OGG"]);
 const OTHER_COLOUR = "#6b7280";
 
 /** The square's colour for an upper-cased extension. */
 export function fileTypeColor(extension: string): string {
-  return COLOUR_BY_EXTENSION.get(extension) ?? OTHER_COLOUR;
+  if (AUDIO_EXTENSIONS.has(extension)) return AUDIO_COLOUR;
+  const colour = extensionColour(extension);
+  return colour === NEUTRAL_ICON_COLOUR ? OTHER_COLOUR : colour;
 }
 
-/** The upper-cased text after the last "." of the name; "" for a name without one. */
+/** The file rows' extension label, but "" for a name without a ".": it names no type. */
 function extensionOf(filename: string): string {
-  const dot = filename.lastIndexOf(".");
-  return dot < 0 ? "" : filename.slice(dot + 1).toUpperCase();
+  return filename.includes(".") ? extensionLabel(filename) : "";
 }
 
 /** What the file-type icon shows: its colour and its label. */
 export function fileTypeIconLook(filename: string): { colour: string; label: string } {
   const extension = extensionOf(filename);
-  const label = extension.length >= 1 && extension.length <= 4 ? extension : "FILE";
-  return { colour: fileTypeColor(extension), label };
+  return { colour: fileTypeColor(extension), label: fileIconText(extension) };
 }
 
 /** A coloured rounded square with the extension in white; "" without a 2D context. */

@@ -17,6 +17,7 @@ export { dragIconFor, type DragOutAttachment } from "./dragIcon";
 export { FileInfoDialog, type FileInfoTarget } from "./FileInfoDialog";
 export { GalleryWindow } from "./GalleryWindow";
 export { MediaBrowser } from "./MediaBrowser";
+export { galleryItemsOf, isGalleryMedia } from "./mediaEntries";
 export {
   createGalleryOpener,
   openGalleryWindow,

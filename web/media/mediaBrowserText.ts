@@ -19,11 +19,8 @@ export function browserDateText(time: string | undefined): string {
   return Number.isNaN(date.getTime()) ? "" : date.toLocaleDateString();
 }
 
-/** Minutes, a colon and two-digit seconds: 7 s is "0:07", 754 s is "12:34". */
-export function formatTrackTime(seconds: number): string {
-  const whole = Number.isFinite(seconds) && seconds > 0 ? Math.floor(seconds) : 0;
-  return `${Math.floor(whole / 60)}:${String(whole % 60).padStart(2, "0")}`;
-}
+/** A track's time is shown as a voice clip's is. */
+export { formatAudioTime as formatTrackTime } from "../content";
 
 /** The parts that have text, joined by " · ". */
 export function joinDetails(parts: readonly (string | undefined)[]): string {

@@ -1,5 +1,6 @@
 // What each tab of the media browser lists, read from the loaded messages:
 // the gallery's items, one file row per attachment, one link per message.
+import { isWebAddress } from "../content";
 import type { Attachment, Message } from "../server/records";
 import { MediaUrl } from "../server/storage";
 import { formatDateTime } from "../widgets/timeFormat";
@@ -39,16 +40,6 @@ export function attachmentEntriesOf(messages: readonly Message[]): AttachmentEnt
 /** The sender's nickname, "" when the message has no sender. */
 export function nicknameOf(message: Message): string {
   return message.sender?.nickname ?? "";
-}
-
-/** True for an absolute http or https address: the only ones a row may link to. */
-export function isWebAddress(text: string): boolean {
-  try {
-    const url = new URL(text);
-    return url.protocol === "http:" || url.protocol === "https:";
-  } catch {
-    return false;
-  }
 }
 
 export interface LinkEntry {
