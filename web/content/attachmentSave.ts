@@ -2,7 +2,7 @@
 // dialog, the stored bytes by the page's own fetch, a write through the
 // shell, and the saved file shown in the file manager. Failures are logged
 // only; the row just returns to its normal look.
-import { sanitizeFileName } from "../media";
+import { proposedSaveName } from "../media";
 import type { Attachment } from "../server/records";
 import { save as saveDialog } from "../shell/dialog";
 import { writeFile } from "../shell/fs";
@@ -26,14 +26,6 @@ export const shellSaveDeps: AttachmentSaveDeps = {
   },
 };
 
-/**
- * The name the dialog proposes. The sender chose it: a name such as
- * "/home/x/.profile" or "../x" would otherwise pick the folder too.
- */
-export function proposedSaveName(attachment: Attachment): string {
-  return attachment.filename === "" ? "download" : sanitizeFileName(attachment.filename);
-}
-
 /** Runs one save to its end; never throws. */
 export async function saveAttachment(
   attachment: Attachment,
@@ -41,7 +33,7 @@ export async function saveAttachment(
   deps: AttachmentSaveDeps = shellSaveDeps,
 ): Promise<void> {
   try {
-    const path = await deps.chooseSavePath(proposedSaveName(attachment), title);
+    const path = await deps.chooseSavePath(proposedSaveName(attachment.filename), title);
     if (path === null) return;
     const response = await deps.fetch(mediaUrlWithAuth(attachment.original_url));
     if (!response.ok) {

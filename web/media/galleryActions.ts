@@ -4,7 +4,8 @@
 import { save as saveDialog } from "../shell/dialog";
 import { writeFile } from "../shell/fs";
 import type { Attachment } from "../server/records";
-import { galleryOriginalUrl, gallerySaveName } from "./galleryMedia";
+import { galleryOriginalUrl } from "./galleryMedia";
+import { proposedSaveName } from "./openCacheNames";
 
 export interface GallerySaveDeps {
   chooseSavePath(defaultName: string, title: string): Promise<string | null>;
@@ -25,7 +26,7 @@ export async function saveGalleryItem(
   deps: GallerySaveDeps = shellGallerySaveDeps,
 ): Promise<string | null> {
   try {
-    const path = await deps.chooseSavePath(gallerySaveName(attachment), title);
+    const path = await deps.chooseSavePath(proposedSaveName(attachment.filename), title);
     if (path === null) return null;
     const url = galleryOriginalUrl(attachment);
     console.info("[Gallery] Downloading:", attachment.filename);

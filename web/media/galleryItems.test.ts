@@ -6,7 +6,8 @@ import { beforeAll, describe, expect, it } from "vitest";
 import type { Attachment } from "../server/records";
 import { StorageClient } from "../server/storage";
 import { parseGalleryHandOff } from "./galleryHandOff";
-import { gallerySaveName, isGalleryVideo, seekTarget, stripThumbnailUrl } from "./galleryMedia";
+import { isGalleryVideo, seekTarget, stripThumbnailUrl } from "./galleryMedia";
+import { proposedSaveName } from "./openCacheNames";
 
 const BASE = "http://127.0.0.1:8081";
 
@@ -47,7 +48,7 @@ describe("the name the save dialog proposes", () => {
     { filename: "/home/x/.profile", expected: "_home_x_.profile" },
     { filename: "..", expected: "file" },
   ])("$filename -> $expected", ({ filename, expected }) => {
-    expect(gallerySaveName(attachment({ filename }))).toBe(expected);
+    expect(proposedSaveName(attachment({ filename }).filename)).toBe(expected);
   });
 });
 

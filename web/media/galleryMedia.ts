@@ -4,7 +4,6 @@
 import { mediaUrlWithAuth } from "../content";
 import type { Attachment } from "../server/records";
 import { StorageClient } from "../server/storage";
-import { sanitizeFileName } from "./sanitizeFileName";
 
 export const STRIP_THUMB_SIZE = 96;
 /** How far Arrow Left / Arrow Right move a playing video, in seconds. */
@@ -35,11 +34,6 @@ export function stripThumbnailUrl(attachment: Attachment, storage = StorageClien
     : attachment.original_url || attachment.thumbnail_url;
   if (source === "") return null;
   return storage.getThumbnailUrl(absolute(source, storage), STRIP_THUMB_SIZE);
-}
-
-/** The name the save dialog proposes: the sender chose it, so it is made safe first. */
-export function gallerySaveName(attachment: Attachment): string {
-  return attachment.filename === "" ? "download" : sanitizeFileName(attachment.filename);
 }
 
 /**

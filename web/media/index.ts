@@ -27,5 +27,6 @@ export {
   type GalleryOpener,
 } from "./openGalleryWindow";
 export { uploadPreparation } from "./preparation";
+export { proposedSaveName } from "./openCacheNames";
 export { sanitizeFileName } from "./sanitizeFileName";
 export { downscaleImage, MAX_IMAGE_EDGE, stripImageLocation, type DownscaleImageOptions } from "./imagePreparation";
