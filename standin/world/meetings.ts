@@ -27,6 +27,18 @@ export interface MeetingRow {
   max_participants: number;
   created_at: IsoTime;
   ended_at: IsoTime | null;
+  /** People waiting for the host to admit them. */
+  pending: Set<Uuid>;
+  /** A present participant's forwarding session, once they published. */
+  sessions: Map<Uuid, { session_id: string; track_names: string[] }>;
+  /** A present participant's microphone and camera (missing: both on). */
+  media: Map<Uuid, { mic_on: boolean; cam_on: boolean }>;
+}
+
+/** The media side of meetings (the forwarding unit), told when people go. */
+export interface MeetingMediaPort {
+  participantLeft(meetingId: Uuid, userId: Uuid): void;
+  meetingEnded(meetingId: Uuid): void;
 }
 
 /** "K7HM4X" as shown and copied: "K7H-M4X". */
@@ -36,6 +48,8 @@ export function displayCode(code: string): string {
 
 export class MeetingBook {
   readonly rows = new Map<Uuid, MeetingRow>();
+  /** Replaced by the forwarding unit when one runs. */
+  media: MeetingMediaPort = { participantLeft: () => {}, meetingEnded: () => {} };
 
   add(
     fields: Pick<MeetingRow, "tenant_id" | "title" | "host_id" | "max_participants" | "created_at"> &
@@ -47,6 +61,9 @@ export class MeetingBook {
       code: this.freshCode(),
       present: new Set(),
       attended: new Set(),
+      pending: new Set(),
+      sessions: new Map(),
+      media: new Map(),
       ended_at: null,
       ...rest,
       invitees: new Set([...(invitees ?? [])].filter((id) => id !== fields.host_id)),

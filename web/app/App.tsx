@@ -5,6 +5,7 @@
 import { useEffect, type CSSProperties } from "react";
 import { useTranslation } from "react-i18next";
 import { refreshThemeManifest } from "../appearance/themeManifest";
+import { CallScreenHost, MeetingScreenHost } from "../calls";
 import { ChatArea } from "../conversation";
 import { CreateChannelModal, Sidebar, UserProfile, type NewConversationMode } from "../navigation";
 import type { Channel, User } from "../server/records";
@@ -152,10 +153,12 @@ export function App() {
           channelId={directChannelWith(channels, view.selectedContact.id)}
           onClose={() => clearSelectedContact(app)}
           onSendMessage={() => view.selectedContact !== null && void openDirectChat(app, view.selectedContact)}
-          onStartCall={(userId, kind) => {
-            const channelId = directChannelWith(channels, userId);
-            if (channelId !== undefined) app.seams.startCall(channelId, userId, kind === "video");
-          }}
+          onStartCall={(_userId, kind, peer) =>
+            app.seams.startCall(
+              { id: peer.id, nickname: peer.nickname, avatar_url: peer.avatar_url ?? null },
+              kind === "video",
+            )
+          }
           onBlocked={() => contactBlocked(app)}
         />
       )}
@@ -179,6 +182,8 @@ export function App() {
           }}
         />
       )}
+      <MeetingScreenHost app={app} user={user} />
+      <CallScreenHost app={app} user={user} />
       <SessionSaveNotice />
       <UpdatePrompts />
     </div>
@@ -195,7 +200,7 @@ function ChatPane({ app, user, channel }: { app: AppContext; user: User; channel
       currentTenantId={workspace.currentId}
       isNarrow={view.narrow}
       onBack={() => backToList(app)}
-      onStartCall={(userId, kind) => app.seams.startCall(channel.id, userId, kind === "video")}
+      onStartCall={(_userId, kind, peer) => app.seams.startCall(peer, kind === "video")}
       onJoinMeeting={(meetingId) => joinMeeting(app, meetingId)}
       onCreateWorkspace={() => openWorkspaceSettings(app)}
       jumpToMessageId={view.jumpTarget}

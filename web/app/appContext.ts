@@ -2,6 +2,7 @@
 // the seams that later areas fill. Every logic module of the app shell takes
 // this context first; screens read the stores and call the same functions.
 import { createContext, useContext } from "react";
+import type { CallPeer } from "../conversation";
 import type { PushFrame } from "../server/rpcCatalogue";
 import type { Channel, Message, Tenant, User } from "../server/records";
 import { createStore, type Store } from "../widgets/createStore";
@@ -102,7 +103,8 @@ export interface Seams {
   handleCallEvent(push: PushFrame): void;
   /** The call controller's state is not "idle". */
   callActive(): boolean;
-  startCall(channelId: string, userId: string, video: boolean): void;
+  /** Places a call to `peer` (the profile panel's or the chat header's confirmed call button). */
+  startCall(peer: CallPeer, video: boolean): void;
   joinMeeting(meetingId: string, code: string | undefined, myId: string): void;
   resetOpenChat(): void;
   /** Starts the open-chat push fan-out; called once per page. */

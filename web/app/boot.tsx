@@ -11,6 +11,7 @@ import { watchBubbleColors } from "../appearance/bubbleColors";
 import { startFonts } from "../appearance/fonts";
 import { startLanguage } from "../appearance/languageStartup";
 import { applyStoredTheme } from "../appearance/theme";
+import { callSeams, meetingSeams } from "../calls";
 import { FullTextWindow, pendingSendsSeams } from "../conversation";
 import { GalleryWindow } from "../media";
 import type { User } from "../server/records";
@@ -75,7 +76,12 @@ export function storedContextOptions(): AppContextOptions {
 export function createMainAppContext(services: Services, options: AppContextOptions = {}): AppContext {
   // The restore runs for whoever is signed in when the session starts.
   let current: AppContext | null = null;
-  const seams = { ...pendingSendsSeams(() => current?.stores.session.get().user?.id ?? null), ...options.seams };
+  const seams = {
+    ...pendingSendsSeams(() => current?.stores.session.get().user?.id ?? null),
+    ...callSeams(services),
+    ...meetingSeams(services),
+    ...options.seams,
+  };
   current = createAppContext(services, { ...options, seams });
   return current;
 }

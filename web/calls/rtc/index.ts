@@ -25,3 +25,10 @@ export function hasNativePeerConnection(): boolean {
 export function createPeerConnection(config: ShellConfiguration = {}): RTCPeerConnection | ShellPeerConnection {
   return hasNativePeerConnection() ? new RTCPeerConnection(config) : new ShellPeerConnection(config);
 }
+
+/** A stream as the call and meeting controllers hold it: the browser's or the engine's. */
+export type CallStream = MediaStream | import("./shellTracks").ShellMediaStream;
+/** A track of a `CallStream`. */
+export type CallTrack = MediaStreamTrack | import("./shellTracks").ShellMediaTrack;
+/** A peer connection made by `createPeerConnection`. */
+export type CallPeerConnection = RTCPeerConnection | ShellPeerConnection;

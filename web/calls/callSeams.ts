@@ -1,0 +1,8 @@
+// What the call area plugs into the root: the "call." pushes, the ICE list
+// refresh on every connect, placing a call and whether one is going on.
+import type { Seams } from "../app/appContext";
+import type { Services } from "../app/services";
+
+export function callSeams(_services: Services): Partial<Seams> {
+  return {};
+}
