@@ -4,3 +4,4 @@ export { CHANNELS_CHANGED_EVENT, CONTACTS_CHANGED_EVENT, USER_SETTINGS_CHANGED_E
 export { dispatchPageEvent } from "./session/pageEvents";
 export { handleInviteLink, parseInviteCode } from "./invites";
 export { openWorkspaceSettings } from "./rootActions";
+export type { Services } from "./services";

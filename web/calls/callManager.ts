@@ -1,3 +1,4 @@
+/* eslint-disable @typescript-eslint/no-unused-vars -- a placeholder until the area is built */
 // One voice or video call at a time between the signed-in user and one other
 // user: placing, answering, the signalling, the peer connection and its
 // streams, the timeouts and the ring tones.

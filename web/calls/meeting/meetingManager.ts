@@ -1,3 +1,4 @@
+/* eslint-disable @typescript-eslint/no-unused-vars -- a placeholder until the area is built */
 // The user's side of a group meeting through the server's forwarding unit:
 // join, wait, publish, pull, the roster, speaking and reconciliation.
 import { INITIAL_MEETING_STATE, type JoinRequest, type MeetingState } from "./meetingState";
