@@ -110,10 +110,11 @@ describe("a one-to-one call between two pages", () => {
       expect(await partText(alice.page, "pip-camera-off")).toBe("A");
 
       await press(alice.page, "End call");
-      for (const side of [alice.page, bob.page]) {
-        await expect.poll(() => partText(side, "status"), WAIT).toBe("End call");
-        await expect.poll(() => shown(side, "call-screen"), WAIT).toBe(false);
-      }
+      // Both sides hold "End call" for the same short while: watched together.
+      await Promise.all(
+        [alice.page, bob.page].map((side) => expect.poll(() => partText(side, "status"), WAIT).toBe("End call")),
+      );
+      for (const side of [alice.page, bob.page]) await expect.poll(() => shown(side, "call-screen"), WAIT).toBe(false);
       expect([...alice.errors, ...bob.errors]).toEqual([]);
     } finally {
       await alice.close();
