@@ -1,8 +1,9 @@
 // A video call between two pages in Chromium (fake camera and microphone)
 // through the stand-in's relay: alice calls, bob's screen rings and he
 // accepts, each sees the other's moving picture and the running duration,
-// alice turns her camera off and bob sees that, alice hangs up and both
-// screens close. A declined call shows "Declined" to the caller.
+// alice turns her camera off and bob sees that, she drags her minimised
+// tile to a corner, hangs up, and both screens close. A declined call
+// shows "Declined" to the caller.
 import type { Page } from "playwright-core";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 
@@ -86,7 +87,7 @@ function placeCall(page: Page, peer: { id: string; nickname: string }, video: bo
 }
 
 describe("a one-to-one call between two pages", () => {
-  it("rings, connects with both pictures, shows a camera turned off, and closes on both sides after a hang-up", async () => {
+  it("rings, connects with both pictures, shows a camera turned off, minimises to a tile that snaps to a corner, and closes on both sides after a hang-up", async () => {
     const alice = await openCaller(SEED.users.alice, "Alice");
     const bob = await openCaller(SEED.users.bob, "Bob");
     try {
@@ -108,6 +109,20 @@ describe("a one-to-one call between two pages", () => {
       expect(await partText(bob.page, "name")).toBe("Alice");
       expect(await bob.page.isVisible('[data-part="top-info"] [data-part="camera-off"]')).toBe(true);
       expect(await partText(alice.page, "pip-camera-off")).toBe("A");
+
+      // Minimised, dragged into the lower left quarter, snapped there, and restored by a click.
+      await press(alice.page, "Minimize");
+      const tile = alice.page.locator('[data-part="mini-tile"]');
+      const box = await tile.boundingBox();
+      expect(box).toMatchObject({ x: 1000 - 180 - 16, y: 16 });
+      await alice.page.mouse.move(900, 100);
+      await alice.page.mouse.down();
+      await alice.page.mouse.move(600, 300, { steps: 5 });
+      await alice.page.mouse.move(300, 500, { steps: 5 });
+      await alice.page.mouse.up();
+      await expect.poll(() => tile.boundingBox(), WAIT).toMatchObject({ x: 16, y: 700 - 240 - 16 });
+      await tile.click();
+      expect(await shown(alice.page, "mini-tile")).toBe(false);
 
       await press(alice.page, "End call");
       // Both sides hold "End call" for the same short while: watched together.
