@@ -10,6 +10,8 @@ import { AccessTokenVerifier } from "./api/tokens.ts";
 import { contactsControl } from "./control/contactsControl.ts";
 import type { StandinControl } from "./control/control.ts";
 import { createControlServer } from "./control/server.ts";
+import { forwardingControl } from "./control/forwardingControl.ts";
+import { attachForwarding } from "./forwarding/registry.ts";
 import { closeServer, HttpError, listen, LOOPBACK } from "./lib/http.ts";
 import { CallLog } from "./lib/log.ts";
 import type { LogEntry } from "./lib/log.ts";
@@ -125,6 +127,8 @@ export async function startStandins(overrides: StartOptions = {}): Promise<Stand
     const hub = new SocketHub({ world, verifier, log, release: () => release });
     hub.attach(apiServer);
     closers.push(() => Promise.resolve(hub.close()));
+    const forwarding = attachForwarding(world);
+    closers.push(() => Promise.resolve(forwarding.close()));
     apiHandler = createRestHandler({
       world,
       verifier,
@@ -211,6 +215,7 @@ export async function startStandins(overrides: StartOptions = {}): Promise<Stand
         );
       },
       ...contactsControl(world, hub),
+      ...forwardingControl(forwarding),
       setChannelBoardStats: (channelId, boardCount, articleCount) =>
         world.boardStats.set(channelId.toLowerCase(), { board_count: boardCount, article_count: articleCount }),
       setPinLimit: (limit) => {
