@@ -409,6 +409,23 @@ describe("the minimised tile", () => {
     expect(tile().style.cursor).toBe("grab");
   });
 
+  it("keeps to the corners of the zoomed page under the body's zoom (the font scale)", () => {
+    document.body.style.setProperty("zoom", "1.25");
+    try {
+      minimise(connectedVideo());
+      const page = { width: W() / 1.25, height: H() / 1.25 };
+      expect(at()).toEqual([`${page.width - 196}px`, "16px"]);
+      // The pointer moves in window pixels: 125 of them are 100 of the page's.
+      mouse(tile(), "mousedown", W() - 100, 100);
+      mouse(document, "mousemove", W() - 225, 225);
+      expect(at()).toEqual([`${page.width - 296}px`, "116px"]);
+      mouse(document, "mouseup", 100, H() - 100);
+      expect(at()).toEqual(["16px", `${page.height - 256}px`]);
+    } finally {
+      document.body.style.removeProperty("zoom");
+    }
+  });
+
   it("restores the full view on a click that was not a drag", () => {
     minimise(connectedVideo());
     mouse(tile(), "mousedown", 900, 100);

@@ -4,6 +4,7 @@
 // not move is a click (it restores the full view).
 import { useCallback, useEffect, useRef, useState, type CSSProperties, type MouseEvent } from "react";
 
+import { currentZoom } from "../appearance/fontScale";
 import { CALL_SCREEN_STYLES } from "./callScreenStyles";
 import {
   FIRST_CORNER,
@@ -33,8 +34,17 @@ interface Press {
   moved: boolean;
 }
 
+// The window's size and the pointer come in window pixels; the tile is
+// placed in the page's CSS pixels, which the body's zoom (the font scale)
+// makes larger. Everything here is measured in the latter.
 function windowSize(): Size {
-  return { width: window.innerWidth, height: window.innerHeight };
+  const zoom = currentZoom();
+  return { width: window.innerWidth / zoom, height: window.innerHeight / zoom };
+}
+
+function pointer(event: { clientX: number; clientY: number }): Point {
+  const zoom = currentZoom();
+  return { x: event.clientX / zoom, y: event.clientY / zoom };
 }
 
 function useWindowSize(): Size {
@@ -76,12 +86,13 @@ export function useMiniTile(onClick: () => void): MiniTile {
       stopPress.current?.();
       const current = windowSize();
       const press: Press = {
-        start: { x: event.clientX, y: event.clientY },
+        start: pointer(event),
         base: cornerPosition(corner, current),
         moved: false,
       };
       const move = (moveEvent: globalThis.MouseEvent) => {
-        const delta = { x: moveEvent.clientX - press.start.x, y: moveEvent.clientY - press.start.y };
+        const at = pointer(moveEvent);
+        const delta = { x: at.x - press.start.x, y: at.y - press.start.y };
         if (!press.moved && !isDrag(delta)) return;
         press.moved = true;
         setDragging(true);
@@ -95,7 +106,8 @@ export function useMiniTile(onClick: () => void): MiniTile {
           click.current();
           return;
         }
-        const delta = { x: upEvent.clientX - press.start.x, y: upEvent.clientY - press.start.y };
+        const at = pointer(upEvent);
+        const delta = { x: at.x - press.start.x, y: at.y - press.start.y };
         const placed = clampTilePosition({ x: press.base.x + delta.x, y: press.base.y + delta.y }, current);
         setCorner(snapCorner(placed, current));
         setOffset({ x: 0, y: 0 });
