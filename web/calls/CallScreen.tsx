@@ -151,7 +151,7 @@ export function CallScreen({ onClose, currentUser, manager = callManager }: Call
   const smallCameraOff = swapped ? !streams.remoteVideoEnabled : !cameraOn;
   const showSmall = isVideo && (smallLive || connected);
   const swap = () => setSwapped((value) => !value);
-  const fade = { transition: S.fullPicture.transition, ...faded(controls.visible) };
+  const fade = faded(controls.visible);
 
   return (
     <div
@@ -211,7 +211,7 @@ export function CallScreen({ onClose, currentUser, manager = callManager }: Call
         <button
           type="button"
           title={t("call.minimize")}
-          style={{ ...S.minimiseButton, ...faded(controls.visible) }}
+          style={{ ...S.minimiseButton, ...fade }}
           onClick={() => {
             tile.prepare();
             setMinimised(true);
@@ -220,7 +220,7 @@ export function CallScreen({ onClose, currentUser, manager = callManager }: Call
           <ArrowsIn size={18} />
         </button>
       )}
-      <div data-part="controls" style={{ ...S.controls, marginTop: "auto", ...fade }}>
+      <div data-part="controls" style={{ ...S.controls, ...fade }}>
         {state === "incoming" ? (
           <div style={S.buttonGroup}>
             <CallButton

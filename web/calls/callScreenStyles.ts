@@ -171,6 +171,8 @@ export const CALL_SCREEN_STYLES = {
   },
   controls: {
     position: "relative",
+    // At the bottom whether or not the top info is shown above.
+    marginTop: "auto",
     marginBottom: 60,
     display: "grid",
     justifyContent: "center",
