@@ -242,19 +242,17 @@ function joinMeeting(ctx: RpcContext, params: Params): RpcResult<"joinMeeting"> 
   if (meetingId !== undefined) row = liveMeeting(ctx.world, meetingId);
   else row = ctx.world.meetings.liveByCode(params.text("code"));
   if (row === undefined) throw meetingNotFound();
-  if (row.present.has(ctx.userId) && row.devices.get(ctx.userId) !== ctx.deviceId)
-    throw new RpcFault(409, "already in this meeting on another device", "meeting_other_device");
-  const elsewhere = ctx.world.meetings.presentIn(ctx.userId);
-  if (elsewhere !== undefined && elsewhere !== row) {
-    if (elsewhere.devices.get(ctx.userId) !== ctx.deviceId)
-      throw new RpcFault(409, "in another meeting on another device", "meeting_other_device");
-    leave(ctx.world, ctx.push, elsewhere, ctx.userId);
-  }
+  const current = ctx.world.meetings.presentIn(ctx.userId);
+  if (current !== undefined && current.devices.get(ctx.userId) !== ctx.deviceId)
+    throw new RpcFault(409, "in a meeting on another device", "meeting_other_device");
+  if (!row.present.has(ctx.userId)) requireRoom(row);
+  // One meeting per device: whatever this one was in or waiting for is over.
+  for (const earlier of [current, ctx.world.meetings.waitingFor(ctx.userId)])
+    if (earlier !== undefined && earlier !== row) leave(ctx.world, ctx.push, earlier, ctx.userId);
   if (entersAtOnce(ctx.world, row, ctx.userId)) {
     seat(ctx.world, ctx.push, row, ctx.userId, ctx.deviceId);
     return { status: "joined", meeting: meetingView(ctx.world, row, ctx.userId) };
   }
-  requireRoom(row);
   row.pending.add(ctx.userId);
   row.devices.set(ctx.userId, ctx.deviceId);
   notifyHostOfPending(ctx.push, ctx.world, row, "meeting.join_request");
