@@ -66,6 +66,11 @@ class Payload {
     return value;
   }
 
+  optionalText(key: string): string | undefined {
+    const value = this.raw[key];
+    return typeof value === "string" ? value : undefined;
+  }
+
   id(key: string): Uuid {
     const value = this.text(key);
     if (!UUID_PATTERN.test(value)) throw new Dropped(`${key} is not a UUID`);
@@ -135,7 +140,8 @@ export class CallRelay {
       id: callId,
       callerId: session.userId,
       calleeId,
-      callType: payload.text("call_type") === "video" ? "video" : "audio",
+      // As the callee reads it: anything but "video" is a voice call.
+      callType: payload.optionalText("call_type") === "video" ? "video" : "audio",
       caller: endOf(session),
       callee: null,
       answeredAt: null,

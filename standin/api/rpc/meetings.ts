@@ -17,8 +17,7 @@ import { PERSONAL_TENANT_ID } from "../../records.ts";
 import { displayCode, PERSONAL_MEETING_CAP, WORKSPACE_MEETING_CAP } from "../../world/meetings.ts";
 import type { MeetingRow } from "../../world/meetings.ts";
 import type { World } from "../../world/world.ts";
-import { callSignalsOf } from "../../world/callSignals.ts";
-import { usableIceServers } from "./calls.ts";
+import { meetingIceServers } from "./calls.ts";
 import { tenantOf } from "./channels.ts";
 import { forbidden, notFound, RpcFault } from "./core.ts";
 import type { Params, Pusher, RpcContext, RpcHandlers } from "./core.ts";
@@ -52,9 +51,12 @@ function pendingOf(world: World, row: MeetingRow): MeetingParticipant[] {
   return [...row.pending].map((userId) => participantView(world, row, userId));
 }
 
-/** The waiting list goes to the host alone: nobody else decides on it. */
+/**
+ * The waiting list goes to the host alone: nobody else decides on it. The
+ * ICE list is the one `getIceServers` answers, entries as they stand, so
+ * that clients shape both alike.
+ */
 export function meetingView(world: World, row: MeetingRow, viewerId: Uuid): Meeting {
-  const answer = callSignalsOf(world).ice;
   return {
     id: row.id,
     title: row.title,
@@ -67,7 +69,7 @@ export function meetingView(world: World, row: MeetingRow, viewerId: Uuid): Meet
     track_names: [...TRACK_NAMES],
     participants: participantsOf(world, row),
     pending: viewerId === row.host_id ? pendingOf(world, row) : [],
-    ice_servers: "ice_servers" in answer ? usableIceServers(answer.ice_servers) : [],
+    ice_servers: meetingIceServers(world),
   };
 }
 
