@@ -25,7 +25,7 @@ import { CallRelay } from "./callRelay.ts";
 import { channelMemberIds } from "./rpc/core.ts";
 import { Params, RpcFault } from "./rpc/core.ts";
 import type { Pusher, RpcContext, RpcHandler } from "./rpc/core.ts";
-import { METHODS } from "./rpc/catalogue.ts";
+import { ASYNC_METHODS, METHODS } from "./rpc/catalogue.ts";
 import type { AccessTokenVerifier } from "./tokens.ts";
 import type { World } from "../world/world.ts";
 
@@ -285,41 +285,53 @@ export class SocketHub implements Pusher {
     rule: MethodRule | undefined,
     reply: boolean,
   ): void {
-    let answer: RpcResponseFrame;
-    let status = 0;
     const handler = Object.hasOwn(METHODS, method) ? METHODS[method as RpcMethodName] : undefined;
+    const slow = Object.hasOwn(ASYNC_METHODS, method) ? ASYNC_METHODS[method as RpcMethodName] : undefined;
+    const ctx: RpcContext = { world: this.deps.world, userId: session.userId, deviceId: session.deviceId, push: this };
+    const deliver = (answer: RpcResponseFrame, status: number) => {
+      // Logged once the answer is on its way, so that the entry's time is when it left.
+      const sent = reply && session.ws.readyState === WebSocket.OPEN;
+      if (sent) session.ws.send(JSON.stringify(answer));
+      this.deps.log.add({
+        server: "ws",
+        kind: "rpc",
+        name: method,
+        status,
+        detail: {
+          user_id: session.userId,
+          id,
+          params,
+          ms: Date.now() - started,
+          ...(sent ? {} : { unanswered: true }),
+        },
+      });
+    };
+    const refusal = (error: unknown) => {
+      const fault =
+        error instanceof RpcFault ? error : new RpcFault(500, error instanceof Error ? error.message : String(error));
+      deliver({ ns: "rpc", id, error: fault.body() }, fault.code);
+    };
     if (rule?.error != null) {
-      answer = { ns: "rpc", id, error: rule.error };
-      status = rule.error.code;
-    } else if (handler === undefined) {
-      answer = { ns: "rpc", id, error: { code: 404, message: `Unknown method: ${method}`, reason: "unknown_method" } };
-      status = 404;
-    } else {
-      const ctx: RpcContext = {
-        world: this.deps.world,
-        userId: session.userId,
-        deviceId: session.deviceId,
-        push: this,
-      };
+      deliver({ ns: "rpc", id, error: rule.error }, rule.error.code);
+    } else if (handler !== undefined) {
+      let result: Record<string, unknown>;
       try {
-        answer = { ns: "rpc", id, result: handler(ctx, new Params(params)) ?? {} };
+        result = handler(ctx, new Params(params)) ?? {};
       } catch (error) {
-        const fault =
-          error instanceof RpcFault ? error : new RpcFault(500, error instanceof Error ? error.message : String(error));
-        answer = { ns: "rpc", id, error: fault.body() };
-        status = fault.code;
+        refusal(error);
+        return;
       }
+      deliver({ ns: "rpc", id, result }, 0);
+    } else if (slow !== undefined) {
+      // Settles later; requests after it on the socket may be answered first.
+      const settle = async (): Promise<Record<string, unknown>> => (await slow(ctx, new Params(params))) ?? {};
+      settle().then((result) => deliver({ ns: "rpc", id, result }, 0), refusal);
+    } else {
+      deliver(
+        { ns: "rpc", id, error: { code: 404, message: `Unknown method: ${method}`, reason: "unknown_method" } },
+        404,
+      );
     }
-    // Logged once the answer is on its way, so that the entry's time is when it left.
-    const sent = reply && session.ws.readyState === WebSocket.OPEN;
-    if (sent) session.ws.send(JSON.stringify(answer));
-    this.deps.log.add({
-      server: "ws",
-      kind: "rpc",
-      name: method,
-      status,
-      detail: { user_id: session.userId, id, params, ms: Date.now() - started, ...(sent ? {} : { unanswered: true }) },
-    });
   }
 
   /**

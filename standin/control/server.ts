@@ -12,6 +12,7 @@ import type {
   StandinControl,
   StorageFaultRule,
 } from "./control.ts";
+import { forwardingRoutes } from "./forwardingControl.ts";
 
 function text(body: Record<string, unknown>, key: string): string {
   const value = body[key];
@@ -348,6 +349,7 @@ export function createControlServer(control: StandinControl): http.Server {
       }
       return { release: control.setRelease(release) };
     },
+    ...forwardingRoutes(control),
   };
 
   return http.createServer((req, res) => {
