@@ -114,7 +114,10 @@ describe("entering", () => {
     await join(invitee, { meeting_id: meeting.id });
 
     // The code as shown, typed in lower case.
-    expect(await join(stranger, { code: meeting.code_display.toLowerCase() })).toEqual({ status: "waiting" });
+    expect(await join(stranger, { code: meeting.code_display.toLowerCase() })).toEqual({
+      status: "waiting",
+      meeting: { id: meeting.id },
+    });
     const request = await host.push("meeting.join_request");
     expect(request.payload.meeting_id).toBe(meeting.id);
     expect(ids(request.payload.pending as Participant[])).toEqual([carol]);

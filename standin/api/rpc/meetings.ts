@@ -258,7 +258,8 @@ function joinMeeting(ctx: RpcContext, params: Params): RpcResult<"joinMeeting"> 
   row.pending.add(ctx.userId);
   row.devices.set(ctx.userId, ctx.deviceId);
   notifyHostOfPending(ctx.push, ctx.world, row, "meeting.join_request");
-  return { status: "waiting" };
+  // Only the id: enough to withdraw the request, nothing of who is inside.
+  return { status: "waiting", meeting: { id: row.id } };
 }
 
 function admitToMeeting(ctx: RpcContext, params: Params): Record<string, never> {
