@@ -299,6 +299,55 @@ describe("in the meeting", () => {
   });
 });
 
+/** Waits until the stand-in has handled the close of one of the user's sockets. */
+async function closeHandled(socket: TestSocket, userId: string): Promise<void> {
+  const seq = standins.control.readLog().at(-1)?.seq ?? 0;
+  socket.close();
+  await socket.closed;
+  for (;;) {
+    const entries = standins.control.readLog(seq);
+    if (entries.some((entry) => entry.name === "closed" && entry.detail?.user_id === userId)) return;
+    await new Promise((resolve) => setTimeout(resolve, 10));
+  }
+}
+
+describe("when a device goes away", () => {
+  beforeEach(() => {
+    standins.world.meetings.disconnectGraceMs = 0;
+  });
+  afterEach(() => {
+    standins.world.meetings.disconnectGraceMs = 10_000;
+  });
+
+  it("keeps the seat while another socket of the device is open, and gives it up with the last", async () => {
+    const host = await socketOf(alice);
+    const meeting = await alicesMeeting(host);
+    const [first, second] = [await socketOf(bob), await socketOf(bob)];
+    await join(first, { meeting_id: meeting.id });
+    await closeHandled(first, bob);
+    expect((await second.request("getActiveMeeting")).status).toBe("active");
+
+    second.close();
+    expect((await host.push("meeting.left")).payload).toEqual({ meeting_id: meeting.id, participant_id: bob });
+    expect(mediaCalls).toEqual([`left ${meeting.id} ${bob}`]);
+  });
+
+  it("drops a waiting request, and ends the meeting when it is the host's device", async () => {
+    const [host, guest, stranger] = [await socketOf(alice), await socketOf(bob), await socketOf(carol)];
+    const meeting = await alicesMeeting(host);
+    await join(guest, { meeting_id: meeting.id });
+    await join(stranger, { code: meeting.code });
+    await host.push("meeting.join_request");
+    stranger.close();
+    expect((await host.push("meeting.pending_changed")).payload).toEqual({ meeting_id: meeting.id, pending: [] });
+    host.close();
+    expect((await guest.push("meeting.ended")).payload).toEqual({
+      meeting_id: meeting.id,
+      reason: "host_disconnected",
+    });
+  });
+});
+
 describe("after a reconnect", () => {
   it("says whether the meeting a user is in was joined from this device", async () => {
     const host = await socketOf(alice);

@@ -291,7 +291,7 @@ function inviteToMeeting(ctx: RpcContext, params: Params): Record<string, never>
 }
 
 /** Takes the user out; the host going ends the meeting for everyone. */
-function leave(world: World, push: Pusher, row: MeetingRow, userId: Uuid): void {
+function leave(world: World, push: Pusher, row: MeetingRow, userId: Uuid, hostReason = "host_left"): void {
   if (row.pending.has(userId)) {
     world.meetings.removePerson(row, userId);
     notifyHostOfPending(push, world, row, "meeting.pending_changed");
@@ -299,13 +299,26 @@ function leave(world: World, push: Pusher, row: MeetingRow, userId: Uuid): void 
   }
   if (!row.present.has(userId)) return;
   if (userId === row.host_id) {
-    endMeeting(world, push, row.id, "host_left");
+    endMeeting(world, push, row.id, hostReason);
     return;
   }
   world.meetings.removePerson(row, userId);
   world.meetings.media.participantLeft(row.id, userId);
   push.toUsers(row.present, "meeting.left", { meeting_id: row.id, participant_id: userId });
   push.toUsers(world.meetings.involved(row), "meeting.list_changed", {});
+}
+
+/**
+ * The device is gone (its last socket closed and did not come back): its
+ * user leaves the meetings they are in or wait for from it, a host with
+ * "host_disconnected".
+ */
+export function departDevice(world: World, push: Pusher, userId: Uuid, deviceId: string | null): void {
+  for (const row of [...world.meetings.rows.values()]) {
+    const there = row.present.has(userId) || row.pending.has(userId);
+    if (row.ended_at === null && there && row.devices.get(userId) === deviceId)
+      leave(world, push, row, userId, "host_disconnected");
+  }
 }
 
 /** Leaving twice, or a meeting that has ended meanwhile, is no error: the client only tidies up. */
