@@ -104,8 +104,10 @@ export class CallRelay {
       this.route(session, type, new Payload(payload));
       this.log.add({ server: "ws", kind: "frame", name: type, detail });
     } catch (error) {
-      if (!(error instanceof Dropped)) throw error;
-      this.log.add({ server: "ws", kind: "frame", name: type, detail: { ...detail, dropped: error.message } });
+      // A fault of ours must not take the socket down with it, but it must be seen.
+      if (!(error instanceof Dropped)) console.error(`[relay] ${type} failed`, error);
+      const cause = error instanceof Error ? error.message : String(error);
+      this.log.add({ server: "ws", kind: "frame", name: type, detail: { ...detail, dropped: cause } });
     }
   }
 
