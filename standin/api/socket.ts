@@ -1,10 +1,10 @@
 // The real-time endpoint "/ws": authenticates the socket from its URL, then
 // answers JSON-RPC requests, relays typing signals and call signalling, and
-// fans pushes out to the sockets of the users concerned. A refused socket is refused after the
-// handshake, with a close code the client can act on: 4001 for a bad or
-// expired token, 4426 for a client older than the minimum version, 1008 for
-// anything else the policy forbids (no token, unknown account, someone
-// else's device).
+// fans pushes out to the sockets of the users concerned. A refused socket is
+// refused after the handshake, with a close code the client can act on: 4001
+// for a bad or expired token, 4426 for a client older than the minimum
+// version, 1008 for anything else the policy forbids (no token, unknown
+// account, someone else's device).
 import http from "node:http";
 import type { Duplex } from "node:stream";
 import { WebSocket, WebSocketServer } from "ws";
