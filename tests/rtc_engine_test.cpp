@@ -206,6 +206,32 @@ TEST_F(RtcEngine, TwoConnectionsNegotiateConnectAndSendToneAndPictureBothWays) {
       << a_.loudest << " / " << b_.loudest;
 }
 
+// Peers that read port 0 as a section turned down (werift, so the meeting
+// forwarding unit) must still get the camera: every section of a bundled
+// offer has a port, none is bundle-only, and the group names them all.
+TEST_F(RtcEngine, AnOfferGivesEveryBundledSectionAPort) {
+  ASSERT_TRUE(succeeded(a_.peer->add_track(MediaKind::audio)));
+  ASSERT_TRUE(succeeded(a_.peer->add_track(MediaKind::video)));
+  for (int round = 0; round < 2; ++round) {
+    auto offer = make(*a_.peer, true);
+    ASSERT_TRUE(offer) << offer.failure().message;
+    const std::string& sdp = offer.value().sdp;
+    EXPECT_EQ(sdp.find("a=bundle-only"), std::string::npos) << sdp;
+    EXPECT_EQ(sdp.find("m=video 0 "), std::string::npos) << sdp;
+    EXPECT_EQ(sdp.find("m=audio 0 "), std::string::npos) << sdp;
+    EXPECT_NE(sdp.find("a=group:BUNDLE audio0 video1"), std::string::npos) << sdp;
+    // Set as made, as the page does; the next offer is a renegotiation's.
+    ASSERT_FALSE(apply(*a_.peer, true, offer.value()));
+    if (round == 0) {
+      ASSERT_FALSE(apply(*b_.peer, false, offer.value()));
+      auto answer = make(*b_.peer, false);
+      ASSERT_TRUE(answer) << answer.failure().message;
+      ASSERT_FALSE(apply(*b_.peer, true, answer.value()));
+      ASSERT_FALSE(apply(*a_.peer, false, answer.value()));
+    }
+  }
+}
+
 std::string without_lines(std::string sdp, const std::string& prefix) {
   std::string out;
   std::size_t start = 0;

@@ -7,6 +7,7 @@
 #include "shell/extensions/rtc/capture.h"
 #include "shell/extensions/rtc/frame_stream.h"
 #include "shell/extensions/rtc/gst_ptr.h"
+#include "shell/extensions/rtc/offer_shape.h"
 #include "shell/extensions/rtc/receiver.h"
 #include "shell/extensions/rtc/sdp_check.h"
 #include "shell/extensions/rtc/stats.h"
@@ -512,6 +513,7 @@ void Peer::create_description(bool offer, std::function<void(Result<Description>
         if (!reply || !gst_structure_get(reply, field, GST_TYPE_WEBRTC_SESSION_DESCRIPTION, &raw, nullptr) || !raw)
           return Failure{"OperationError", std::string("no ") + field + " was made"};
         SessionDescriptionPtr description(raw);
+        if (offer) open_bundle_only_sections(description->sdp);
         return Description{field, take_string(gst_sdp_message_as_text(description->sdp))};
       },
       std::move(done));
