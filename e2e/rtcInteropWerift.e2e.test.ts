@@ -87,7 +87,10 @@ describe.runIf(iceCanWork)("the engine with a werift peer that renegotiates", ()
     await sleep(1500);
     expect(peer.received.audio, "werift receives the program's audio").toBeGreaterThan(heard.audio);
     expect(peer.received.video, "werift receives the program's video").toBeGreaterThan(heard.video);
-    expect(published.transceivers.map((t) => t.direction)).toEqual(["sendonly", "sendonly"]);
+    expect(published.transceivers.map((t) => [t.kind, t.direction])).toEqual([
+      ["audio", "sendonly"],
+      ["video", "sendonly"],
+    ]);
 
     let before = published;
     for (const round of [1, 2]) {
