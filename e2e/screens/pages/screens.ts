@@ -16,6 +16,7 @@ import { DialogsScreen } from "./screens/DialogsScreen";
 import { EmptyScreen } from "./screens/EmptyScreen";
 import { GalleryScreen } from "./screens/GalleryScreen";
 import { IdentityScreen } from "./screens/IdentityScreen";
+import { MeetingScreenPage } from "./screens/MeetingScreenPage";
 import { MessageActionsScreen } from "./screens/MessageActionsScreen";
 import { MessageRowsScreen } from "./screens/MessageRowsScreen";
 import { PickersScreen } from "./screens/PickersScreen";
@@ -46,6 +47,7 @@ export const SCREENS: Record<string, ComponentType> = {
   toasts: ToastsScreen,
   rootLayout: RootLayoutScreen,
   rtcVideo: RtcVideoScreen,
+  meeting: MeetingScreenPage,
   channelList: ChannelListScreen,
   contactsTab: ContactsTabScreen,
   virtualList: VirtualListScreen,
