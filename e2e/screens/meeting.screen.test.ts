@@ -74,7 +74,8 @@ const tileNames = async (of: Page) => (await tiles(of)).map((tile) => tile.name)
 
 beforeAll(async () => {
   standins = await startStandins();
-  await Promise.all((["alice", "bob", "carol"] as const).map(openAs));
+  // One after another: each sign-in sets the stand-in's signed-in user.
+  for (const name of ["alice", "bob", "carol"] as const) await openAs(name);
   const created = await page("alice").evaluate(
     (bob) =>
       (window.__screen.results.rpc as (method: string, params: unknown) => Promise<{ meeting: typeof meeting }>)(
