@@ -114,9 +114,8 @@ describe("a meeting of three in Chromium", () => {
     await page("carol").waitForSelector(".meeting-notice .meeting-spinner");
     await expect.poll(() => texts(page("carol"), ".meeting-notice-title")).toEqual(["Asked to join"]);
     await page("alice").waitForSelector(".meeting-admission-row");
-    expect(await texts(page("alice"), ".meeting-admission-row .meeting-admission-text")).toEqual([
-      "Carol wants to join",
-    ]);
+    expect(await texts(page("alice"), ".meeting-admission-name")).toEqual(["Carol"]);
+    expect(await texts(page("alice"), ".meeting-admission-line")).toEqual(["wants to join"]);
     expect(await page("bob").$(".meeting-admission")).toBeNull();
     await page("alice").click(".meeting-admission-admit");
     await page("alice").waitForSelector(".meeting-admission", { state: "detached" });
