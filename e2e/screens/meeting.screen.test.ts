@@ -140,6 +140,32 @@ describe("a meeting of three in Chromium", () => {
     );
   });
 
+  it("shows the others a muted microphone and a camera turned off, and keeps the pictures through a minimise", async () => {
+    const alice = page("alice");
+    const aliceOnBob = () =>
+      page("bob").$$eval(".meeting-grid .meeting-tile", (nodes) => {
+        const tile = nodes.find((node) => node.querySelector(".meeting-tile-name")?.textContent === "Alice");
+        return {
+          micOff: tile?.querySelector(".meeting-tile-mic-off") !== null,
+          speaking: tile?.classList.contains("speaking") ?? false,
+          avatar: tile?.querySelector(".meeting-tile-avatar")?.textContent ?? null,
+        };
+      });
+    await alice.click('.meeting-control-button[aria-label="Mic"]');
+    await alice.click('.meeting-control-button[aria-label="Camera"]');
+    await expect.poll(aliceOnBob, { timeout: 10_000 }).toEqual({ micOff: true, speaking: false, avatar: "A" });
+    await alice.click('.meeting-control-button[aria-label="Mic"]');
+    await alice.click('.meeting-control-button[aria-label="Camera"]');
+    await expect.poll(aliceOnBob, { timeout: 10_000 }).toMatchObject({ micOff: false, avatar: null });
+
+    await alice.click('button[title="Minimize"]');
+    await alice.waitForSelector(".meeting-mini-bar");
+    expect(await texts(alice, ".meeting-mini-title")).toEqual(["Standup"]);
+    await alice.click(".meeting-mini-return");
+    await alice.waitForSelector(".meeting-mini-bar", { state: "detached" });
+    await expect.poll(async () => (await tiles(alice)).every((tile) => tile.drawn), { timeout: 10_000 }).toBe(true);
+  });
+
   it("plays every remote voice, and moves them all to the output chosen in the menu", async () => {
     const alice = page("alice");
     await alice.evaluate(() => {
