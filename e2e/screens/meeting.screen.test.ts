@@ -70,6 +70,18 @@ function tiles(of: Page) {
   );
 }
 
+/** Waits until every tile of the page shows its picture; a timeout names what each person's tracks were. */
+async function waitAllDrawn(name: Name, timeout = 20_000): Promise<void> {
+  try {
+    await expect.poll(async () => (await tiles(page(name))).every((tile) => tile.drawn), { timeout }).toBe(true);
+  } catch (failure) {
+    const people = await page(name).evaluate(() => (window.__screen.results.people as () => unknown)());
+    throw new Error(`${name}'s tiles ${JSON.stringify(await tiles(page(name)))}, people ${JSON.stringify(people)}`, {
+      cause: failure,
+    });
+  }
+}
+
 const tileNames = async (of: Page) => (await tiles(of)).map((tile) => tile.name).sort();
 
 beforeAll(async () => {
@@ -102,9 +114,7 @@ describe("a meeting of three in Chromium", () => {
       await expect
         .poll(() => tileNames(page(name)), { timeout: 20_000 })
         .toEqual(["Alice", "Bob", "Me"].filter((tile) => tile !== NICKNAMES[name]));
-      await expect
-        .poll(async () => (await tiles(page(name))).every((tile) => tile.drawn), { timeout: 20_000 })
-        .toBe(true);
+      await waitAllDrawn(name);
     }
     expect(await texts(page("alice"), ".meeting-meta")).toEqual([expect.stringMatching(/ · Participants 2 \/ 10$/)]);
   });
@@ -121,9 +131,7 @@ describe("a meeting of three in Chromium", () => {
     await page("alice").waitForSelector(".meeting-admission", { state: "detached" });
     for (const name of ["alice", "bob", "carol"] as const) {
       await expect.poll(() => tileNames(page(name)), { timeout: 20_000 }).toHaveLength(3);
-      await expect
-        .poll(async () => (await tiles(page(name))).every((tile) => tile.drawn), { timeout: 20_000 })
-        .toBe(true);
+      await waitAllDrawn(name);
     }
     expect(await tileNames(page("carol"))).toEqual(["Alice", "Bob", "Me"]);
   });

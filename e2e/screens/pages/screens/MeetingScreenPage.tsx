@@ -3,11 +3,12 @@
 // the storage server of ?storage=, and the process's meeting controller
 // joined through the meeting area's seam. The test joins with
 // window.__screen.results.join(meetingId, code) and calls the server with
-// .rpc(method, params); the screen's close is logged as "closed".
+// .rpc(method, params); .people() describes each person's tracks; the
+// screen's close is logged as "closed".
 import { useState } from "react";
 
 import { AppContextProvider, createAppContext, type AppContext } from "../../../../web/app";
-import { meetingSeams } from "../../../../web/calls";
+import { meetingManager, meetingSeams } from "../../../../web/calls";
 import { MeetingScreen } from "../../../../web/calls/meeting/MeetingScreen";
 import { RealtimeClient } from "../../../../web/server/realtimeClient";
 import { normalizeUser, type User } from "../../../../web/server/records";
@@ -42,6 +43,14 @@ function pageSession(): MeetingPageSession | null {
   screenHooks().results.join = (meetingId: string, code?: string) => seams.joinMeeting?.(meetingId, code, user.id);
   const rpc: RpcCall = (method, params) => realtime.rpc(method, params);
   screenHooks().results.rpc = rpc;
+  // What a failing test prints: each person's tracks as the controller holds them.
+  screenHooks().results.people = () =>
+    meetingManager.getState().people.map((person) => ({
+      name: person.name,
+      tracks: (person.stream?.getTracks() ?? []).map(
+        (track) => `${track.kind}:${track.readyState}${"muted" in track && track.muted ? ":muted" : ""}`,
+      ),
+    }));
   session = { app, user };
   return session;
 }
