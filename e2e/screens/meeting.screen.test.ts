@@ -60,11 +60,12 @@ function join(name: Name, by: { id: string } | { code: string }): Promise<void> 
 const texts = (of: Page, selector: string) =>
   of.$$eval(selector, (nodes) => nodes.map((node) => (node.textContent ?? "").replace(/\s+/g, " ").trim()));
 
-/** Every tile's name, and whether its picture has been drawn. */
+/** Every tile's name, whether its picture is attached and whether it has been drawn. */
 function tiles(of: Page) {
   return of.$$eval(".meeting-grid .meeting-tile", (nodes) =>
     nodes.map((node) => ({
       name: node.querySelector(".meeting-tile-name")?.textContent ?? "",
+      canvas: node.querySelector(".meeting-tile-canvas") !== null,
       drawn: node.querySelector(".meeting-tile-canvas.shown") !== null,
     })),
   );

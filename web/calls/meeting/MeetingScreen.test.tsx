@@ -348,6 +348,17 @@ describe("tiles", () => {
     expect(vi.mocked(attachVideo).mock.calls.map(([attached]) => attached)).toEqual([track]);
   });
 
+  it("shows a picture whose camera unmuted after the first render, before the screen listened", () => {
+    const track = new FakeTrack("video", "v", true);
+    const listen = track.addEventListener.bind(track);
+    track.addEventListener = (type: string, listener: EventListener) => {
+      track.muted = false;
+      listen(type, listener);
+    };
+    open({ ...LIVE, people: [person("b", "Bert", { stream: streamOf(track) })] });
+    expect(vi.mocked(attachVideo).mock.calls.map(([attached]) => attached)).toEqual([track]);
+  });
+
   it("mirrors the own picture and reveals the canvas after its first frame", () => {
     const track = new FakeTrack("video", "mine");
     open({ ...LIVE, localStream: streamOf(track) });

@@ -1,5 +1,5 @@
 // Timers and platform hooks of the meeting screen.
-import { useEffect, useState } from "react";
+import { useCallback, useEffect, useState, useSyncExternalStore } from "react";
 
 import type { CallStream } from "../rtc";
 import { hasLiveVideo } from "./meetingFormat";
@@ -59,23 +59,27 @@ export function useScreenWakeLock(active: boolean): void {
 /**
  * Whether the stream has a picture to show, followed as its video tracks
  * are muted (packets stop), unmuted or ended: a remote camera starts muted
- * until its first packets arrive.
+ * until its first packets arrive, often right after the first render, so
+ * the value is read again once the listeners are in place.
  */
 export function useLiveVideo(stream: CallStream | null): boolean {
-  const [, setVersion] = useState(0);
-  const tracks = stream?.getVideoTracks() ?? [];
-  const trackKey = tracks.map((track) => track.id).join(" ");
-  useEffect(() => {
-    const watched = (stream?.getVideoTracks() ?? []).filter(
-      (track): track is MediaStreamTrack => "addEventListener" in track,
-    );
-    const changed = () => setVersion((version) => version + 1);
-    for (const track of watched) for (const type of TRACK_EVENTS) track.addEventListener(type, changed);
-    return () => {
-      for (const track of watched) for (const type of TRACK_EVENTS) track.removeEventListener(type, changed);
-    };
-  }, [stream, trackKey]);
-  return hasLiveVideo(stream);
+  const trackKey = (stream?.getVideoTracks() ?? []).map((track) => track.id).join(" ");
+  const subscribe = useCallback(
+    (changed: () => void) => {
+      if (trackKey === "") return () => {};
+      // Only the browser's tracks tell of changes; the engine's stay live until they end.
+      const watched = (stream?.getVideoTracks() ?? []).filter(
+        (track): track is MediaStreamTrack => "addEventListener" in track,
+      );
+      for (const track of watched) for (const type of TRACK_EVENTS) track.addEventListener(type, changed);
+      return () => {
+        for (const track of watched) for (const type of TRACK_EVENTS) track.removeEventListener(type, changed);
+      };
+    },
+    // A track bound later joins the same stream object: its key asks for new listeners.
+    [stream, trackKey],
+  );
+  return useSyncExternalStore(subscribe, () => hasLiveVideo(stream));
 }
 
 const TRACK_EVENTS = ["mute", "unmute", "ended"] as const;
