@@ -139,14 +139,31 @@ describe("a meeting of three in Chromium", () => {
 
   it("lights a speaker's border on the others' screens", async () => {
     // Chromium's fake microphone beeps: each beep is speech to the level meter.
-    await page("bob").waitForFunction(
-      () =>
-        [...document.querySelectorAll(".meeting-grid .meeting-tile")]
-          .slice(1)
-          .some((tile) => tile.classList.contains("speaking")),
-      undefined,
-      { timeout: 15_000 },
-    );
+    const bob = page("bob");
+    try {
+      await bob.waitForFunction(
+        () =>
+          [...document.querySelectorAll(".meeting-grid .meeting-tile")]
+            .slice(1)
+            .some((tile) => tile.classList.contains("speaking")),
+        undefined,
+        { timeout: 15_000 },
+      );
+    } catch (failure) {
+      const people = await bob.evaluate(() => (window.__screen.results.people as () => unknown)());
+      const sounds = await bob.$$eval(".meeting-grid audio", (nodes) =>
+        nodes.map((node) => ({
+          paused: (node as HTMLAudioElement).paused,
+          source: (node as HTMLAudioElement).srcObject !== null,
+        })),
+      );
+      throw new Error(
+        `nobody speaks on bob's screen: people ${JSON.stringify(people)}, sounds ${JSON.stringify(sounds)}`,
+        {
+          cause: failure,
+        },
+      );
+    }
   });
 
   it("shows the others a muted microphone and a camera turned off, and keeps the pictures through a minimise", async () => {

@@ -47,8 +47,10 @@ function pageSession(): MeetingPageSession | null {
   screenHooks().results.people = () =>
     meetingManager.getState().people.map((person) => ({
       name: person.name,
+      speaking: person.speaking,
       tracks: (person.stream?.getTracks() ?? []).map(
-        (track) => `${track.kind}:${track.readyState}${"muted" in track && track.muted ? ":muted" : ""}`,
+        (track) =>
+          `${track.kind}:${track.readyState}${"muted" in track && track.muted ? ":muted" : ""}${track.enabled ? "" : ":disabled"}`,
       ),
     }));
   session = { app, user };
