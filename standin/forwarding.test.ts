@@ -6,6 +6,7 @@ import { SEED, startStandins } from "./index.ts";
 import type { Standins } from "./index.ts";
 import type { MeetingRow } from "./world/meetings.ts";
 import { MeetingPeer } from "./testing/meetingPeer.ts";
+import type { Numbering } from "./testing/meetingPeer.ts";
 import { connectAs } from "./testing/session.ts";
 import { RpcAnswerError } from "./testing/socketClient.ts";
 import type { TestSocket } from "./testing/socketClient.ts";
@@ -28,10 +29,10 @@ function meeting(present: string[]): MeetingRow {
   return created;
 }
 
-function peerOf(userId: string, meetingRow = row): MeetingPeer {
+function peerOf(userId: string, meetingRow = row, numbering?: Numbering): MeetingPeer {
   const socket = sockets.get(userId);
   if (socket === undefined) throw new Error("no socket");
-  const peer = new MeetingPeer(socket, meetingRow.id);
+  const peer = new MeetingPeer(socket, meetingRow.id, numbering);
   peers.push(peer);
   return peer;
 }
@@ -153,6 +154,44 @@ describe("pulling", () => {
       const answer = await peer.pull([{ session_id: sessionId, track_name: "mic" }]);
       expect(await peer.receivedOn(answer.tracks?.[0]?.mid ?? "", "alice:mic:")).toBeTruthy();
     }
+  });
+});
+
+/** Per payload type the codec names an SDP gives it; per kind of section, the ids of the media-section extension. */
+function numberingOf(sdp: string): { codecs: Map<string, Set<string>>; midIds: Map<string, Set<string>> } {
+  const codecs = new Map<string, Set<string>>();
+  const midIds = new Map<string, Set<string>>();
+  for (const section of sdp.split(/^(?=m=)/m).slice(1)) {
+    const kind = section.slice(2, 7);
+    for (const [, type = "", name = ""] of section.matchAll(/^a=rtpmap:(\d+) ([^/\s]+)/gm))
+      codecs.set(type, (codecs.get(type) ?? new Set()).add(name.toLowerCase()));
+    for (const [, id = ""] of section.matchAll(/^a=extmap:(\d+) urn:ietf:params:rtp-hdrext:sdes:mid/gm))
+      midIds.set(kind, (midIds.get(kind) ?? new Set()).add(id));
+  }
+  return { codecs, midIds };
+}
+
+describe("numbering of forwarded sections", () => {
+  it.each([
+    ["audio and video, numbered as Chromium numbers them", ["mic", "cam"], { opus: 111, vp8: 96 }],
+    ["audio only, its Opus on the number the unit would give VP8", ["mic"], { opus: 97, vp8: 120 }],
+    ["audio and video, numbered the other way round from the unit", ["mic", "cam"], { opus: 97, vp8: 96 }],
+  ] as const)("keeps one meaning per number in the bundle of a puller with %s", async (_name, own, numbering) => {
+    const sessionId = await peerOf(alice).publish("alice");
+    const puller = peerOf(bob, row, numbering);
+    await puller.publish("bob", [...own]);
+    const answer = await puller.pull([
+      { session_id: sessionId, track_name: "mic" },
+      { session_id: sessionId, track_name: "cam" },
+    ]);
+    const { codecs, midIds } = numberingOf(answer.sdp ?? "");
+    for (const [type, names] of codecs) expect([type, names.size]).toEqual([type, 1]);
+    expect(codecs.get(String(numbering.opus))).toEqual(new Set(["opus"]));
+    if (own.length === 2) expect(codecs.get(String(numbering.vp8))).toEqual(new Set(["vp8"]));
+    for (const [kind, ids] of midIds) expect([kind, ids.size]).toEqual([kind, 1]);
+    const mids = new Map(answer.tracks?.map((track) => [track.track_name, track.mid]));
+    expect(await puller.receivedOn(mids.get("mic") ?? "", "alice:mic:")).toBeTruthy();
+    expect(await puller.receivedOn(mids.get("cam") ?? "", "alice:cam:")).toBeTruthy();
   });
 });
 

@@ -6,6 +6,7 @@ import type { RTCRtpTransceiver, RTCTrackEvent } from "werift";
 import { RpcFault } from "../api/rpc/core.ts";
 import type { Uuid } from "../records.ts";
 import type { MeetingMediaPort } from "../world/meetings.ts";
+import { alignWithBundle } from "./bundleAlign.ts";
 import { Participant, pullKey } from "./participant.ts";
 import type { Pull } from "./participant.ts";
 import { forwardingPeerConnection } from "./peerConfig.ts";
@@ -146,6 +147,7 @@ export class ForwardingUnit implements MeetingMediaPort {
           continue;
         }
         const transceiver = participant.pc.addTransceiver(source.kind, { direction: "sendonly" });
+        alignWithBundle(participant.pc, transceiver);
         const pull = participant.bindPull(request.sessionId, source, transceiver);
         bound.push(pull);
         answered.push(pull);

@@ -32,15 +32,14 @@ export interface PullAnswer {
 
 const TRACK_KINDS = { mic: "audio", cam: "video" } as const;
 
+/** The payload types a participant's offer gives its codecs. */
+export interface Numbering {
+  opus: number;
+  vp8: number;
+}
+
 export class MeetingPeer {
-  readonly pc = new RTCPeerConnection({
-    bundlePolicy: "max-bundle",
-    codecs: { audio: [useOPUS()], video: [useVP8({ rtcpFeedback: [useNACK(), usePLI()] })] },
-    headerExtensions: { audio: [useSdesMid()], video: [useSdesMid()] },
-    iceServers: [],
-    iceAdditionalHostAddresses: ["127.0.0.1"],
-    iceUseIpv6: false,
-  });
+  readonly pc: RTCPeerConnection;
   /** Key-frame requests that reached this peer's camera. */
   keyFrameRequests = 0;
   private readonly socket: TestSocket;
@@ -49,7 +48,19 @@ export class MeetingPeer {
   private readonly arrivals: (() => void)[] = [];
   private pump: NodeJS.Timeout | null = null;
 
-  constructor(socket: TestSocket, meetingId: string) {
+  constructor(socket: TestSocket, meetingId: string, numbering: Numbering = { opus: 111, vp8: 96 }) {
+    this.pc = new RTCPeerConnection({
+      bundlePolicy: "max-bundle",
+      codecs: {
+        audio: [useOPUS({ payloadType: numbering.opus })],
+        video: [useVP8({ payloadType: numbering.vp8, rtcpFeedback: [useNACK(), usePLI()] })],
+      },
+      // The library numbers these itself, one id per kind.
+      headerExtensions: { audio: [useSdesMid()], video: [useSdesMid()] },
+      iceServers: [],
+      iceAdditionalHostAddresses: ["127.0.0.1"],
+      iceUseIpv6: false,
+    });
     this.socket = socket;
     this.meetingId = meetingId;
     this.pc.ontrack = ({ track, transceiver }) => {
