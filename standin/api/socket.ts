@@ -1,6 +1,6 @@
 // The real-time endpoint "/ws": authenticates the socket from its URL, then
-// answers JSON-RPC requests, relays typing signals and fans pushes out to the
-// sockets of the users concerned. A refused socket is refused after the
+// answers JSON-RPC requests, relays typing signals and call signalling, and
+// fans pushes out to the sockets of the users concerned. A refused socket is refused after the
 // handshake, with a close code the client can act on: 4001 for a bad or
 // expired token, 4426 for a client older than the minimum version, 1008 for
 // anything else the policy forbids (no token, unknown account, someone
@@ -21,6 +21,7 @@ import type {
   RpcResult,
   Uuid,
 } from "../records.ts";
+import { CallRelay } from "./callRelay.ts";
 import { channelMemberIds } from "./rpc/core.ts";
 import { Params, RpcFault } from "./rpc/core.ts";
 import type { Pusher, RpcContext, RpcHandler } from "./rpc/core.ts";
@@ -76,7 +77,7 @@ export function compareVersions(a: string, b: string): number {
 
 function idsOf(payload: Record<string, unknown>): Record<string, unknown> {
   const ids: Record<string, unknown> = {};
-  for (const key of ["channel_id", "message_id", "user_id", "tenant_id"])
+  for (const key of ["channel_id", "message_id", "user_id", "tenant_id", "call_id", "meeting_id"])
     if (payload[key] !== undefined) ids[key] = payload[key];
   const message = payload.message;
   if (typeof message === "object" && message !== null && "id" in message) ids.message_id = message.id;
@@ -102,9 +103,18 @@ export class SocketHub implements Pusher {
   private refusalStatus: number | null = null;
   private readonly wss = new WebSocketServer({ noServer: true, maxPayload: 4 * 1024 * 1024 });
   private readonly deps: SocketHubDeps;
+  private readonly relay: CallRelay;
 
   constructor(deps: SocketHubDeps) {
     this.deps = deps;
+    this.relay = new CallRelay(deps.world, deps.log, {
+      socketsOf: (userId) => [...this.sessions].filter((session) => session.userId === userId),
+      deliver: (sessions, type, payload) => {
+        const targets = new Set(sessions);
+        const users = [...new Set([...targets].map((session) => session.userId))];
+        return this.send(type, payload, (session) => targets.has(session), users);
+      },
+    });
   }
 
   /** Takes over the upgrade requests of the API server. */
@@ -216,8 +226,10 @@ export class SocketHub implements Pusher {
       void this.onRequest(session, record.id, record.method, params);
     } else if (record.type === "typing.start" || record.type === "typing.stop") {
       this.onTyping(session, record.type === "typing.start", record.payload);
+    } else if (typeof record.type === "string" && record.type.startsWith("call.")) {
+      this.relay.onFrame(session, record.type, record.payload);
     } else if (typeof record.type === "string") {
-      // Call signalling and other fire-and-forget frames: recorded, not acted on.
+      // Other fire-and-forget frames: recorded, not acted on.
       this.deps.log.add({ server: "ws", kind: "frame", name: record.type, detail: { user_id: session.userId } });
     }
   }
