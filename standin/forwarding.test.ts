@@ -16,6 +16,8 @@ let standins: Standins;
 const sockets = new Map<string, TestSocket>();
 let peers: MeetingPeer[] = [];
 let row: MeetingRow;
+/** Every meeting a test made, ended after it so that nobody is left in one. */
+let made: MeetingRow[] = [];
 
 function meeting(present: string[]): MeetingRow {
   const created = standins.world.meetings.add({
@@ -26,6 +28,7 @@ function meeting(present: string[]): MeetingRow {
     created_at: standins.world.now(),
   });
   for (const userId of present) created.present.add(userId);
+  made.push(created);
   return created;
 }
 
@@ -75,7 +78,12 @@ beforeEach(() => {
 afterEach(async () => {
   await Promise.all(peers.map((peer) => peer.close()));
   peers = [];
-  standins.world.meetings.media.meetingEnded(row.id);
+  for (const ended of made) {
+    standins.world.meetings.media.meetingEnded(ended.id);
+    ended.present.clear();
+    ended.ended_at = standins.world.now();
+  }
+  made = [];
   standins.control.clearMeetingPullFaults();
 });
 
@@ -303,6 +311,30 @@ describe("refusals", () => {
 });
 
 describe("tear-down", () => {
+  it("follows the membership methods: a guest leaving, then the host leaving ends it all", async () => {
+    row.present.clear();
+    const host = sockets.get(alice);
+    const created = await host?.request("createMeeting", { title: "Rooms", tenant_id: SEED.tenant, user_ids: [bob] });
+    const meetingId = (created?.meeting as { id: string }).id;
+    for (const userId of [alice, bob]) await sockets.get(userId)?.request("joinMeeting", { meeting_id: meetingId });
+    const joined = standins.world.meetings.rows.get(meetingId);
+    if (joined === undefined) throw new Error("no meeting");
+    const alicePeer = peerOf(alice, joined);
+    const aliceSession = await alicePeer.publish("alice", ["mic"]);
+    await peerOf(bob, joined).publish("bob", ["mic"]);
+    await alicePeer.pull([{ session_id: joined.sessions.get(bob)?.session_id ?? "", track_name: "mic" }]);
+    const who = () => standins.control.meetingMedia(meetingId).map((entry) => [entry.userId, entry.pulled.length]);
+    expect(who()).toEqual([
+      [alice, 1],
+      [bob, 0],
+    ]);
+    await sockets.get(bob)?.request("leaveMeeting", { meeting_id: meetingId });
+    expect(who()).toEqual([[alice, 0]]);
+    expect(standins.control.meetingMedia(meetingId)[0]?.sessionId).toBe(aliceSession);
+    await host?.request("leaveMeeting", { meeting_id: meetingId });
+    expect(who()).toEqual([]);
+  });
+
   it("drops what a leaving participant published and pulled", async () => {
     const aliceSession = await peerOf(alice).publish("alice");
     const bobPeer = peerOf(bob);
@@ -319,7 +351,9 @@ describe("tear-down", () => {
   it("cuts a participant's media through the control route and ends all of it with the meeting", async () => {
     await peerOf(alice).publish("alice");
     await peerOf(bob).publish("bob", ["mic"]);
+    expect(row.sessions.has(alice)).toBe(true);
     expect(await control("POST", "/meetings/media/cut", { meeting_id: row.id, user_id: alice })).toEqual({ cut: true });
+    expect(row.sessions.has(alice)).toBe(false);
     expect(await control("POST", "/meetings/media/cut", { meeting_id: row.id, user_id: alice })).toEqual({
       cut: false,
     });
