@@ -154,6 +154,27 @@ describe("pulling", () => {
     expect(again).toEqual({ tracks: first.tracks, failed: [], requires_renegotiation: false });
   });
 
+  it("offers a section whose offer was never answered again with the next pull", async () => {
+    const sessionId = await peerOf(alice).publish("alice");
+    const bobPeer = peerOf(bob);
+    await bobPeer.publish("bob", ["mic"]);
+    const socket = sockets.get(bob);
+    const unanswered = await socket?.request("meetingPull", {
+      meeting_id: row.id,
+      tracks: [{ session_id: sessionId, track_name: "mic" }],
+    });
+    expect(unanswered?.requires_renegotiation).toBe(true);
+    const answer = await bobPeer.pull([{ session_id: sessionId, track_name: "cam" }]);
+    expect(answer.requires_renegotiation).toBe(true);
+    const again = await bobPeer.pull([{ session_id: sessionId, track_name: "mic" }]);
+    expect(again.requires_renegotiation).toBe(false);
+    const mids = new Map(
+      [...(answer.tracks ?? []), ...(again.tracks ?? [])].map((track) => [track.track_name, track.mid]),
+    );
+    expect(await bobPeer.receivedOn(mids.get("mic") ?? "", "alice:mic:")).toBeTruthy();
+    expect(await bobPeer.receivedOn(mids.get("cam") ?? "", "alice:cam:")).toBeTruthy();
+  });
+
   it("offers to two pullers of one publisher alike", async () => {
     const sessionId = await peerOf(alice).publish("alice", ["mic"]);
     for (const userId of [bob, carol]) {

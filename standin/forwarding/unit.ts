@@ -157,7 +157,7 @@ export class ForwardingUnit implements MeetingMediaPort {
         try {
           await participant.pc.setLocalDescription(await participant.pc.createOffer());
         } catch (error) {
-          throw new RpcFault(500, `renegotiation offer failed: ${String(error)}`);
+          throw participant.closed ? gone() : new RpcFault(500, `renegotiation offer failed: ${String(error)}`);
         }
         if (participant.closed) throw gone();
         participant.awaitingAnswer = [...participant.awaitingAnswer, ...bound];
