@@ -206,6 +206,45 @@ TEST_F(RtcEngine, TwoConnectionsNegotiateConnectAndSendToneAndPictureBothWays) {
       << a_.loudest << " / " << b_.loudest;
 }
 
+// Peers that read port 0 as a section turned down (werift, so the meeting
+// forwarding unit) must still get the camera: every section of a bundled
+// offer has a port, none is bundle-only, and the group names them all.
+TEST_F(RtcEngine, AnOfferGivesEveryBundledSectionAPort) {
+  ASSERT_TRUE(succeeded(a_.peer->add_track(MediaKind::audio)));
+  ASSERT_TRUE(succeeded(a_.peer->add_track(MediaKind::video)));
+  for (int round = 0; round < 2; ++round) {
+    auto offer = make(*a_.peer, true);
+    ASSERT_TRUE(offer) << offer.failure().message;
+    const std::string& sdp = offer.value().sdp;
+    EXPECT_EQ(sdp.find("a=bundle-only"), std::string::npos) << sdp;
+    EXPECT_EQ(sdp.find("m=video 0 "), std::string::npos) << sdp;
+    EXPECT_EQ(sdp.find("m=audio 0 "), std::string::npos) << sdp;
+    EXPECT_NE(sdp.find("a=group:BUNDLE audio0 video1"), std::string::npos) << sdp;
+    // Set as made, as the page does; the next offer is a renegotiation's.
+    ASSERT_FALSE(apply(*a_.peer, true, offer.value()));
+    if (round == 0) {
+      ASSERT_FALSE(apply(*b_.peer, false, offer.value()));
+      auto answer = make(*b_.peer, false);
+      ASSERT_TRUE(answer) << answer.failure().message;
+      ASSERT_FALSE(apply(*b_.peer, true, answer.value()));
+      ASSERT_FALSE(apply(*a_.peer, false, answer.value()));
+    }
+  }
+}
+
+// The page keys its transceivers by kind (a meeting names "mic" and "cam"
+// by them): each is of its own kind from the start, not once negotiated.
+TEST_F(RtcEngine, TransceiversTellTheirKindBeforeNegotiation) {
+  ASSERT_TRUE(succeeded(a_.peer->add_track(MediaKind::audio)));
+  ASSERT_TRUE(succeeded(a_.peer->add_transceiver(MediaKind::video, shell::rtc::Direction::sendonly, true)));
+  ASSERT_TRUE(succeeded(a_.peer->add_transceiver(MediaKind::video, shell::rtc::Direction::recvonly, false)));
+  const auto listed = a_.peer->transceivers();
+  ASSERT_EQ(listed.size(), 3u);
+  EXPECT_EQ(listed[0].kind, MediaKind::audio);
+  EXPECT_EQ(listed[1].kind, MediaKind::video);
+  EXPECT_EQ(listed[2].kind, MediaKind::video);
+}
+
 std::string without_lines(std::string sdp, const std::string& prefix) {
   std::string out;
   std::size_t start = 0;
@@ -231,6 +270,7 @@ struct BadDescription {
 
 TEST_F(RtcEngine, MalformedRemoteDescriptionsAreRefusedAndTheConnectionGoesOn) {
   ASSERT_TRUE(succeeded(a_.peer->add_track(MediaKind::audio)));
+  ASSERT_TRUE(succeeded(a_.peer->add_track(MediaKind::video)));
   auto offer = make(*a_.peer, true);
   ASSERT_TRUE(succeeded(offer));
   const std::string sdp = offer.value().sdp;
@@ -279,6 +319,15 @@ TEST_F(RtcEngine, MalformedRemoteDescriptionsAreRefusedAndTheConnectionGoesOn) {
       {"huge",
        [](const std::string& o) {
          return Description{"offer", o + std::string(300 * 1024, 'a')};
+       },
+       "OperationError"},
+      // One transport, one payload type for two codecs: a stream would
+      // be decoded as the other kind and dropped without a word.
+      {"payload type of two codecs in one bundle",
+       [](const std::string& o) {
+         return Description{"offer",
+                            replaced(replaced(o, "m=video 9 UDP/TLS/RTP/SAVPF 96", "m=video 9 UDP/TLS/RTP/SAVPF 111"),
+                                     "a=rtpmap:96 VP8/90000", "a=rtpmap:111 VP8/90000")};
        },
        "OperationError"},
       {"unknown type",
