@@ -154,6 +154,8 @@ export class ForwardingUnit implements MeetingMediaPort {
       }
       // An offer the participant never answered is offered again with the rest.
       if (bound.length > 0 || participant.pc.signalingState === "have-local-offer") {
+        await connected(participant);
+        if (participant.closed) throw gone();
         try {
           await participant.pc.setLocalDescription(await participant.pc.createOffer());
         } catch (error) {
@@ -267,6 +269,31 @@ export class ForwardingUnit implements MeetingMediaPort {
     for (const other of room?.values() ?? []) other.dropPullsOf(participant.sessionId);
     participant.close();
   }
+}
+
+/** How long a renegotiation waits for the connection it changes to come up. */
+const CONNECT_WAIT_MS = 10_000;
+
+/**
+ * Waits until the participant's connection is up (or failed, closed, or
+ * slow beyond the wait): an engine that takes a new offer while its first
+ * connectivity checks run can lose the connection altogether.
+ */
+function connected(participant: Participant): Promise<void> {
+  const { pc } = participant;
+  const settled = () => participant.closed || ["connected", "failed", "closed"].includes(pc.connectionState);
+  if (settled()) return Promise.resolve();
+  return new Promise((resolve) => {
+    const done = () => {
+      clearTimeout(timer);
+      unSubscribe();
+      resolve();
+    };
+    const timer = setTimeout(done, CONNECT_WAIT_MS);
+    const { unSubscribe } = pc.connectionStateChange.subscribe(() => {
+      if (settled()) done();
+    });
+  });
 }
 
 /** A track the library announced while the offer was applied, before its source existed. */
