@@ -261,24 +261,16 @@ describe("ICE servers and connection reports", () => {
     expect(await post("/calls/ice-servers/fail", { code: "500", message: "down" })).toBe(400);
   });
 
-  it("gives a meeting only the usable entries: STUN and TURN URLs, a credential only beside a user name", async () => {
-    standins.control.setIceServers([
-      { urls: ["stun:stun.example.test:19302", "https://example.test", 7] },
-      { urls: "turns:relay.example.test:5349", username: "u", credential: "p" },
-      { urls: ["turn:relay.example.test"], credential: "no-user" },
-      { urls: ["http://only.example.test"] },
-      { urls: [] },
-      null,
-    ]);
+  it.each([
+    ["the same list", [turn, { urls: [] }], [turn, { urls: [] }]],
+    ["no list while the answer is no list", { urls: "stun:x" }, []],
+  ])("gives a meeting %s", async (_name, list, expected) => {
+    standins.control.setIceServers(list);
     const socket = await socketOf(alice);
     const { meeting } = (await socket.request("createMeeting", { title: "", tenant_id: "", user_ids: [] })) as {
       meeting: { ice_servers: unknown };
     };
-    expect(meeting.ice_servers).toEqual([
-      { urls: ["stun:stun.example.test:19302"] },
-      { urls: ["turns:relay.example.test:5349"], username: "u", credential: "p" },
-      { urls: ["turn:relay.example.test"] },
-    ]);
+    expect(meeting.ice_servers).toEqual(expected);
   });
 
   it("records each connection report with its sender, for the control API to read", async () => {

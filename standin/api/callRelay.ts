@@ -66,6 +66,11 @@ class Payload {
     return value;
   }
 
+  optionalText(key: string): string | undefined {
+    const value = this.raw[key];
+    return typeof value === "string" ? value : undefined;
+  }
+
   id(key: string): Uuid {
     const value = this.text(key);
     if (!UUID_PATTERN.test(value)) throw new Dropped(`${key} is not a UUID`);
@@ -99,8 +104,10 @@ export class CallRelay {
       this.route(session, type, new Payload(payload));
       this.log.add({ server: "ws", kind: "frame", name: type, detail });
     } catch (error) {
-      if (!(error instanceof Dropped)) throw error;
-      this.log.add({ server: "ws", kind: "frame", name: type, detail: { ...detail, dropped: error.message } });
+      // A fault of ours must not take the socket down with it, but it must be seen.
+      if (!(error instanceof Dropped)) console.error(`[relay] ${type} failed`, error);
+      const cause = error instanceof Error ? error.message : String(error);
+      this.log.add({ server: "ws", kind: "frame", name: type, detail: { ...detail, dropped: cause } });
     }
   }
 
@@ -135,7 +142,8 @@ export class CallRelay {
       id: callId,
       callerId: session.userId,
       calleeId,
-      callType: payload.text("call_type") === "video" ? "video" : "audio",
+      // As the callee reads it: anything but "video" is a voice call.
+      callType: payload.optionalText("call_type") === "video" ? "video" : "audio",
       caller: endOf(session),
       callee: null,
       answeredAt: null,

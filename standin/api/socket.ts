@@ -1,10 +1,10 @@
 // The real-time endpoint "/ws": authenticates the socket from its URL, then
 // answers JSON-RPC requests, relays typing signals and call signalling, and
-// fans pushes out to the sockets of the users concerned. A refused socket is refused after the
-// handshake, with a close code the client can act on: 4001 for a bad or
-// expired token, 4426 for a client older than the minimum version, 1008 for
-// anything else the policy forbids (no token, unknown account, someone
-// else's device).
+// fans pushes out to the sockets of the users concerned. A refused socket is
+// refused after the handshake, with a close code the client can act on: 4001
+// for a bad or expired token, 4426 for a client older than the minimum
+// version, 1008 for anything else the policy forbids (no token, unknown
+// account, someone else's device).
 import http from "node:http";
 import type { Duplex } from "node:stream";
 import { WebSocket, WebSocketServer } from "ws";
@@ -22,6 +22,7 @@ import type {
   Uuid,
 } from "../records.ts";
 import { CallRelay } from "./callRelay.ts";
+import { MeetingPresence } from "./meetingPresence.ts";
 import { channelMemberIds } from "./rpc/core.ts";
 import { Params, RpcFault } from "./rpc/core.ts";
 import type { Pusher, RpcContext, RpcHandler } from "./rpc/core.ts";
@@ -104,9 +105,13 @@ export class SocketHub implements Pusher {
   private readonly wss = new WebSocketServer({ noServer: true, maxPayload: 4 * 1024 * 1024 });
   private readonly deps: SocketHubDeps;
   private readonly relay: CallRelay;
+  private readonly presence: MeetingPresence;
 
   constructor(deps: SocketHubDeps) {
     this.deps = deps;
+    this.presence = new MeetingPresence(deps.world, this, (userId, deviceId) =>
+      [...this.sessions].some((session) => session.userId === userId && session.deviceId === deviceId),
+    );
     this.relay = new CallRelay(deps.world, deps.log, {
       socketsOf: (userId) => [...this.sessions].filter((session) => session.userId === userId),
       deliver: (sessions, type, payload) => {
@@ -197,6 +202,7 @@ export class SocketHub implements Pusher {
     ws.on("close", (code: number, reason: Buffer) => {
       clearTimeout(session.expiryTimer);
       this.sessions.delete(session);
+      this.presence.socketClosed(session.userId, session.deviceId);
       log.add({
         server: "ws",
         kind: "socket",
@@ -506,6 +512,7 @@ export class SocketHub implements Pusher {
   }
 
   close(): void {
+    this.presence.close();
     this.held = [];
     this.holds.clear();
     for (const session of this.sessions) {

@@ -10,7 +10,7 @@ import type { World } from "../world/world.ts";
 export type { CallReport } from "../world/callSignals.ts";
 
 export interface CallControl {
-  /** `getIceServers` answers `ice_servers` exactly as given from now on, whatever its shape; meetings carry its usable entries. */
+  /** `getIceServers` answers `ice_servers` exactly as given from now on, whatever its shape; meetings carry it too when it is a list. */
   setIceServers(iceServers: unknown): void;
   /** `getIceServers` answers this error from now on (503 "ICE servers unavailable" when none is given). */
   failIceServers(error?: RpcErrorBody): void;

@@ -50,6 +50,11 @@ export function displayCode(code: string): string {
 
 export class MeetingBook {
   readonly rows = new Map<Uuid, MeetingRow>();
+  /**
+   * How long someone whose device lost its last socket stays in their
+   * meeting (or its waiting list), so that a reconnect finds them still there.
+   */
+  disconnectGraceMs = 10_000;
   /** Replaced by the forwarding unit when one runs. */
   media: MeetingMediaPort = { participantLeft: () => {}, meetingEnded: () => {} };
 

@@ -290,6 +290,26 @@ describe("placing a call", () => {
     expect(states).toEqual(["outgoing", "ended", "idle"]);
   });
 
+  it("keeps a mute and a camera off pressed while the devices open, for that call only", async () => {
+    const gate = engine.hold("get_user_media");
+    const placing = manager.startCall(BOB.id, "video", BOB);
+    await settle();
+    manager.toggleMute(true);
+    manager.toggleVideo(false);
+    gate.release();
+    await placing;
+    await settle();
+    expect(engine.latest.transceivers.map((t) => [t.kind, t.enabled])).toEqual([
+      ["audio", false],
+      ["video", false],
+    ]);
+
+    manager.endCall();
+    await placeCall("video");
+    await settle();
+    expect(engine.latest.transceivers.map((t) => t.enabled)).toEqual([true, true]);
+  });
+
   it("mutes and turns the camera off on the tracks it sends, without renegotiating", async () => {
     await placeCall("video");
     const connection = engine.latest;

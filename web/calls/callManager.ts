@@ -96,6 +96,8 @@ export class CallManager {
   private connection: CallPeerConnection | null = null;
   private audio: RemoteAudio | null = null;
   private deafened = false;
+  private muted = false;
+  private cameraOff = false;
   private localStream: CallStream | null = null;
   private remoteStream: CallStream | null = null;
   private remoteVideo = true;
@@ -274,10 +276,12 @@ export class CallManager {
   }
 
   toggleMute(muted: boolean): void {
+    this.muted = muted;
     for (const track of this.localTracks("audio")) track.enabled = !muted;
   }
 
   toggleVideo(enabled: boolean): void {
+    this.cameraOff = !enabled;
     for (const track of this.localTracks("video")) track.enabled = enabled;
     const call = this.call;
     if (call !== null) this.signal("call.video", { target_user_id: call.remoteUserId, call_id: call.callId, enabled });
@@ -499,6 +503,11 @@ export class CallManager {
 
   private setLocalStream(stream: CallStream): void {
     this.localStream = stream;
+    // Pressed while the devices were still opening: the screen already shows it so.
+    for (const track of tracksOf(stream)) {
+      if (track.kind === "audio" && this.muted) track.enabled = false;
+      if (track.kind === "video" && this.cameraOff) track.enabled = false;
+    }
     this.localListeners.call(stream);
   }
 
@@ -641,6 +650,8 @@ export class CallManager {
     this.remoteListeners.call(null);
     this.dropConnection();
     this.deafened = false;
+    this.muted = false;
+    this.cameraOff = false;
     this.call = null;
     this.attempt++;
     this.setState("idle");

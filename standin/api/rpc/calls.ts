@@ -30,33 +30,10 @@ function getCallLogs(ctx: RpcContext, params: Params): { call_logs: CallLog[] } 
   return { call_logs: ctx.world.callLogs.of(ctx.userId, tenantId, limit).map((row) => callLogView(ctx.world, row)) };
 }
 
-const ICE_SCHEMES = ["stun:", "turn:", "turns:"];
-
-function isIceUrl(url: unknown): url is string {
-  return typeof url === "string" && ICE_SCHEMES.some((scheme) => url.toLowerCase().startsWith(scheme));
-}
-
-/**
- * The usable entries of an ICE list, as a meeting record carries them: only
- * STUN and TURN URLs (a peer connection refuses any other scheme), entries
- * left without one dropped, a credential only beside a user name.
- */
-export function usableIceServers(list: unknown): IceServer[] {
-  if (!Array.isArray(list)) return [];
-  const out: IceServer[] = [];
-  for (const entry of list as unknown[]) {
-    if (typeof entry !== "object" || entry === null) continue;
-    const { urls, username, credential } = entry as Record<string, unknown>;
-    const kept = (Array.isArray(urls) ? (urls as unknown[]) : [urls]).filter(isIceUrl);
-    if (kept.length === 0) continue;
-    const server: IceServer = { urls: kept };
-    if (typeof username === "string" && username !== "") {
-      server.username = username;
-      if (typeof credential === "string") server.credential = credential;
-    }
-    out.push(server);
-  }
-  return out;
+/** The list as the control API set it: a meeting's `ice_servers` when it is a list, [] otherwise. */
+export function meetingIceServers(world: World): IceServer[] {
+  const answer = callSignalsOf(world).ice;
+  return "ice_servers" in answer && Array.isArray(answer.ice_servers) ? (answer.ice_servers as IceServer[]) : [];
 }
 
 /** The list as the control API set it, malformed entries and all: clients must cope. */

@@ -17,8 +17,7 @@ import { PERSONAL_TENANT_ID } from "../../records.ts";
 import { displayCode, PERSONAL_MEETING_CAP, WORKSPACE_MEETING_CAP } from "../../world/meetings.ts";
 import type { MeetingRow } from "../../world/meetings.ts";
 import type { World } from "../../world/world.ts";
-import { callSignalsOf } from "../../world/callSignals.ts";
-import { usableIceServers } from "./calls.ts";
+import { meetingIceServers } from "./calls.ts";
 import { tenantOf } from "./channels.ts";
 import { forbidden, notFound, RpcFault } from "./core.ts";
 import type { Params, Pusher, RpcContext, RpcHandlers } from "./core.ts";
@@ -52,9 +51,12 @@ function pendingOf(world: World, row: MeetingRow): MeetingParticipant[] {
   return [...row.pending].map((userId) => participantView(world, row, userId));
 }
 
-/** The waiting list goes to the host alone: nobody else decides on it. */
+/**
+ * The waiting list goes to the host alone: nobody else decides on it. The
+ * ICE list is the one `getIceServers` answers, entries as they stand, so
+ * that clients shape both alike.
+ */
 export function meetingView(world: World, row: MeetingRow, viewerId: Uuid): Meeting {
-  const answer = callSignalsOf(world).ice;
   return {
     id: row.id,
     title: row.title,
@@ -67,7 +69,7 @@ export function meetingView(world: World, row: MeetingRow, viewerId: Uuid): Meet
     track_names: [...TRACK_NAMES],
     participants: participantsOf(world, row),
     pending: viewerId === row.host_id ? pendingOf(world, row) : [],
-    ice_servers: "ice_servers" in answer ? usableIceServers(answer.ice_servers) : [],
+    ice_servers: meetingIceServers(world),
   };
 }
 
@@ -242,23 +244,22 @@ function joinMeeting(ctx: RpcContext, params: Params): RpcResult<"joinMeeting"> 
   if (meetingId !== undefined) row = liveMeeting(ctx.world, meetingId);
   else row = ctx.world.meetings.liveByCode(params.text("code"));
   if (row === undefined) throw meetingNotFound();
-  if (row.present.has(ctx.userId) && row.devices.get(ctx.userId) !== ctx.deviceId)
-    throw new RpcFault(409, "already in this meeting on another device", "meeting_other_device");
-  const elsewhere = ctx.world.meetings.presentIn(ctx.userId);
-  if (elsewhere !== undefined && elsewhere !== row) {
-    if (elsewhere.devices.get(ctx.userId) !== ctx.deviceId)
-      throw new RpcFault(409, "in another meeting on another device", "meeting_other_device");
-    leave(ctx.world, ctx.push, elsewhere, ctx.userId);
-  }
+  const current = ctx.world.meetings.presentIn(ctx.userId);
+  if (current !== undefined && current.devices.get(ctx.userId) !== ctx.deviceId)
+    throw new RpcFault(409, "in a meeting on another device", "meeting_other_device");
+  if (!row.present.has(ctx.userId)) requireRoom(row);
+  // One meeting per device: whatever this one was in or waiting for is over.
+  for (const earlier of [current, ctx.world.meetings.waitingFor(ctx.userId)])
+    if (earlier !== undefined && earlier !== row) leave(ctx.world, ctx.push, earlier, ctx.userId);
   if (entersAtOnce(ctx.world, row, ctx.userId)) {
     seat(ctx.world, ctx.push, row, ctx.userId, ctx.deviceId);
     return { status: "joined", meeting: meetingView(ctx.world, row, ctx.userId) };
   }
-  requireRoom(row);
   row.pending.add(ctx.userId);
   row.devices.set(ctx.userId, ctx.deviceId);
   notifyHostOfPending(ctx.push, ctx.world, row, "meeting.join_request");
-  return { status: "waiting" };
+  // Only the id: enough to withdraw the request, nothing of who is inside.
+  return { status: "waiting", meeting: { id: row.id } };
 }
 
 function admitToMeeting(ctx: RpcContext, params: Params): Record<string, never> {
@@ -290,7 +291,7 @@ function inviteToMeeting(ctx: RpcContext, params: Params): Record<string, never>
 }
 
 /** Takes the user out; the host going ends the meeting for everyone. */
-function leave(world: World, push: Pusher, row: MeetingRow, userId: Uuid): void {
+function leave(world: World, push: Pusher, row: MeetingRow, userId: Uuid, hostReason = "host_left"): void {
   if (row.pending.has(userId)) {
     world.meetings.removePerson(row, userId);
     notifyHostOfPending(push, world, row, "meeting.pending_changed");
@@ -298,13 +299,26 @@ function leave(world: World, push: Pusher, row: MeetingRow, userId: Uuid): void 
   }
   if (!row.present.has(userId)) return;
   if (userId === row.host_id) {
-    endMeeting(world, push, row.id, "host_left");
+    endMeeting(world, push, row.id, hostReason);
     return;
   }
   world.meetings.removePerson(row, userId);
   world.meetings.media.participantLeft(row.id, userId);
   push.toUsers(row.present, "meeting.left", { meeting_id: row.id, participant_id: userId });
   push.toUsers(world.meetings.involved(row), "meeting.list_changed", {});
+}
+
+/**
+ * The device is gone (its last socket closed and did not come back): its
+ * user leaves the meetings they are in or wait for from it, a host with
+ * "host_disconnected".
+ */
+export function departDevice(world: World, push: Pusher, userId: Uuid, deviceId: string | null): void {
+  for (const row of [...world.meetings.rows.values()]) {
+    const there = row.present.has(userId) || row.pending.has(userId);
+    if (row.ended_at === null && there && row.devices.get(userId) === deviceId)
+      leave(world, push, row, userId, "host_disconnected");
+  }
 }
 
 /** Leaving twice, or a meeting that has ended meanwhile, is no error: the client only tidies up. */

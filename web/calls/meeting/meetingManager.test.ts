@@ -376,6 +376,21 @@ describe("pulling", () => {
     ]);
   });
 
+  it("goes on with the next pull when one fails midway", async () => {
+    link.answerOnce("meetingPull", { requires_renegotiation: true, sdp: "pull offer" });
+    link.answerOnce("meetingRenegotiate", new Error("stale offer"));
+    await goLive();
+    link.push("meeting.published", {
+      meeting_id: MEETING_ID,
+      participant_id: "b",
+      session_id: "s-b",
+      track_names: ["mic"],
+    });
+    await settle();
+    expect(link.paramsOf("meetingPull")).toHaveLength(2);
+    expect(console.error).toHaveBeenCalledWith("[meeting] task failed", expect.any(Error));
+  });
+
   it("tries a failing pull 21 times in all, waiting 600, 1200, 2000, 4000 and then 7000 ms", async () => {
     link.answer("meetingPull", new Error("busy"));
     await goLive();

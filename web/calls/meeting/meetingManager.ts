@@ -8,9 +8,9 @@ import {
 } from "../../server/featureRecords";
 import type { PushFrame, RpcMethodName, RpcParams, RpcResult } from "../../server/rpcCatalogue";
 import type { CallStream, CallTrack, StreamConstraints } from "../rtc";
+import { shapeIceServers } from "../iceServers";
 import {
   pageEngine,
-  shapeMeetingIceServers,
   vp8Preference,
   type MeetingEngine,
   type MeetingPeer,
@@ -322,7 +322,8 @@ export class MeetingManager {
   private async publishOwnTracks(meeting: Meeting, stream: CallStream, session: number): Promise<void> {
     const { engine } = this.deps;
     const peer = engine.createPeer({
-      iceServers: shapeMeetingIceServers(meeting.ice_servers),
+      // Shaped as the one-to-one list is: a URL of another scheme would make the connection throw.
+      iceServers: shapeIceServers(meeting.ice_servers),
       bundlePolicy: "max-bundle",
     });
     this.peer = peer;

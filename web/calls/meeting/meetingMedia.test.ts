@@ -1,13 +1,14 @@
 import { describe, expect, it, vi } from "vitest";
-import type { IceServer } from "../../server/featureRecords";
+import { normalizeMeeting } from "../../server/featureRecords";
+import { shapeIceServers, type IceServerEntry } from "../iceServers";
 import { ShellMediaStream, ShellMediaTrack } from "../rtc";
-import { ANALYSER_FFT_SIZE, contextAudio, rmsOfBytes, shapeMeetingIceServers } from "./meetingMedia";
+import { ANALYSER_FFT_SIZE, contextAudio, rmsOfBytes } from "./meetingMedia";
 import { SPEAKING_THRESHOLD, SpeakingDetector } from "./speaking";
 import { FakeAudio } from "./testing/fakeMeetingEngine";
 
-describe("a meeting's ICE servers", () => {
-  it.each<[string, IceServer[], ReturnType<typeof shapeMeetingIceServers>]>([
-    ["STUN alone", [{ urls: ["stun:s.example:19302"] }], [{ urls: ["stun:s.example:19302"] }]],
+describe("a meeting's ICE servers as they arrive", () => {
+  it.each<[string, unknown[], IceServerEntry[]]>([
+    ["STUN alone, as one text", [{ urls: "stun:s.example:19302" }], [{ urls: ["stun:s.example:19302"] }]],
     [
       "TURN with its credential",
       [{ urls: ["turn:t.example", "turns:t.example:443"], username: "u", credential: "c" }],
@@ -22,11 +23,17 @@ describe("a meeting's ICE servers", () => {
     ["schemes in capitals", [{ urls: ["STUN:s.example"] }], [{ urls: ["STUN:s.example"] }]],
     [
       "other schemes dropped, and entries left empty with them",
-      [{ urls: ["https://x.example", "stun:s.example"] }, { urls: ["http://y.example", "stunx.example"] }],
+      [
+        { urls: ["https://x.example", "stun:s.example"] },
+        { urls: ["http://y.example", "stunx.example"] },
+        { urls: [] },
+        "x",
+      ],
       [{ urls: ["stun:s.example"] }],
     ],
-  ])("%s", (_name, servers, shaped) => {
-    expect(shapeMeetingIceServers(servers)).toEqual(shaped);
+  ])("%s", (_name, iceServers, shaped) => {
+    const meeting = normalizeMeeting({ id: "m", ice_servers: iceServers });
+    expect(shapeIceServers(meeting?.ice_servers)).toEqual(shaped);
   });
 });
 

@@ -1,7 +1,6 @@
 // What the meeting controller needs of the media engine, narrowed to the few
 // operations it makes, and the one adapter over web/calls/rtc that serves
 // both the browser's WebRTC and the shell's engine. Tests hand in a fake.
-import type { IceServer } from "../../server/featureRecords";
 import {
   ShellMediaStream,
   ShellMediaTrack,
@@ -72,32 +71,6 @@ export interface MeetingEngine {
   videoSendCodecs(): MeetingCodec[] | null;
   /** An audio context for analysers; null where none can be made. */
   createAudio(): MeetingAudio | null;
-}
-
-const ICE_SCHEMES = ["stun:", "turn:", "turns:"];
-
-/**
- * A meeting's ICE servers as a peer connection takes them. A URL of any
- * other scheme makes the browser refuse the whole configuration, so such
- * URLs are dropped, and entries left without one with them; a credential
- * goes along only with a user name.
- */
-export function shapeMeetingIceServers(servers: readonly IceServer[]): MeetingPeerConfig["iceServers"] {
-  const shaped: MeetingPeerConfig["iceServers"] = [];
-  for (const server of servers) {
-    const urls = server.urls.filter(
-      (url) => typeof url === "string" && ICE_SCHEMES.some((scheme) => url.toLowerCase().startsWith(scheme)),
-    );
-    if (urls.length === 0) continue;
-    if (server.username) {
-      const entry: MeetingPeerConfig["iceServers"][number] = { urls, username: server.username };
-      if (server.credential !== undefined) entry.credential = server.credential;
-      shaped.push(entry);
-    } else {
-      shaped.push({ urls });
-    }
-  }
-  return shaped;
 }
 
 /**
