@@ -3,7 +3,9 @@
 // engine publishes its send-only microphone and camera without trickling a
 // candidate, the werift participant pulls them, and the engine pulls the
 // werift participant's tracks by renegotiations the unit offers. Packets
-// must arrive on every pulled section both ways.
+// must arrive on every pulled section both ways, and the engine must draw
+// the picture it pulls (its own camera, sent back by the werift participant,
+// so that a new subscriber's key frame is the unit's to bring about).
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 
 import { SEED, startStandins, type Standins } from "../standin/index.js";
@@ -89,6 +91,10 @@ describe.runIf(iceCanWork)("the engine on the forwarding unit", () => {
       ["mic", "cam"].map((name) => ({ session_id: engineSession, track_name: name })),
     );
     expect(fromEngine.failed).toEqual([]);
+    // The werift participant's camera sends the engine's own pictures back,
+    // so the engine has real frames to draw from what it pulls.
+    const engineCam = fromEngine.tracks?.find((track) => track.track_name === "cam")?.mid ?? "";
+    werift.echo("cam", engineCam);
 
     // Two renegotiations, one section each, as pulls come one at a time.
     const pulledMids: string[] = [];
@@ -123,6 +129,14 @@ describe.runIf(iceCanWork)("the engine on the forwarding unit", () => {
         what: `the engine's ${track.track_name} at the werift participant`,
       });
     }
-    expect((await program<SideState>("state")).connection).toBe("connected");
+    let after: SideState | null = null;
+    await waitFor(
+      async () => {
+        after = await program<SideState>("state");
+        return after.remote.some((track) => track.kind === "video" && track.pictured);
+      },
+      { timeoutMs: 30_000, intervalMs: 250, what: "a pulled picture drawn", detail: () => JSON.stringify(after) },
+    );
+    expect((after as SideState | null)?.connection).toBe("connected");
   });
 });

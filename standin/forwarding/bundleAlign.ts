@@ -5,7 +5,15 @@
 // participant chose for the same codec and extension (per kind, as some
 // clients number extensions per kind), and a codec they never offered takes a
 // number nobody uses.
-import { RTCRtpHeaderExtensionParameters, useNACK, useOPUS, usePLI, useSdesMid, useVP8 } from "werift";
+import {
+  cloneCodecParameters,
+  RTCRtpHeaderExtensionParameters,
+  useNACK,
+  useOPUS,
+  usePLI,
+  useSdesMid,
+  useVP8,
+} from "werift";
 import type { RTCPeerConnection, RTCRtpCodecParameters, RTCRtpTransceiver } from "werift";
 
 const DYNAMIC_TYPES = { first: 96, last: 127 };
@@ -26,8 +34,10 @@ export function alignWithBundle(pc: RTCPeerConnection, added: RTCRtpTransceiver)
     if (!taken.has(type)) payloadType = type;
   }
   if (payloadType === undefined) return; // every number taken: leave it to the library
-  wanted.payloadType = payloadType;
-  added.codecs = [wanted];
+  // The codec as negotiated, written alike (channels and parameters too), or ours on a free number.
+  const codec = same === undefined ? wanted : cloneCodecParameters(same);
+  codec.payloadType = payloadType;
+  added.codecs = [codec];
 
   const extensions = others.flatMap((transceiver) => transceiver.headerExtensions);
   const sameKind = others

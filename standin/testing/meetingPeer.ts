@@ -47,6 +47,9 @@ export class MeetingPeer {
   private readonly received = new Map<string, Buffer[]>();
   private readonly arrivals: (() => void)[] = [];
   private pump: NodeJS.Timeout | null = null;
+  private readonly sending = new Map<string, MediaStreamTrack>();
+  /** Published tracks that send what arrives on a pulled section instead of numbered packets. */
+  private readonly echoes = new Map<string, string>();
 
   constructor(socket: TestSocket, meetingId: string, numbering: Numbering = { opus: 111, vp8: 96 }) {
     this.pc = new RTCPeerConnection({
@@ -66,6 +69,7 @@ export class MeetingPeer {
     this.pc.ontrack = ({ track, transceiver }) => {
       track.onReceiveRtp.subscribe((packet) => {
         const mid = transceiver.mid ?? "";
+        for (const [name, from] of this.echoes) if (from === mid) this.sending.get(name)?.writeRtp(packet);
         this.received.set(mid, [...(this.received.get(mid) ?? []), packet.payload]);
         for (const wake of this.arrivals.splice(0)) wake();
       });
@@ -82,6 +86,7 @@ export class MeetingPeer {
       const track = new MediaStreamTrack({ kind: TRACK_KINDS[name] });
       const transceiver = this.pc.addTransceiver(track, { direction: "sendonly" });
       sending.push({ transceiver, track, name });
+      this.sending.set(name, track);
     }
     await this.pc.setLocalDescription(await this.pc.createOffer());
     const answer = await this.socket.request("meetingPublish", {
@@ -102,6 +107,7 @@ export class MeetingPeer {
     this.pump = setInterval(() => {
       n += 1;
       for (const { track, name } of sending) {
+        if (this.echoes.has(name)) continue;
         const header = new RtpHeader({ sequenceNumber: n & 0xffff, timestamp: n * 960, payloadType: 96, marker: true });
         track.writeRtp(new RtpPacket(header, Buffer.from(`${label}:${name}:${n}`)));
       }
@@ -121,6 +127,11 @@ export class MeetingPeer {
       });
     }
     return answer;
+  }
+
+  /** From now on the published track sends, as they come, the packets arriving on a pulled section. */
+  echo(trackName: "mic" | "cam", fromMid: string): void {
+    this.echoes.set(trackName, fromMid);
   }
 
   /** Waits until a packet whose payload starts with the prefix arrived on the media section. */
