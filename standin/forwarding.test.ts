@@ -6,6 +6,7 @@ import { SEED, startStandins } from "./index.ts";
 import type { Standins } from "./index.ts";
 import type { MeetingRow } from "./world/meetings.ts";
 import { MeetingPeer } from "./testing/meetingPeer.ts";
+import type { Numbering } from "./testing/meetingPeer.ts";
 import { connectAs } from "./testing/session.ts";
 import { RpcAnswerError } from "./testing/socketClient.ts";
 import type { TestSocket } from "./testing/socketClient.ts";
@@ -15,6 +16,8 @@ let standins: Standins;
 const sockets = new Map<string, TestSocket>();
 let peers: MeetingPeer[] = [];
 let row: MeetingRow;
+/** Every meeting a test made, ended after it so that nobody is left in one. */
+let made: MeetingRow[] = [];
 
 function meeting(present: string[]): MeetingRow {
   const created = standins.world.meetings.add({
@@ -25,13 +28,14 @@ function meeting(present: string[]): MeetingRow {
     created_at: standins.world.now(),
   });
   for (const userId of present) created.present.add(userId);
+  made.push(created);
   return created;
 }
 
-function peerOf(userId: string, meetingRow = row): MeetingPeer {
+function peerOf(userId: string, meetingRow = row, numbering?: Numbering): MeetingPeer {
   const socket = sockets.get(userId);
   if (socket === undefined) throw new Error("no socket");
-  const peer = new MeetingPeer(socket, meetingRow.id);
+  const peer = new MeetingPeer(socket, meetingRow.id, numbering);
   peers.push(peer);
   return peer;
 }
@@ -74,7 +78,12 @@ beforeEach(() => {
 afterEach(async () => {
   await Promise.all(peers.map((peer) => peer.close()));
   peers = [];
-  standins.world.meetings.media.meetingEnded(row.id);
+  for (const ended of made) {
+    standins.world.meetings.media.meetingEnded(ended.id);
+    ended.present.clear();
+    ended.ended_at = standins.world.now();
+  }
+  made = [];
   standins.control.clearMeetingPullFaults();
 });
 
@@ -145,6 +154,27 @@ describe("pulling", () => {
     expect(again).toEqual({ tracks: first.tracks, failed: [], requires_renegotiation: false });
   });
 
+  it("offers a section whose offer was never answered again with the next pull", async () => {
+    const sessionId = await peerOf(alice).publish("alice");
+    const bobPeer = peerOf(bob);
+    await bobPeer.publish("bob", ["mic"]);
+    const socket = sockets.get(bob);
+    const unanswered = await socket?.request("meetingPull", {
+      meeting_id: row.id,
+      tracks: [{ session_id: sessionId, track_name: "mic" }],
+    });
+    expect(unanswered?.requires_renegotiation).toBe(true);
+    const answer = await bobPeer.pull([{ session_id: sessionId, track_name: "cam" }]);
+    expect(answer.requires_renegotiation).toBe(true);
+    const again = await bobPeer.pull([{ session_id: sessionId, track_name: "mic" }]);
+    expect(again.requires_renegotiation).toBe(false);
+    const mids = new Map(
+      [...(answer.tracks ?? []), ...(again.tracks ?? [])].map((track) => [track.track_name, track.mid]),
+    );
+    expect(await bobPeer.receivedOn(mids.get("mic") ?? "", "alice:mic:")).toBeTruthy();
+    expect(await bobPeer.receivedOn(mids.get("cam") ?? "", "alice:cam:")).toBeTruthy();
+  });
+
   it("offers to two pullers of one publisher alike", async () => {
     const sessionId = await peerOf(alice).publish("alice", ["mic"]);
     for (const userId of [bob, carol]) {
@@ -153,6 +183,44 @@ describe("pulling", () => {
       const answer = await peer.pull([{ session_id: sessionId, track_name: "mic" }]);
       expect(await peer.receivedOn(answer.tracks?.[0]?.mid ?? "", "alice:mic:")).toBeTruthy();
     }
+  });
+});
+
+/** Per payload type the codec names an SDP gives it; per kind of section, the ids of the media-section extension. */
+function numberingOf(sdp: string): { codecs: Map<string, Set<string>>; midIds: Map<string, Set<string>> } {
+  const codecs = new Map<string, Set<string>>();
+  const midIds = new Map<string, Set<string>>();
+  for (const section of sdp.split(/^(?=m=)/m).slice(1)) {
+    const kind = section.slice(2, 7);
+    for (const [, type = "", name = ""] of section.matchAll(/^a=rtpmap:(\d+) ([^/\s]+)/gm))
+      codecs.set(type, (codecs.get(type) ?? new Set()).add(name.toLowerCase()));
+    for (const [, id = ""] of section.matchAll(/^a=extmap:(\d+) urn:ietf:params:rtp-hdrext:sdes:mid/gm))
+      midIds.set(kind, (midIds.get(kind) ?? new Set()).add(id));
+  }
+  return { codecs, midIds };
+}
+
+describe("numbering of forwarded sections", () => {
+  it.each([
+    ["audio and video, numbered as Chromium numbers them", ["mic", "cam"], { opus: 111, vp8: 96 }],
+    ["audio only, its Opus on the number the unit would give VP8", ["mic"], { opus: 97, vp8: 120 }],
+    ["audio and video, numbered the other way round from the unit", ["mic", "cam"], { opus: 97, vp8: 96 }],
+  ] as const)("keeps one meaning per number in the bundle of a puller with %s", async (_name, own, numbering) => {
+    const sessionId = await peerOf(alice).publish("alice");
+    const puller = peerOf(bob, row, numbering);
+    await puller.publish("bob", [...own]);
+    const answer = await puller.pull([
+      { session_id: sessionId, track_name: "mic" },
+      { session_id: sessionId, track_name: "cam" },
+    ]);
+    const { codecs, midIds } = numberingOf(answer.sdp ?? "");
+    for (const [type, names] of codecs) expect([type, names.size]).toEqual([type, 1]);
+    expect(codecs.get(String(numbering.opus))).toEqual(new Set(["opus"]));
+    if (own.length === 2) expect(codecs.get(String(numbering.vp8))).toEqual(new Set(["vp8"]));
+    for (const [kind, ids] of midIds) expect([kind, ids.size]).toEqual([kind, 1]);
+    const mids = new Map(answer.tracks?.map((track) => [track.track_name, track.mid]));
+    expect(await puller.receivedOn(mids.get("mic") ?? "", "alice:mic:")).toBeTruthy();
+    expect(await puller.receivedOn(mids.get("cam") ?? "", "alice:cam:")).toBeTruthy();
   });
 });
 
@@ -264,6 +332,30 @@ describe("refusals", () => {
 });
 
 describe("tear-down", () => {
+  it("follows the membership methods: a guest leaving, then the host leaving ends it all", async () => {
+    row.present.clear();
+    const host = sockets.get(alice);
+    const created = await host?.request("createMeeting", { title: "Rooms", tenant_id: SEED.tenant, user_ids: [bob] });
+    const meetingId = (created?.meeting as { id: string }).id;
+    for (const userId of [alice, bob]) await sockets.get(userId)?.request("joinMeeting", { meeting_id: meetingId });
+    const joined = standins.world.meetings.rows.get(meetingId);
+    if (joined === undefined) throw new Error("no meeting");
+    const alicePeer = peerOf(alice, joined);
+    const aliceSession = await alicePeer.publish("alice", ["mic"]);
+    await peerOf(bob, joined).publish("bob", ["mic"]);
+    await alicePeer.pull([{ session_id: joined.sessions.get(bob)?.session_id ?? "", track_name: "mic" }]);
+    const who = () => standins.control.meetingMedia(meetingId).map((entry) => [entry.userId, entry.pulled.length]);
+    expect(who()).toEqual([
+      [alice, 1],
+      [bob, 0],
+    ]);
+    await sockets.get(bob)?.request("leaveMeeting", { meeting_id: meetingId });
+    expect(who()).toEqual([[alice, 0]]);
+    expect(standins.control.meetingMedia(meetingId)[0]?.sessionId).toBe(aliceSession);
+    await host?.request("leaveMeeting", { meeting_id: meetingId });
+    expect(who()).toEqual([]);
+  });
+
   it("drops what a leaving participant published and pulled", async () => {
     const aliceSession = await peerOf(alice).publish("alice");
     const bobPeer = peerOf(bob);
@@ -280,7 +372,9 @@ describe("tear-down", () => {
   it("cuts a participant's media through the control route and ends all of it with the meeting", async () => {
     await peerOf(alice).publish("alice");
     await peerOf(bob).publish("bob", ["mic"]);
+    expect(row.sessions.has(alice)).toBe(true);
     expect(await control("POST", "/meetings/media/cut", { meeting_id: row.id, user_id: alice })).toEqual({ cut: true });
+    expect(row.sessions.has(alice)).toBe(false);
     expect(await control("POST", "/meetings/media/cut", { meeting_id: row.id, user_id: alice })).toEqual({
       cut: false,
     });

@@ -217,7 +217,7 @@ export async function startStandins(overrides: StartOptions = {}): Promise<Stand
       },
       ...contactsControl(world, hub),
       ...callControl(world),
-      ...forwardingControl(forwarding),
+      ...forwardingControl(forwarding, world),
       setChannelBoardStats: (channelId, boardCount, articleCount) =>
         world.boardStats.set(channelId.toLowerCase(), { board_count: boardCount, article_count: articleCount }),
       setPinLimit: (limit) => {

@@ -4,6 +4,7 @@ import type { ForwardingView, ForwardingUnit } from "../forwarding/unit.ts";
 import type { PullFaultRule } from "../forwarding/pullFaults.ts";
 import { HttpError } from "../lib/http.ts";
 import type { Uuid } from "../records.ts";
+import type { World } from "../world/world.ts";
 
 export type { PullFaultRule } from "../forwarding/pullFaults.ts";
 export type { ForwardingView } from "../forwarding/unit.ts";
@@ -22,9 +23,17 @@ export interface ForwardingControl {
   meetingMedia(meetingId: Uuid): ForwardingView[];
 }
 
-export function forwardingControl(unit: ForwardingUnit): ForwardingControl {
+export function forwardingControl(unit: ForwardingUnit, world: World): ForwardingControl {
   return {
-    cutMeetingMedia: (meetingId, userId) => unit.cut(meetingId.toLowerCase(), userId.toLowerCase()),
+    cutMeetingMedia: (meetingId, userId) => {
+      const [meeting, user] = [meetingId.toLowerCase(), userId.toLowerCase()];
+      const session = unit.sessionOf(meeting, user);
+      if (!unit.cut(meeting, user)) return false;
+      // The roster no longer offers a session nobody can pull.
+      const sessions = world.meetings.rows.get(meeting)?.sessions;
+      if (sessions?.get(user)?.session_id === session) sessions?.delete(user);
+      return true;
+    },
     failMeetingPulls: (rule) => unit.pullFaults.add(rule),
     clearMeetingPullFaults: () => unit.pullFaults.clear(),
     meetingMedia: (meetingId) => unit.view(meetingId.toLowerCase()),

@@ -6,6 +6,7 @@ import type { RTCRtpTransceiver, RTCTrackEvent } from "werift";
 import { RpcFault } from "../api/rpc/core.ts";
 import type { Uuid } from "../records.ts";
 import type { MeetingMediaPort } from "../world/meetings.ts";
+import { alignWithBundle } from "./bundleAlign.ts";
 import { Participant, pullKey } from "./participant.ts";
 import type { Pull } from "./participant.ts";
 import { forwardingPeerConnection } from "./peerConfig.ts";
@@ -146,16 +147,19 @@ export class ForwardingUnit implements MeetingMediaPort {
           continue;
         }
         const transceiver = participant.pc.addTransceiver(source.kind, { direction: "sendonly" });
+        alignWithBundle(participant.pc, transceiver);
         const pull = participant.bindPull(request.sessionId, source, transceiver);
         bound.push(pull);
         answered.push(pull);
       }
       // An offer the participant never answered is offered again with the rest.
       if (bound.length > 0 || participant.pc.signalingState === "have-local-offer") {
+        await connected(participant);
+        if (participant.closed) throw gone();
         try {
           await participant.pc.setLocalDescription(await participant.pc.createOffer());
         } catch (error) {
-          throw new RpcFault(500, `renegotiation offer failed: ${String(error)}`);
+          throw participant.closed ? gone() : new RpcFault(500, `renegotiation offer failed: ${String(error)}`);
         }
         if (participant.closed) throw gone();
         participant.awaitingAnswer = [...participant.awaitingAnswer, ...bound];
@@ -265,6 +269,31 @@ export class ForwardingUnit implements MeetingMediaPort {
     for (const other of room?.values() ?? []) other.dropPullsOf(participant.sessionId);
     participant.close();
   }
+}
+
+/** How long a renegotiation waits for the connection it changes to come up. */
+const CONNECT_WAIT_MS = 10_000;
+
+/**
+ * Waits until the participant's connection is up (or failed, closed, or
+ * slow beyond the wait): an engine that takes a new offer while its first
+ * connectivity checks run can lose the connection altogether.
+ */
+function connected(participant: Participant): Promise<void> {
+  const { pc } = participant;
+  const settled = () => participant.closed || ["connected", "failed", "closed"].includes(pc.connectionState);
+  if (settled()) return Promise.resolve();
+  return new Promise((resolve) => {
+    const done = () => {
+      clearTimeout(timer);
+      unSubscribe();
+      resolve();
+    };
+    const timer = setTimeout(done, CONNECT_WAIT_MS);
+    const { unSubscribe } = pc.connectionStateChange.subscribe(() => {
+      if (settled()) done();
+    });
+  });
 }
 
 /** A track the library announced while the offer was applied, before its source existed. */

@@ -32,15 +32,14 @@ export interface PullAnswer {
 
 const TRACK_KINDS = { mic: "audio", cam: "video" } as const;
 
+/** The payload types a participant's offer gives its codecs. */
+export interface Numbering {
+  opus: number;
+  vp8: number;
+}
+
 export class MeetingPeer {
-  readonly pc = new RTCPeerConnection({
-    bundlePolicy: "max-bundle",
-    codecs: { audio: [useOPUS()], video: [useVP8({ rtcpFeedback: [useNACK(), usePLI()] })] },
-    headerExtensions: { audio: [useSdesMid()], video: [useSdesMid()] },
-    iceServers: [],
-    iceAdditionalHostAddresses: ["127.0.0.1"],
-    iceUseIpv6: false,
-  });
+  readonly pc: RTCPeerConnection;
   /** Key-frame requests that reached this peer's camera. */
   keyFrameRequests = 0;
   private readonly socket: TestSocket;
@@ -48,13 +47,29 @@ export class MeetingPeer {
   private readonly received = new Map<string, Buffer[]>();
   private readonly arrivals: (() => void)[] = [];
   private pump: NodeJS.Timeout | null = null;
+  private readonly sending = new Map<string, MediaStreamTrack>();
+  /** Published tracks that send what arrives on a pulled section instead of numbered packets. */
+  private readonly echoes = new Map<string, string>();
 
-  constructor(socket: TestSocket, meetingId: string) {
+  constructor(socket: TestSocket, meetingId: string, numbering: Numbering = { opus: 111, vp8: 96 }) {
+    this.pc = new RTCPeerConnection({
+      bundlePolicy: "max-bundle",
+      codecs: {
+        audio: [useOPUS({ payloadType: numbering.opus })],
+        video: [useVP8({ payloadType: numbering.vp8, rtcpFeedback: [useNACK(), usePLI()] })],
+      },
+      // The library numbers these itself, one id per kind.
+      headerExtensions: { audio: [useSdesMid()], video: [useSdesMid()] },
+      iceServers: [],
+      iceAdditionalHostAddresses: ["127.0.0.1"],
+      iceUseIpv6: false,
+    });
     this.socket = socket;
     this.meetingId = meetingId;
     this.pc.ontrack = ({ track, transceiver }) => {
       track.onReceiveRtp.subscribe((packet) => {
         const mid = transceiver.mid ?? "";
+        for (const [name, from] of this.echoes) if (from === mid) this.sending.get(name)?.writeRtp(packet);
         this.received.set(mid, [...(this.received.get(mid) ?? []), packet.payload]);
         for (const wake of this.arrivals.splice(0)) wake();
       });
@@ -71,6 +86,7 @@ export class MeetingPeer {
       const track = new MediaStreamTrack({ kind: TRACK_KINDS[name] });
       const transceiver = this.pc.addTransceiver(track, { direction: "sendonly" });
       sending.push({ transceiver, track, name });
+      this.sending.set(name, track);
     }
     await this.pc.setLocalDescription(await this.pc.createOffer());
     const answer = await this.socket.request("meetingPublish", {
@@ -91,6 +107,7 @@ export class MeetingPeer {
     this.pump = setInterval(() => {
       n += 1;
       for (const { track, name } of sending) {
+        if (this.echoes.has(name)) continue;
         const header = new RtpHeader({ sequenceNumber: n & 0xffff, timestamp: n * 960, payloadType: 96, marker: true });
         track.writeRtp(new RtpPacket(header, Buffer.from(`${label}:${name}:${n}`)));
       }
@@ -110,6 +127,11 @@ export class MeetingPeer {
       });
     }
     return answer;
+  }
+
+  /** From now on the published track sends, as they come, the packets arriving on a pulled section. */
+  echo(trackName: "mic" | "cam", fromMid: string): void {
+    this.echoes.set(trackName, fromMid);
   }
 
   /** Waits until a packet whose payload starts with the prefix arrived on the media section. */
