@@ -3,6 +3,9 @@
 // session bus, keyring) and signed in as its own user through that session's
 // test browser. The stand-ins sign in one user at a time, so the programs
 // sign in one after the other.
+import { mkdirSync } from "node:fs";
+import { join } from "node:path";
+
 import { afterAll, beforeAll } from "vitest";
 
 import { startStandins, type StartOptions, type Standins } from "../../standin/index.ts";
@@ -13,9 +16,12 @@ import { installTestBrowser } from "./browser.js";
 import type { TestSession } from "./session.js";
 import { useTestSession } from "./vitest.js";
 import type { WebDriverSession } from "./webdriver.js";
+import { screenshot } from "./x11.js";
 
 export interface Desk {
   userId: string;
+  /** The signed-in user's name, as the window title shows it. */
+  name: string;
   session: TestSession;
   driven: WebDriverSession;
 }
@@ -43,8 +49,8 @@ async function openDesk(
   installTestBrowser(session.home);
   const driven = await session.openProgram(args);
   await waitForBridge(driven);
-  await signInThroughBrowser(driven);
-  return { userId, session, driven };
+  const title = await signInThroughBrowser(driven);
+  return { userId, name: title.replace(/^Halvoren @ /, ""), session, driven };
 }
 
 /**
@@ -85,4 +91,16 @@ export function useTwoPrograms(
       throw new Error("the two programs are not running (did beforeAll fail?)");
     return { standins, desks: [desks[0], desks[1]] };
   };
+}
+
+/**
+ * With HALVOREN_E2E_SHOTS naming a directory, keeps a picture of each desk's
+ * screen there as "<label>-<name>.png", for a person to look at; without it,
+ * nothing.
+ */
+export async function keepScreens(desks: readonly Desk[], label: string): Promise<void> {
+  const dir = process.env.HALVOREN_E2E_SHOTS;
+  if (dir === undefined || dir === "") return;
+  mkdirSync(dir, { recursive: true });
+  for (const desk of desks) await screenshot(desk.session.env, join(dir, `${label}-${desk.name.toLowerCase()}.png`));
 }
