@@ -206,6 +206,36 @@ TEST_F(RtcEngine, TwoConnectionsNegotiateConnectAndSendToneAndPictureBothWays) {
       << a_.loudest << " / " << b_.loudest;
 }
 
+// The mids of an SDP's media sections, in order.
+std::vector<std::string> section_mids(const std::string& sdp) {
+  std::vector<std::string> mids;
+  std::size_t at = 0;
+  while ((at = sdp.find("a=mid:", at)) != std::string::npos) {
+    at += 6;
+    mids.push_back(sdp.substr(at, sdp.find_first_of("\r\n", at) - at));
+  }
+  return mids;
+}
+
+// A peer told which mid carries which track (a forwarding server, say) needs
+// the mids of our own offer before any answer arrives.
+TEST_F(RtcEngine, AnAppliedOwnOfferNamesEachTransceiversMidAndKindBeforeTheAnswer) {
+  ASSERT_TRUE(succeeded(a_.peer->add_track(MediaKind::audio)));
+  ASSERT_TRUE(succeeded(a_.peer->add_track(MediaKind::video)));
+  auto offer = make(*a_.peer, true);
+  ASSERT_TRUE(offer) << offer.failure().message;
+  ASSERT_FALSE(apply(*a_.peer, true, offer.value()));
+
+  const auto mids = section_mids(offer.value().sdp);
+  const auto transceivers = a_.peer->transceivers();
+  ASSERT_EQ(transceivers.size(), 2u);
+  ASSERT_EQ(mids.size(), 2u) << offer.value().sdp;
+  for (std::size_t i = 0; i < transceivers.size(); ++i) {
+    EXPECT_EQ(transceivers[i].mid.value_or("(none)"), mids[i]);
+    EXPECT_EQ(transceivers[i].kind, i == 0 ? MediaKind::audio : MediaKind::video);
+  }
+}
+
 std::string without_lines(std::string sdp, const std::string& prefix) {
   std::string out;
   std::size_t start = 0;
