@@ -22,6 +22,8 @@ export interface InboundAudio {
 export interface CallsProbe {
   /** The desk's open engine connections with the audio packets each has received. */
   inboundAudio: (desk: Desk) => Promise<InboundAudio[]>;
+  /** Waits until the desk's engine holds exactly one connection, and audio has come in on it; answers it. */
+  waitForInboundAudio: (desk: Desk) => Promise<InboundAudio>;
   /** Waits until the desk's engine holds no connection. */
   waitForNoConnection: (desk: Desk) => Promise<void>;
 }
@@ -40,22 +42,31 @@ export function useCallsProbe(): CallsProbe {
     if (served === null) throw new Error("the probe is not served (did beforeAll fail?)");
     return callPageModule<InboundAudio[]>(desk.driven, served, "inboundAudio", []);
   };
+  const waitForConnections = async <T>(
+    desk: Desk,
+    check: (open: InboundAudio[]) => T | null,
+    what: string,
+    timeoutMs: number,
+  ): Promise<T> => {
+    let last: InboundAudio[] = [];
+    return waitFor(
+      async () => {
+        last = await inboundAudio(desk);
+        return check(last);
+      },
+      { timeoutMs, intervalMs: 200, what: `${desk.name}'s engine ${what}`, detail: () => JSON.stringify(last) },
+    );
+  };
   return {
     inboundAudio,
-    waitForNoConnection: async (desk) => {
-      let last: InboundAudio[] = [];
-      await waitFor(
-        async () => {
-          last = await inboundAudio(desk);
-          return last.length === 0;
-        },
-        {
-          timeoutMs: 10_000,
-          intervalMs: 200,
-          what: `${desk.name}'s engine to close its connections`,
-          detail: () => JSON.stringify(last),
-        },
-      );
-    },
+    waitForInboundAudio: (desk) =>
+      waitForConnections(
+        desk,
+        (open) => (open.length === 1 && open[0].packets > 0 ? open[0] : null),
+        "to receive audio on one connection",
+        30_000,
+      ),
+    waitForNoConnection: (desk) =>
+      waitForConnections(desk, (open) => open.length === 0, "to close its connections", 10_000).then(() => {}),
   };
 }
