@@ -24,7 +24,7 @@ packages="
   xvfb xauth dbus dbus-x11 gnome-keyring libsecret-tools
   webkit2gtk-driver chromium xdotool x11-utils imagemagick
   minisign brotli sqlite3 clang-format
-  libheif-dev libheif-examples gstreamer1.0-tools
+  libheif-dev libheif-examples gstreamer1.0-tools iproute2
   fonts-nanum-extra fonts-noto-color-emoji
 "
 

@@ -43,12 +43,13 @@ suite() {
 }
 
 suite style sh scripts/check-style.sh
-suite native ctest --test-dir "$build_dir" --output-on-failure -j8
+# The real-time tests need an address other than loopback (see the script).
+suite native sh scripts/with-ice-network.sh ctest --test-dir "$build_dir" --output-on-failure -j8
 suite unit npx vitest run
 suite screens npx vitest run -c e2e/screens/vitest.config.ts
 suite standin npx vitest run -c standin/vitest.config.ts
 if [ -f e2e/vitest.config.ts ]; then
-  suite e2e npx vitest run -c e2e/vitest.config.ts
+  suite e2e sh scripts/with-ice-network.sh npx vitest run -c e2e/vitest.config.ts
 else
   skipped=$((skipped + 1))
 fi

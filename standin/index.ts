@@ -7,9 +7,12 @@ import type { AuthSettings } from "./auth/server.ts";
 import { createRestHandler } from "./api/rest.ts";
 import { SocketHub } from "./api/socket.ts";
 import { AccessTokenVerifier } from "./api/tokens.ts";
+import { callControl } from "./control/callControl.ts";
 import { contactsControl } from "./control/contactsControl.ts";
 import type { StandinControl } from "./control/control.ts";
 import { createControlServer } from "./control/server.ts";
+import { forwardingControl } from "./control/forwardingControl.ts";
+import { attachForwarding } from "./forwarding/registry.ts";
 import { closeServer, HttpError, listen, LOOPBACK } from "./lib/http.ts";
 import { CallLog } from "./lib/log.ts";
 import type { LogEntry } from "./lib/log.ts";
@@ -125,6 +128,8 @@ export async function startStandins(overrides: StartOptions = {}): Promise<Stand
     const hub = new SocketHub({ world, verifier, log, release: () => release });
     hub.attach(apiServer);
     closers.push(() => Promise.resolve(hub.close()));
+    const forwarding = attachForwarding(world);
+    closers.push(() => Promise.resolve(forwarding.close()));
     apiHandler = createRestHandler({
       world,
       verifier,
@@ -211,6 +216,8 @@ export async function startStandins(overrides: StartOptions = {}): Promise<Stand
         );
       },
       ...contactsControl(world, hub),
+      ...callControl(world),
+      ...forwardingControl(forwarding),
       setChannelBoardStats: (channelId, boardCount, articleCount) =>
         world.boardStats.set(channelId.toLowerCase(), { board_count: boardCount, article_count: articleCount }),
       setPinLimit: (limit) => {

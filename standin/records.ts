@@ -61,4 +61,4 @@ export interface UploadedPart {
   etag: string;
 }
 
-export type { CallLog, Meeting, MeetingSummary } from "../web/server/featureRecords.ts";
+export type { CallLog, IceServer, Meeting, MeetingParticipant, MeetingSummary } from "../web/server/featureRecords.ts";

@@ -1,10 +1,10 @@
 // The real-time endpoint "/ws": authenticates the socket from its URL, then
-// answers JSON-RPC requests, relays typing signals and fans pushes out to the
-// sockets of the users concerned. A refused socket is refused after the
-// handshake, with a close code the client can act on: 4001 for a bad or
-// expired token, 4426 for a client older than the minimum version, 1008 for
-// anything else the policy forbids (no token, unknown account, someone
-// else's device).
+// answers JSON-RPC requests, relays typing signals and call signalling, and
+// fans pushes out to the sockets of the users concerned. A refused socket is
+// refused after the handshake, with a close code the client can act on: 4001
+// for a bad or expired token, 4426 for a client older than the minimum
+// version, 1008 for anything else the policy forbids (no token, unknown
+// account, someone else's device).
 import http from "node:http";
 import type { Duplex } from "node:stream";
 import { WebSocket, WebSocketServer } from "ws";
@@ -21,10 +21,12 @@ import type {
   RpcResult,
   Uuid,
 } from "../records.ts";
+import { CallRelay } from "./callRelay.ts";
+import { MeetingPresence } from "./meetingPresence.ts";
 import { channelMemberIds } from "./rpc/core.ts";
 import { Params, RpcFault } from "./rpc/core.ts";
 import type { Pusher, RpcContext, RpcHandler } from "./rpc/core.ts";
-import { METHODS } from "./rpc/catalogue.ts";
+import { ASYNC_METHODS, METHODS } from "./rpc/catalogue.ts";
 import type { AccessTokenVerifier } from "./tokens.ts";
 import type { World } from "../world/world.ts";
 
@@ -76,7 +78,7 @@ export function compareVersions(a: string, b: string): number {
 
 function idsOf(payload: Record<string, unknown>): Record<string, unknown> {
   const ids: Record<string, unknown> = {};
-  for (const key of ["channel_id", "message_id", "user_id", "tenant_id"])
+  for (const key of ["channel_id", "message_id", "user_id", "tenant_id", "call_id", "meeting_id"])
     if (payload[key] !== undefined) ids[key] = payload[key];
   const message = payload.message;
   if (typeof message === "object" && message !== null && "id" in message) ids.message_id = message.id;
@@ -102,9 +104,22 @@ export class SocketHub implements Pusher {
   private refusalStatus: number | null = null;
   private readonly wss = new WebSocketServer({ noServer: true, maxPayload: 4 * 1024 * 1024 });
   private readonly deps: SocketHubDeps;
+  private readonly relay: CallRelay;
+  private readonly presence: MeetingPresence;
 
   constructor(deps: SocketHubDeps) {
     this.deps = deps;
+    this.presence = new MeetingPresence(deps.world, this, (userId, deviceId) =>
+      [...this.sessions].some((session) => session.userId === userId && session.deviceId === deviceId),
+    );
+    this.relay = new CallRelay(deps.world, deps.log, {
+      socketsOf: (userId) => [...this.sessions].filter((session) => session.userId === userId),
+      deliver: (sessions, type, payload) => {
+        const targets = new Set(sessions);
+        const users = [...new Set([...targets].map((session) => session.userId))];
+        return this.send(type, payload, (session) => targets.has(session), users);
+      },
+    });
   }
 
   /** Takes over the upgrade requests of the API server. */
@@ -187,6 +202,7 @@ export class SocketHub implements Pusher {
     ws.on("close", (code: number, reason: Buffer) => {
       clearTimeout(session.expiryTimer);
       this.sessions.delete(session);
+      this.presence.socketClosed(session.userId, session.deviceId);
       log.add({
         server: "ws",
         kind: "socket",
@@ -216,8 +232,10 @@ export class SocketHub implements Pusher {
       void this.onRequest(session, record.id, record.method, params);
     } else if (record.type === "typing.start" || record.type === "typing.stop") {
       this.onTyping(session, record.type === "typing.start", record.payload);
+    } else if (typeof record.type === "string" && record.type.startsWith("call.")) {
+      this.relay.onFrame(session, record.type, record.payload);
     } else if (typeof record.type === "string") {
-      // Call signalling and other fire-and-forget frames: recorded, not acted on.
+      // Other fire-and-forget frames: recorded, not acted on.
       this.deps.log.add({ server: "ws", kind: "frame", name: record.type, detail: { user_id: session.userId } });
     }
   }
@@ -273,41 +291,53 @@ export class SocketHub implements Pusher {
     rule: MethodRule | undefined,
     reply: boolean,
   ): void {
-    let answer: RpcResponseFrame;
-    let status = 0;
     const handler = Object.hasOwn(METHODS, method) ? METHODS[method as RpcMethodName] : undefined;
+    const slow = Object.hasOwn(ASYNC_METHODS, method) ? ASYNC_METHODS[method as RpcMethodName] : undefined;
+    const ctx: RpcContext = { world: this.deps.world, userId: session.userId, deviceId: session.deviceId, push: this };
+    const deliver = (answer: RpcResponseFrame, status: number) => {
+      // Logged once the answer is on its way, so that the entry's time is when it left.
+      const sent = reply && session.ws.readyState === WebSocket.OPEN;
+      if (sent) session.ws.send(JSON.stringify(answer));
+      this.deps.log.add({
+        server: "ws",
+        kind: "rpc",
+        name: method,
+        status,
+        detail: {
+          user_id: session.userId,
+          id,
+          params,
+          ms: Date.now() - started,
+          ...(sent ? {} : { unanswered: true }),
+        },
+      });
+    };
+    const refusal = (error: unknown) => {
+      const fault =
+        error instanceof RpcFault ? error : new RpcFault(500, error instanceof Error ? error.message : String(error));
+      deliver({ ns: "rpc", id, error: fault.body() }, fault.code);
+    };
     if (rule?.error != null) {
-      answer = { ns: "rpc", id, error: rule.error };
-      status = rule.error.code;
-    } else if (handler === undefined) {
-      answer = { ns: "rpc", id, error: { code: 404, message: `Unknown method: ${method}`, reason: "unknown_method" } };
-      status = 404;
-    } else {
-      const ctx: RpcContext = {
-        world: this.deps.world,
-        userId: session.userId,
-        deviceId: session.deviceId,
-        push: this,
-      };
+      deliver({ ns: "rpc", id, error: rule.error }, rule.error.code);
+    } else if (handler !== undefined) {
+      let result: Record<string, unknown>;
       try {
-        answer = { ns: "rpc", id, result: handler(ctx, new Params(params)) ?? {} };
+        result = handler(ctx, new Params(params)) ?? {};
       } catch (error) {
-        const fault =
-          error instanceof RpcFault ? error : new RpcFault(500, error instanceof Error ? error.message : String(error));
-        answer = { ns: "rpc", id, error: fault.body() };
-        status = fault.code;
+        refusal(error);
+        return;
       }
+      deliver({ ns: "rpc", id, result }, 0);
+    } else if (slow !== undefined) {
+      // Settles later; requests after it on the socket may be answered first.
+      const settle = async (): Promise<Record<string, unknown>> => (await slow(ctx, new Params(params))) ?? {};
+      settle().then((result) => deliver({ ns: "rpc", id, result }, 0), refusal);
+    } else {
+      deliver(
+        { ns: "rpc", id, error: { code: 404, message: `Unknown method: ${method}`, reason: "unknown_method" } },
+        404,
+      );
     }
-    // Logged once the answer is on its way, so that the entry's time is when it left.
-    const sent = reply && session.ws.readyState === WebSocket.OPEN;
-    if (sent) session.ws.send(JSON.stringify(answer));
-    this.deps.log.add({
-      server: "ws",
-      kind: "rpc",
-      name: method,
-      status,
-      detail: { user_id: session.userId, id, params, ms: Date.now() - started, ...(sent ? {} : { unanswered: true }) },
-    });
   }
 
   /**
@@ -482,6 +512,7 @@ export class SocketHub implements Pusher {
   }
 
   close(): void {
+    this.presence.close();
     this.held = [];
     this.holds.clear();
     for (const session of this.sessions) {

@@ -1,16 +1,19 @@
 // What tests can do to the running stand-ins, in process or through the
 // control server.
 import type { LogEntry } from "../lib/log.ts";
+import type { CallControl } from "./callControl.ts";
 import type { ObjectPutRule } from "../objects/store.ts";
 import type { ReleaseInfo } from "../options.ts";
 import type { RawMessageInput } from "../api/rawMessage.ts";
 import type { FilesMessageInput } from "../api/filesMessage.ts";
 import type { StorageFaultRule } from "../storage/faults.ts";
+import type { ForwardingControl } from "./forwardingControl.ts";
 import type { AnyPushFrame, CallLog, IsoTime, Meeting, Message, RpcErrorBody, RpcResult, Uuid } from "../records.ts";
 
 export type { ObjectPutRule } from "../objects/store.ts";
 export type { RawMessageInput } from "../api/rawMessage.ts";
 export type { StorageFaultRule } from "../storage/faults.ts";
+export type { CallReport } from "./callControl.ts";
 export type { FilesMessageInput, MessageFile } from "../api/filesMessage.ts";
 
 export interface MethodRuleInput {
@@ -49,7 +52,7 @@ export interface CallLogInput {
   tenantId?: Uuid;
 }
 
-export interface StandinControl {
+export interface StandinControl extends CallControl, ForwardingControl {
   /** Sends a push to every socket, or to those of one user; answers the sockets reached. */
   injectPush(frame: AnyPushFrame, userId?: string): number;
   /** Sends a text frame as it stands (no JSON check), to every socket or to one user's; answers the sockets reached. */

@@ -1,6 +1,7 @@
 // The control API over HTTP, on a port of its own, for tests that run in
 // another process than the stand-ins. Every route takes and answers JSON.
 import http from "node:http";
+import { callControlRoutes } from "./callControl.ts";
 import { HttpError, readJsonObject, requestUrl, sendError, sendJson } from "../lib/http.ts";
 import type { AnyPushFrame, RpcErrorBody } from "../records.ts";
 import type {
@@ -11,6 +12,7 @@ import type {
   StandinControl,
   StorageFaultRule,
 } from "./control.ts";
+import { forwardingRoutes } from "./forwardingControl.ts";
 
 function text(body: Record<string, unknown>, key: string): string {
   const value = body[key];
@@ -326,6 +328,7 @@ export function createControlServer(control: StandinControl): http.Server {
       control.endMeeting(text(body, "meeting_id"), optionalText(body, "reason"));
       return {};
     },
+    ...callControlRoutes(control),
     "POST /world/board-stats": (body) => {
       const boards = integerIn(body, "board_count", 0, 1_000_000) ?? 0;
       const articles = integerIn(body, "article_count", 0, 1_000_000) ?? 0;
@@ -346,6 +349,7 @@ export function createControlServer(control: StandinControl): http.Server {
       }
       return { release: control.setRelease(release) };
     },
+    ...forwardingRoutes(control),
   };
 
   return http.createServer((req, res) => {

@@ -1,6 +1,6 @@
-// Group meetings: who hosts, who was invited, who is in one now, and when it
-// ended. Joining with media belongs to the meeting methods; here a meeting is
-// only as much as the lists of the calls tab need.
+// Group meetings: who hosts, who was invited, who is in one now or waits to be
+// let in, from which device, and when it ended. The media itself belongs to
+// the forwarding unit behind `MeetingMediaPort`.
 import { randomInt, randomUUID } from "node:crypto";
 import type { IsoTime, Uuid } from "../records.ts";
 
@@ -29,6 +29,8 @@ export interface MeetingRow {
   ended_at: IsoTime | null;
   /** People waiting for the host to admit them. */
   pending: Set<Uuid>;
+  /** The device each present or waiting person came from (null: the socket named none). */
+  devices: Map<Uuid, string | null>;
   /** A present participant's forwarding session, once they published. */
   sessions: Map<Uuid, { session_id: string; track_names: string[] }>;
   /** A present participant's microphone and camera (missing: both on). */
@@ -48,6 +50,11 @@ export function displayCode(code: string): string {
 
 export class MeetingBook {
   readonly rows = new Map<Uuid, MeetingRow>();
+  /**
+   * How long someone whose device lost its last socket stays in their
+   * meeting (or its waiting list), so that a reconnect finds them still there.
+   */
+  disconnectGraceMs = 10_000;
   /** Replaced by the forwarding unit when one runs. */
   media: MeetingMediaPort = { participantLeft: () => {}, meetingEnded: () => {} };
 
@@ -62,6 +69,7 @@ export class MeetingBook {
       present: new Set(),
       attended: new Set(),
       pending: new Set(),
+      devices: new Map(),
       sessions: new Map(),
       media: new Map(),
       ended_at: null,
@@ -75,6 +83,31 @@ export class MeetingBook {
   /** Host, invitees and everyone who was in it: the people a meeting concerns. */
   involved(row: MeetingRow): Set<Uuid> {
     return new Set([row.host_id, ...row.invitees, ...row.attended]);
+  }
+
+  /** The live meeting with that code; case, dashes and spaces do not matter. */
+  liveByCode(code: string): MeetingRow | undefined {
+    const plain = code.toUpperCase().replace(/[\s-]/g, "");
+    return [...this.rows.values()].find((row) => row.ended_at === null && row.code === plain);
+  }
+
+  /** The live meeting the user is present in, if any. */
+  presentIn(userId: Uuid): MeetingRow | undefined {
+    return [...this.rows.values()].find((row) => row.ended_at === null && row.present.has(userId));
+  }
+
+  /** The live meeting the user waits to be admitted to, if any. */
+  waitingFor(userId: Uuid): MeetingRow | undefined {
+    return [...this.rows.values()].find((row) => row.ended_at === null && row.pending.has(userId));
+  }
+
+  /** Takes the user out of the meeting's present or waiting people, with everything kept for them. */
+  removePerson(row: MeetingRow, userId: Uuid): void {
+    row.present.delete(userId);
+    row.pending.delete(userId);
+    row.devices.delete(userId);
+    row.sessions.delete(userId);
+    row.media.delete(userId);
   }
 
   /** The workspace's meetings that concern the user, live ones and ended ones. */

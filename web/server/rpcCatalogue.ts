@@ -752,8 +752,8 @@ export interface RpcPushes {
   "call.ended": Wire<{ call_id: Uuid }>;
   /** `candidate`: JSON text of {sdpMid, sdpMLineIndex, candidate}. */
   "call.ice": Wire<{ call_id: Uuid; candidate: string }>;
-  /** False = video off; anything else on. */
-  "call.video": Wire<{ enabled: boolean }>;
+  /** False = video off; anything else on. `call_id` names the call the camera belongs to. */
+  "call.video": Wire<{ call_id: Uuid; enabled: boolean }>;
   "open_chat.message_new": Wire<OpenChatRoomPayload & { message: OpenChatMessageRecord }>;
   "open_chat.message_updated": Wire<OpenChatRoomPayload & { message: OpenChatMessageRecord }>;
   "open_chat.message_deleted": Wire<OpenChatRoomPayload & { message_id: Uuid }>;

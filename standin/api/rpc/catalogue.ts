@@ -4,10 +4,11 @@ import { callMethods } from "./calls.ts";
 import { channelBoardMethods } from "./channelBoards.ts";
 import { channelMethods } from "./channels.ts";
 import { checklistMethods } from "./checklists.ts";
-import type { RpcHandlers } from "./core.ts";
+import type { AsyncRpcHandlers, RpcHandlers } from "./core.ts";
 import { friendMethods } from "./friends.ts";
 import { inviteMethods } from "./invites.ts";
 import { mediaMethods } from "./media.ts";
+import { meetingMediaMethods } from "./meetingMedia.ts";
 import { meetingMethods } from "./meetings.ts";
 import { messageMethods } from "./messages.ts";
 import { pollMethods } from "./polls.ts";
@@ -36,3 +37,6 @@ export const METHODS: RpcHandlers = {
   ...callMethods,
   ...meetingMethods,
 };
+
+/** The methods whose answer waits on something outside the world. */
+export const ASYNC_METHODS: AsyncRpcHandlers = { ...meetingMediaMethods };

@@ -41,6 +41,13 @@ export interface RpcContext {
 /** A method's handler answers what the shared catalogue says the client reads. */
 export type RpcHandler<M extends RpcMethodName> = (ctx: RpcContext, params: Params) => RpcResult<M>;
 export type RpcHandlers = { [M in RpcMethodName]?: RpcHandler<M> };
+/**
+ * A method whose answer waits on work outside the world, such as media
+ * negotiation; the world may change meanwhile, so it checks again after
+ * every wait.
+ */
+export type AsyncRpcHandler<M extends RpcMethodName> = (ctx: RpcContext, params: Params) => Promise<RpcResult<M>>;
+export type AsyncRpcHandlers = { [M in RpcMethodName]?: AsyncRpcHandler<M> };
 
 const UUID_PATTERN = /^[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}$/i;
 

@@ -204,6 +204,11 @@ export class ShellPeerConnection {
     return this.transceivers.map((transceiver) => transceiver.sender);
   }
 
+  /** Silences (or restores) the remote audio the engine plays for this connection. */
+  setPlaybackMuted(muted: boolean): Promise<void> {
+    return this.run((id) => engine.setPlaybackMuted(id, muted));
+  }
+
   async getStats(): Promise<Map<string, engine.StatsReport>> {
     const reports = await this.run((id) => engine.getStats(id));
     return new Map(reports.map((report) => [report.id, report]));
