@@ -219,7 +219,7 @@ std::vector<std::string> section_mids(const std::string& sdp) {
 
 // A peer told which mid carries which track (a forwarding server, say) needs
 // the mids of our own offer before any answer arrives.
-TEST_F(RtcEngine, AnAppliedOwnOfferNamesEachTransceiversMidAndKindBeforeTheAnswer) {
+TEST_F(RtcEngine, AnAppliedOwnOfferNamesEachTransceiversMidBeforeTheAnswer) {
   ASSERT_TRUE(succeeded(a_.peer->add_track(MediaKind::audio)));
   ASSERT_TRUE(succeeded(a_.peer->add_track(MediaKind::video)));
   auto offer = make(*a_.peer, true);
@@ -230,10 +230,46 @@ TEST_F(RtcEngine, AnAppliedOwnOfferNamesEachTransceiversMidAndKindBeforeTheAnswe
   const auto transceivers = a_.peer->transceivers();
   ASSERT_EQ(transceivers.size(), 2u);
   ASSERT_EQ(mids.size(), 2u) << offer.value().sdp;
-  for (std::size_t i = 0; i < transceivers.size(); ++i) {
-    EXPECT_EQ(transceivers[i].mid.value_or("(none)"), mids[i]);
-    EXPECT_EQ(transceivers[i].kind, i == 0 ? MediaKind::audio : MediaKind::video);
+  for (std::size_t i = 0; i < transceivers.size(); ++i) EXPECT_EQ(transceivers[i].mid.value_or("(none)"), mids[i]);
+}
+
+// Peers that read port 0 as a section turned down (werift, so the meeting
+// forwarding unit) must still get the camera: every section of a bundled
+// offer has a port, none is bundle-only, and the group names them all.
+TEST_F(RtcEngine, AnOfferGivesEveryBundledSectionAPort) {
+  ASSERT_TRUE(succeeded(a_.peer->add_track(MediaKind::audio)));
+  ASSERT_TRUE(succeeded(a_.peer->add_track(MediaKind::video)));
+  for (int round = 0; round < 2; ++round) {
+    auto offer = make(*a_.peer, true);
+    ASSERT_TRUE(offer) << offer.failure().message;
+    const std::string& sdp = offer.value().sdp;
+    EXPECT_EQ(sdp.find("a=bundle-only"), std::string::npos) << sdp;
+    EXPECT_EQ(sdp.find("m=video 0 "), std::string::npos) << sdp;
+    EXPECT_EQ(sdp.find("m=audio 0 "), std::string::npos) << sdp;
+    EXPECT_NE(sdp.find("a=group:BUNDLE audio0 video1"), std::string::npos) << sdp;
+    // Set as made, as the page does; the next offer is a renegotiation's.
+    ASSERT_FALSE(apply(*a_.peer, true, offer.value()));
+    if (round == 0) {
+      ASSERT_FALSE(apply(*b_.peer, false, offer.value()));
+      auto answer = make(*b_.peer, false);
+      ASSERT_TRUE(answer) << answer.failure().message;
+      ASSERT_FALSE(apply(*b_.peer, true, answer.value()));
+      ASSERT_FALSE(apply(*a_.peer, false, answer.value()));
+    }
   }
+}
+
+// The page keys its transceivers by kind (a meeting names "mic" and "cam"
+// by them): each is of its own kind from the start, not once negotiated.
+TEST_F(RtcEngine, TransceiversTellTheirKindBeforeNegotiation) {
+  ASSERT_TRUE(succeeded(a_.peer->add_track(MediaKind::audio)));
+  ASSERT_TRUE(succeeded(a_.peer->add_transceiver(MediaKind::video, shell::rtc::Direction::sendonly, true)));
+  ASSERT_TRUE(succeeded(a_.peer->add_transceiver(MediaKind::video, shell::rtc::Direction::recvonly, false)));
+  const auto listed = a_.peer->transceivers();
+  ASSERT_EQ(listed.size(), 3u);
+  EXPECT_EQ(listed[0].kind, MediaKind::audio);
+  EXPECT_EQ(listed[1].kind, MediaKind::video);
+  EXPECT_EQ(listed[2].kind, MediaKind::video);
 }
 
 std::string without_lines(std::string sdp, const std::string& prefix) {
@@ -261,6 +297,7 @@ struct BadDescription {
 
 TEST_F(RtcEngine, MalformedRemoteDescriptionsAreRefusedAndTheConnectionGoesOn) {
   ASSERT_TRUE(succeeded(a_.peer->add_track(MediaKind::audio)));
+  ASSERT_TRUE(succeeded(a_.peer->add_track(MediaKind::video)));
   auto offer = make(*a_.peer, true);
   ASSERT_TRUE(succeeded(offer));
   const std::string sdp = offer.value().sdp;
@@ -309,6 +346,15 @@ TEST_F(RtcEngine, MalformedRemoteDescriptionsAreRefusedAndTheConnectionGoesOn) {
       {"huge",
        [](const std::string& o) {
          return Description{"offer", o + std::string(300 * 1024, 'a')};
+       },
+       "OperationError"},
+      // One transport, one payload type for two codecs: a stream would
+      // be decoded as the other kind and dropped without a word.
+      {"payload type of two codecs in one bundle",
+       [](const std::string& o) {
+         return Description{"offer",
+                            replaced(replaced(o, "m=video 9 UDP/TLS/RTP/SAVPF 96", "m=video 9 UDP/TLS/RTP/SAVPF 111"),
+                                     "a=rtpmap:96 VP8/90000", "a=rtpmap:111 VP8/90000")};
        },
        "OperationError"},
       {"unknown type",

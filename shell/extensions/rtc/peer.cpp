@@ -7,6 +7,7 @@
 #include "shell/extensions/rtc/capture.h"
 #include "shell/extensions/rtc/frame_stream.h"
 #include "shell/extensions/rtc/gst_ptr.h"
+#include "shell/extensions/rtc/offer_shape.h"
 #include "shell/extensions/rtc/receiver.h"
 #include "shell/extensions/rtc/sdp_check.h"
 #include "shell/extensions/rtc/stats.h"
@@ -243,13 +244,25 @@ std::optional<MediaKind> transceiver_kind(GstWebRTCRTPTransceiver* transceiver) 
   return std::nullopt;
 }
 
+// The media of the caps a transceiver was added with, if any.
+std::optional<MediaKind> preferred_kind(GstWebRTCRTPTransceiver* transceiver) {
+  GstCaps* raw = nullptr;
+  g_object_get(transceiver, "codec-preferences", &raw, nullptr);
+  GstCapsPtr caps(raw);
+  if (!caps || gst_caps_get_size(caps.get()) == 0) return std::nullopt;
+  const char* media = gst_structure_get_string(gst_caps_get_structure(caps.get(), 0), "media");
+  return media ? media_kind(media) : std::nullopt;
+}
+
 TransceiverInfo describe(const Peer::Core& core, GstWebRTCRTPTransceiver* transceiver, int index) {
   TransceiverInfo info;
   info.index = index;
-  const auto sender = core.senders.find(transceiver);
-  // A transceiver made for a track has no kind of its own until it is negotiated.
-  info.kind =
-      transceiver_kind(transceiver).value_or(sender != core.senders.end() ? sender->second.kind : MediaKind::audio);
+  // webrtcbin learns a transceiver's kind from negotiation: before that, the
+  // track we attached, or the caps it was made with, tell it.
+  std::optional<MediaKind> kind = transceiver_kind(transceiver);
+  if (auto sender = core.senders.find(transceiver); !kind && sender != core.senders.end()) kind = sender->second.kind;
+  if (!kind) kind = preferred_kind(transceiver);
+  info.kind = kind.value_or(MediaKind::audio);
   GstWebRTCRTPTransceiverDirection direction = GST_WEBRTC_RTP_TRANSCEIVER_DIRECTION_INACTIVE;
   gchar* mid = nullptr;
   guint mline = G_MAXUINT;
@@ -263,7 +276,7 @@ TransceiverInfo describe(const Peer::Core& core, GstWebRTCRTPTransceiver* transc
     if (info.mid || section >= sections->size() || (*sections)[section].mid.empty()) continue;
     info.mid = (*sections)[section].mid;
   }
-  info.sending_track = sender != core.senders.end();
+  info.sending_track = core.senders.count(transceiver) > 0;
   return info;
 }
 
@@ -523,6 +536,7 @@ void Peer::create_description(bool offer, std::function<void(Result<Description>
         if (!reply || !gst_structure_get(reply, field, GST_TYPE_WEBRTC_SESSION_DESCRIPTION, &raw, nullptr) || !raw)
           return Failure{"OperationError", std::string("no ") + field + " was made"};
         SessionDescriptionPtr description(raw);
+        if (offer) open_bundle_only_sections(description->sdp);
         return Description{field, take_string(gst_sdp_message_as_text(description->sdp))};
       },
       std::move(done));

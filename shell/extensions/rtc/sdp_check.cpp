@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <map>
 #include <sstream>
 
 namespace shell::rtc {
@@ -60,6 +61,47 @@ std::optional<std::string> line_error(const std::string& sdp) {
   return std::nullopt;
 }
 
+std::string lower(std::string text) {
+  std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
+  return text;
+}
+
+// One transport carries a whole bundle, and its packets find their codec by
+// payload type alone: a number that means two codecs there (as a forwarding
+// unit's renegotiation may offer) would decode one stream as another and
+// drop it without a word. Refused, as a browser refuses it.
+std::optional<std::string> bundle_collision(const GstSDPMessage* message) {
+  std::vector<std::string> bundled;
+  for (guint i = 0; i < gst_sdp_message_attributes_len(message); ++i) {
+    const GstSDPAttribute* attribute = gst_sdp_message_get_attribute(message, i);
+    if (!attribute->key || std::string(attribute->key) != "group" || !attribute->value) continue;
+    auto fields = split(attribute->value, ' ');
+    if (fields.empty() || fields[0] != "BUNDLE") continue;
+    bundled.insert(bundled.end(), fields.begin() + 1, fields.end());
+  }
+  std::map<std::string, std::pair<std::string, std::string>> codecs;  // payload type -> codec, mid
+  for (guint i = 0; i < gst_sdp_message_medias_len(message); ++i) {
+    const GstSDPMedia* media = gst_sdp_message_get_media(message, i);
+    const char* mid = gst_sdp_media_get_attribute_val(media, "mid");
+    if (gst_sdp_media_get_port(media) == 0 && !gst_sdp_media_get_attribute_val(media, "bundle-only")) continue;
+    if (!mid || std::find(bundled.begin(), bundled.end(), mid) == bundled.end()) continue;
+    for (guint a = 0; a < gst_sdp_media_attributes_len(media); ++a) {
+      const GstSDPAttribute* attribute = gst_sdp_media_get_attribute(media, a);
+      if (!attribute->key || std::string(attribute->key) != "rtpmap" || !attribute->value) continue;
+      const std::string value = attribute->value;
+      const auto space = value.find(' ');
+      if (space == std::string::npos) continue;
+      const std::string type = value.substr(0, space);
+      const std::string codec = lower(value.substr(space + 1));
+      auto [known, added] = codecs.try_emplace(type, codec, mid);
+      if (!added && known->second.first != codec)
+        return "payload type " + type + " is " + known->second.first + " in section " + known->second.second + " and " +
+               codec + " in section " + mid + " of one bundle";
+    }
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 std::vector<MediaSection> sections_of(const GstSDPMessage* message) {
@@ -97,6 +139,7 @@ Result<CheckedSdp> check_sdp(const std::string& sdp) {
     if (!has_attribute(message.get(), media, "fingerprint"))
       return refused("media section " + std::to_string(i) + " has no DTLS fingerprint");
   }
+  if (auto collision = bundle_collision(message.get())) return refused(*collision);
   return CheckedSdp{std::move(message), std::move(sections)};
 }
 
