@@ -2,6 +2,7 @@ import type { ComponentType } from "react";
 
 import { AttachPreviewScreen } from "./screens/AttachPreviewScreen";
 import { AttachmentsScreen } from "./screens/AttachmentsScreen";
+import { CallsScreen } from "./screens/CallsScreen";
 import { CallsTabScreen } from "./screens/CallsTabScreen";
 import { ChatAreaScreen } from "./screens/ChatAreaScreen";
 import { ChatListScreen } from "./screens/ChatListScreen";
@@ -46,6 +47,7 @@ export const SCREENS: Record<string, ComponentType> = {
   toasts: ToastsScreen,
   rootLayout: RootLayoutScreen,
   rtcVideo: RtcVideoScreen,
+  calls: CallsScreen,
   channelList: ChannelListScreen,
   contactsTab: ContactsTabScreen,
   virtualList: VirtualListScreen,
