@@ -17,6 +17,7 @@ import { DialogsScreen } from "./screens/DialogsScreen";
 import { EmptyScreen } from "./screens/EmptyScreen";
 import { GalleryScreen } from "./screens/GalleryScreen";
 import { IdentityScreen } from "./screens/IdentityScreen";
+import { MeetingScreenPage } from "./screens/MeetingScreenPage";
 import { MessageActionsScreen } from "./screens/MessageActionsScreen";
 import { MessageRowsScreen } from "./screens/MessageRowsScreen";
 import { PickersScreen } from "./screens/PickersScreen";
@@ -48,6 +49,7 @@ export const SCREENS: Record<string, ComponentType> = {
   rootLayout: RootLayoutScreen,
   rtcVideo: RtcVideoScreen,
   calls: CallsScreen,
+  meeting: MeetingScreenPage,
   channelList: ChannelListScreen,
   contactsTab: ContactsTabScreen,
   virtualList: VirtualListScreen,

@@ -1,8 +1,12 @@
-/* eslint-disable @typescript-eslint/no-unused-vars -- a placeholder until the area is built */
-// Mounts the meeting screen while the root's meeting screen is open.
+// Mounts the meeting screen while the root's meeting screen is open; the
+// screen's close clears it.
 import type { AppContext } from "../../app";
 import type { User } from "../../server/records";
+import { useStoreValue } from "../../widgets/createStore";
+import { MeetingScreen } from "./MeetingScreen";
 
-export function MeetingScreenHost(_props: { app: AppContext; user: User }) {
-  return null;
+export function MeetingScreenHost({ app, user }: { app: AppContext; user: User }) {
+  const open = useStoreValue(app.stores.view, (view) => view.meetingScreenOpen);
+  if (!open) return null;
+  return <MeetingScreen currentUser={user} onClose={() => app.stores.view.update({ meetingScreenOpen: false })} />;
 }
