@@ -259,6 +259,18 @@ TEST_F(RtcEngine, AnOfferGivesEveryBundledSectionAPort) {
   }
 }
 
+// One codec written with and without its channel count ("OPUS/48000" beside
+// "OPUS/48000/2", as our own offer of two microphones, or a forwarding unit's
+// renegotiation, writes it) keeps its one payload type in a bundle.
+TEST_F(RtcEngine, ABundleMayNameOneCodecWithAndWithoutItsChannelCount) {
+  ASSERT_TRUE(succeeded(a_.peer->add_track(MediaKind::audio)));
+  ASSERT_TRUE(succeeded(a_.peer->add_track(MediaKind::audio)));
+  auto offer = make(*a_.peer, true);
+  ASSERT_TRUE(offer) << offer.failure().message;
+  const Status applied = apply(*b_.peer, false, offer.value());
+  EXPECT_FALSE(applied) << applied->message << "\n" << offer.value().sdp;
+}
+
 // The page keys its transceivers by kind (a meeting names "mic" and "cam"
 // by them): each is of its own kind from the start, not once negotiated.
 TEST_F(RtcEngine, TransceiversTellTheirKindBeforeNegotiation) {
