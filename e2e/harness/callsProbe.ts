@@ -48,14 +48,17 @@ export function useCallsProbe(): CallsProbe {
     what: string,
     timeoutMs: number,
   ): Promise<T> => {
-    let last: InboundAudio[] = [];
-    return waitFor(
-      async () => {
-        last = await inboundAudio(desk);
-        return check(last);
-      },
-      { timeoutMs, intervalMs: 200, what: `${desk.name}'s engine ${what}`, detail: () => JSON.stringify(last) },
-    );
+    try {
+      return await waitFor(async () => check(await inboundAudio(desk)), {
+        timeoutMs,
+        intervalMs: 200,
+        what: `${desk.name}'s engine ${what}`,
+      });
+    } catch (error) {
+      // What each connection negotiated and received, to tell a missing section from a silent one.
+      const detail = served === null ? [] : await callPageModule(desk.driven, served, "connectionsInDetail", []);
+      throw new Error(`${String(error)}\n${JSON.stringify(detail)}`, { cause: error });
+    }
   };
   return {
     inboundAudio,
