@@ -115,7 +115,14 @@ describe.runIf(iceCanWork)("a meeting of Alice and Bob", () => {
     }
 
     // Over 3 s, more of the other's audio comes in through the one connection to the server.
-    const before = [await waitForInboundAudio(aliceDesk), await waitForInboundAudio(bobDesk)];
+    const before = await Promise.all([waitForInboundAudio(aliceDesk), waitForInboundAudio(bobDesk)]).catch(
+      (error: unknown) => {
+        // Which publisher's packets the server got, and who pulled what.
+        const meeting = [...pair().standins.world.meetings.rows.values()].find((row) => row.title === "Harbour sync");
+        const forwarding = meeting === undefined ? null : pair().standins.control.meetingMedia(meeting.id);
+        throw new Error(`${String(error)}\nforwarding: ${JSON.stringify(forwarding)}`, { cause: error });
+      },
+    );
     await sleep(3000);
     const after = [await inboundAudio(aliceDesk), await inboundAudio(bobDesk)];
     for (const side of [0, 1]) {
