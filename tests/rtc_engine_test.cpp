@@ -206,6 +206,33 @@ TEST_F(RtcEngine, TwoConnectionsNegotiateConnectAndSendToneAndPictureBothWays) {
       << a_.loudest << " / " << b_.loudest;
 }
 
+// The mids of an SDP's media sections, in order.
+std::vector<std::string> section_mids(const std::string& sdp) {
+  std::vector<std::string> mids;
+  std::size_t at = 0;
+  while ((at = sdp.find("a=mid:", at)) != std::string::npos) {
+    at += 6;
+    mids.push_back(sdp.substr(at, sdp.find_first_of("\r\n", at) - at));
+  }
+  return mids;
+}
+
+// A peer told which mid carries which track (a forwarding server, say) needs
+// the mids of our own offer before any answer arrives.
+TEST_F(RtcEngine, AnAppliedOwnOfferNamesEachTransceiversMidBeforeTheAnswer) {
+  ASSERT_TRUE(succeeded(a_.peer->add_track(MediaKind::audio)));
+  ASSERT_TRUE(succeeded(a_.peer->add_track(MediaKind::video)));
+  auto offer = make(*a_.peer, true);
+  ASSERT_TRUE(offer) << offer.failure().message;
+  ASSERT_FALSE(apply(*a_.peer, true, offer.value()));
+
+  const auto mids = section_mids(offer.value().sdp);
+  const auto transceivers = a_.peer->transceivers();
+  ASSERT_EQ(transceivers.size(), 2u);
+  ASSERT_EQ(mids.size(), 2u) << offer.value().sdp;
+  for (std::size_t i = 0; i < transceivers.size(); ++i) EXPECT_EQ(transceivers[i].mid.value_or("(none)"), mids[i]);
+}
+
 // Peers that read port 0 as a section turned down (werift, so the meeting
 // forwarding unit) must still get the camera: every section of a bundled
 // offer has a port, none is bundle-only, and the group names them all.
@@ -230,6 +257,18 @@ TEST_F(RtcEngine, AnOfferGivesEveryBundledSectionAPort) {
       ASSERT_FALSE(apply(*a_.peer, false, answer.value()));
     }
   }
+}
+
+// One codec written with and without its channel count ("OPUS/48000" beside
+// "OPUS/48000/2", as our own offer of two microphones, or a forwarding unit's
+// renegotiation, writes it) keeps its one payload type in a bundle.
+TEST_F(RtcEngine, ABundleMayNameOneCodecWithAndWithoutItsChannelCount) {
+  ASSERT_TRUE(succeeded(a_.peer->add_track(MediaKind::audio)));
+  ASSERT_TRUE(succeeded(a_.peer->add_track(MediaKind::audio)));
+  auto offer = make(*a_.peer, true);
+  ASSERT_TRUE(offer) << offer.failure().message;
+  const Status applied = apply(*b_.peer, false, offer.value());
+  EXPECT_FALSE(applied) << applied->message << "\n" << offer.value().sdp;
 }
 
 // The page keys its transceivers by kind (a meeting names "mic" and "cam"

@@ -6,10 +6,14 @@ import { RTCPeerConnection, useNACK, useOPUS, usePLI, useSdesMid, useVP8 } from 
 export function forwardingPeerConnection(): RTCPeerConnection {
   return new RTCPeerConnection({
     bundlePolicy: "max-bundle",
+    // One bundle shares its payload types across sections: the numbers the
+    // program's engine and browsers give Opus and VP8 in their own offers, so
+    // that a renegotiation that adds forwarded sections never gives one
+    // number to both.
     codecs: {
-      audio: [useOPUS()],
+      audio: [useOPUS({ payloadType: 111 })],
       // No retransmission stream: a forwarded packet keeps one payload type.
-      video: [useVP8({ rtcpFeedback: [useNACK(), usePLI()] })],
+      video: [useVP8({ payloadType: 96, rtcpFeedback: [useNACK(), usePLI()] })],
     },
     headerExtensions: { audio: [useSdesMid()], video: [useSdesMid()] },
     // Host candidates only; loopback too, for browsers allowed to use it (the

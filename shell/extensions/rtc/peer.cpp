@@ -265,9 +265,17 @@ TransceiverInfo describe(const Peer::Core& core, GstWebRTCRTPTransceiver* transc
   info.kind = kind.value_or(MediaKind::audio);
   GstWebRTCRTPTransceiverDirection direction = GST_WEBRTC_RTP_TRANSCEIVER_DIRECTION_INACTIVE;
   gchar* mid = nullptr;
-  g_object_get(transceiver, "direction", &direction, "mid", &mid, nullptr);
+  guint mline = G_MAXUINT;
+  g_object_get(transceiver, "direction", &direction, "mid", &mid, "mlineindex", &mline, nullptr);
   info.direction = our_direction(direction);
   if (mid) info.mid = take_string(mid);
+  // webrtcbin leaves the mid of a transceiver in our own applied offer unset; the offer's section names it,
+  // and a peer that is told which mid carries which track needs it before the answer comes.
+  const size_t section = mline != G_MAXUINT ? mline : static_cast<size_t>(index);
+  for (const auto* sections : {&core.local_sections, &core.remote_sections}) {
+    if (info.mid || section >= sections->size() || (*sections)[section].mid.empty()) continue;
+    info.mid = (*sections)[section].mid;
+  }
   info.sending_track = core.senders.count(transceiver) > 0;
   return info;
 }

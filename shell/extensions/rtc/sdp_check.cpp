@@ -92,7 +92,11 @@ std::optional<std::string> bundle_collision(const GstSDPMessage* message) {
       const auto space = value.find(' ');
       if (space == std::string::npos) continue;
       const std::string type = value.substr(0, space);
-      const std::string codec = lower(value.substr(space + 1));
+      // Name and clock rate: peers write Opus's channel count or leave it out ("opus/48000" beside
+      // "OPUS/48000/2"), and one codec so written twice is no collision.
+      std::string codec = lower(value.substr(space + 1));
+      if (const auto rate = codec.find('/'); rate != std::string::npos)
+        codec = codec.substr(0, codec.find('/', rate + 1));
       auto [known, added] = codecs.try_emplace(type, codec, mid);
       if (!added && known->second.first != codec)
         return "payload type " + type + " is " + known->second.first + " in section " + known->second.second + " and " +

@@ -1,0 +1,152 @@
+// A two-person meeting between two real programs with the engine's test
+// media, through the stand-ins' forwarding unit: Alice starts it from the
+// new-conversation dialog with Bob invited, Bob joins from his calls tab,
+// each engine receives the other's audio through the one connection it
+// holds to the server, and leaving takes each side's tile and connection away.
+import { describe, expect, it } from "vitest";
+
+import { SEED } from "../standin/index.ts";
+import { waitInPage } from "./harness/appShell.js";
+import { iceCanWork, useCallsProbe } from "./harness/callsProbe.js";
+import { clickWhenReady } from "./harness/signedIn.js";
+import { keepScreens, useTwoPrograms, type Desk } from "./harness/twoPrograms.js";
+import { sleep, waitFor } from "./harness/wait.js";
+
+const { alice, bob } = SEED.users;
+
+const pair = useTwoPrograms([alice, bob], { args: ["--test-media"] });
+const { inboundAudio, waitForInboundAudio, waitForNoConnection } = useCallsProbe();
+
+/** What a meeting screen shows once the meeting runs. */
+interface ShownMeeting {
+  title: string;
+  meta: string;
+  /** The tiles' names, in the grid's order, with whether each one's border shows speech. */
+  tiles: { name: string; speaking: boolean }[];
+}
+
+const SHOWN_MEETING = `
+const overlay = document.querySelector(".meeting-overlay");
+if (overlay === null) return null;
+const grid = overlay.querySelector(".meeting-grid");
+if (grid === null) return "notice: " + (overlay.querySelector(".meeting-notice-title")?.textContent ?? "");
+return {
+  title: overlay.querySelector(".meeting-title")?.textContent ?? "",
+  meta: overlay.querySelector(".meeting-meta")?.textContent ?? "",
+  tiles: [...grid.querySelectorAll(".meeting-tile")].map((tile) => ({
+    name: tile.querySelector(".meeting-tile-name")?.textContent ?? "",
+    speaking: tile.classList.contains("speaking"),
+  })),
+};`;
+
+/** Waits until the desk's meeting screen shows a running meeting that passes `check`. */
+async function waitForMeeting(
+  desk: Desk,
+  check: (shown: ShownMeeting) => boolean,
+  what: string,
+): Promise<ShownMeeting> {
+  let last: ShownMeeting | string | null = null;
+  return waitFor(
+    async () => {
+      last = (await desk.driven.executeSync(SHOWN_MEETING)) as ShownMeeting | string | null;
+      return last !== null && typeof last !== "string" && check(last) ? last : null;
+    },
+    { timeoutMs: 30_000, intervalMs: 100, what, detail: () => `shown: ${JSON.stringify(last)}` },
+  );
+}
+
+const names = (shown: ShownMeeting) => shown.tiles.map((tile) => tile.name);
+
+/** Types into a React-controlled field of the page. */
+async function typeInto(desk: Desk, selector: string, text: string): Promise<void> {
+  await waitInPage(
+    desk.driven,
+    `const field = document.querySelector(arguments[0]);
+     if (field === null) return false;
+     Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, "value").set.call(field, arguments[1]);
+     field.dispatchEvent(new Event("input", { bubbles: true }));
+     return field.value === arguments[1];`,
+    `typing into ${selector}`,
+    { args: [selector, text] },
+  );
+}
+
+async function leave(desk: Desk): Promise<void> {
+  await waitInPage(
+    desk.driven,
+    `const button = document.querySelector('.meeting-controls button[aria-label="Leave"]');
+     if (button === null) return false;
+     button.click();
+     return true;`,
+    `${desk.name}'s leave button`,
+  );
+  await waitInPage(
+    desk.driven,
+    `return document.querySelector(".meeting-overlay") === null;`,
+    `${desk.name}'s meeting screen to close`,
+  );
+}
+
+describe.runIf(iceCanWork)("a meeting of Alice and Bob", () => {
+  it("carries each one's audio to the other through the server, and leaving ends each side's part", async () => {
+    const [aliceDesk, bobDesk] = pair().desks;
+
+    await clickWhenReady(aliceDesk.driven, ".sidebar-compose .sidebar-header-btn", "the compose button");
+    await clickWhenReady(aliceDesk.driven, ".sidebar-compose-menu [role=menuitem].accent", "Video meeting in the menu");
+    await typeInto(aliceDesk, ".modal-search", "Harbour sync");
+    await clickWhenReady(aliceDesk.driven, `.modal-user-item[data-user-id="${bob}"]`, "Bob's row");
+    await clickWhenReady(aliceDesk.driven, ".modal-create-btn", "the start button");
+    expect(await waitForMeeting(aliceDesk, (shown) => shown.tiles.length > 0, "Alice's meeting")).toMatchObject({
+      title: "Harbour sync",
+      tiles: [{ name: "Me" }],
+    });
+
+    // Invited, Bob enters at once from the meeting the calls tab lists.
+    await clickWhenReady(bobDesk.driven, '.sidebar-tab[data-tab="calls"]', "Bob's calls tab");
+    await clickWhenReady(bobDesk.driven, ".live-meeting-row", "the meeting Bob is invited to");
+    for (const [desk, other] of [
+      [aliceDesk, "Bob"],
+      [bobDesk, "Alice"],
+    ] as const) {
+      const shown = await waitForMeeting(desk, (s) => s.tiles.length === 2, `${desk.name}'s meeting with ${other}`);
+      expect(names(shown)).toEqual(["Me", other]);
+      expect(shown.title).toBe("Harbour sync");
+      expect(shown.meta).toContain("Participants 2");
+    }
+
+    // Over 3 s, more of the other's audio comes in through the one connection to the server.
+    const before = await Promise.all([waitForInboundAudio(aliceDesk), waitForInboundAudio(bobDesk)]).catch(
+      (error: unknown) => {
+        // Which publisher's packets the server got, and who pulled what.
+        const meeting = [...pair().standins.world.meetings.rows.values()].find((row) => row.title === "Harbour sync");
+        const forwarding = meeting === undefined ? null : pair().standins.control.meetingMedia(meeting.id);
+        throw new Error(`${String(error)}\nforwarding: ${JSON.stringify(forwarding)}`, { cause: error });
+      },
+    );
+    await sleep(3000);
+    const after = [await inboundAudio(aliceDesk), await inboundAudio(bobDesk)];
+    for (const side of [0, 1]) {
+      expect(
+        after[side].map((open) => open.connection),
+        `side ${side}'s connections`,
+      ).toEqual([before[side].connection]);
+      expect(after[side][0].packets, `side ${side} receives audio`).toBeGreaterThan(before[side].packets);
+    }
+    // The other's test tone lights their tile's border.
+    for (const desk of [aliceDesk, bobDesk])
+      await waitForMeeting(
+        desk,
+        (shown) => shown.tiles[1]?.speaking === true,
+        `the speaker's border at ${desk.name}'s`,
+      );
+    await keepScreens([aliceDesk, bobDesk], "meeting-live");
+
+    await leave(bobDesk);
+    await waitForNoConnection(bobDesk);
+    expect(names(await waitForMeeting(aliceDesk, (shown) => shown.tiles.length === 1, "Bob's tile to go"))).toEqual([
+      "Me",
+    ]);
+    await leave(aliceDesk);
+    await waitForNoConnection(aliceDesk);
+  }, 150_000);
+});
