@@ -67,14 +67,14 @@ function cpuOf(pid: number, task?: string): number {
 function threadTimes(pids: number[]): Map<string, number> {
   const out = new Map<string, number>();
   for (const pid of pids) {
-    let tasks: string[] = [];
+    let tasks: string[];
     try {
       tasks = readdirSync(`/proc/${pid}/task`);
     } catch {
       continue;
     }
     for (const task of tasks) {
-      let name = "?";
+      let name: string;
       try {
         name = readFileSync(`/proc/${pid}/task/${task}/comm`, "utf8").trim();
       } catch {

@@ -21,6 +21,8 @@ export class Participant {
   readonly pc: RTCPeerConnection;
   /** Published tracks by track name. */
   readonly published = new Map<string, ForwardedSource>();
+  /** Published tracks by their section's mid in the participant's connection. */
+  readonly publishedMids = new Map<string, ForwardedSource>();
   /** Pulled tracks by "session/track name". */
   readonly pulls = new Map<string, Pull>();
   /** Pulls in the offer that waits for the participant's answer. */

@@ -32,6 +32,10 @@ export class ForwardedSource {
     this.unsubscribe = track.onReceiveRtp.subscribe((packet) => this.forward(packet)).unSubscribe;
   }
 
+  isAttachedTo(track: MediaStreamTrack): boolean {
+    return this.track === track;
+  }
+
   addSink(sender: RTCRtpSender): void {
     this.sinks.add(sender);
   }

@@ -74,7 +74,7 @@ export class ForwardingUnit implements MeetingMediaPort {
     const participant = new Participant(userId, randomUUID(), forwardingPeerConnection());
     room.set(userId, participant);
     const { pc } = participant;
-    const sourcesByMid = new Map<string, ForwardedSource>();
+    const sourcesByMid = participant.publishedMids;
     pc.ontrack = (event: RTCTrackEvent) => {
       const mid = event.transceiver.mid;
       if (mid !== null) sourcesByMid.get(mid)?.attach(event.track, event.receiver);
@@ -187,6 +187,13 @@ export class ForwardingUnit implements MeetingMediaPort {
       } catch (error) {
         throw badSdp(error);
       }
+      // An offer may leave a section's stream unnamed (no a=ssrc, as the
+      // program's engine does when its encoder has not started yet); the
+      // library then binds the stream only once an answer names it.
+      for (const transceiver of participant.pc.getTransceivers()) {
+        const source = participant.publishedMids.get(transceiver.mid ?? "");
+        if (source !== undefined) attachLatestTrack(transceiver, source);
+      }
       // A new subscriber cannot decode until the next key frame.
       for (const pull of participant.awaitingAnswer) pull.source.requestKeyFrame();
       participant.awaitingAnswer = [];
@@ -294,6 +301,12 @@ function connected(participant: Participant): Promise<void> {
       if (settled()) done();
     });
   });
+}
+
+/** The newest stream the library bound to a published section, when the source does not have it yet. */
+function attachLatestTrack(transceiver: RTCRtpTransceiver, source: ForwardedSource): void {
+  const latest = transceiver.receiver.tracks.at(-1);
+  if (latest !== undefined && !source.isAttachedTo(latest)) source.attach(latest, transceiver.receiver);
 }
 
 /** A track the library announced while the offer was applied, before its source existed. */
