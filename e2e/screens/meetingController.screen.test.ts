@@ -10,6 +10,7 @@ import { fileURLToPath } from "node:url";
 
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 
+import type { ProbeReport } from "../fixtures/meeting-probe/probe";
 import { servePageModule, type ServedModule } from "../harness/pageModule";
 import { useChromium } from "./harness/chromium";
 
@@ -58,16 +59,6 @@ beforeAll(async () => {
   probe = await servePageModule(PROBE);
 });
 afterAll(() => probe.stop());
-
-interface ProbeReport {
-  phase: string;
-  error: string | null;
-  published: unknown;
-  offerVideoCodecs: string[];
-  unitReceived: string[];
-  person: { tracks: string[] } | null;
-  heard: string[];
-}
 
 declare global {
   interface Window {

@@ -7,6 +7,8 @@ import { callSignalsOf, DEFAULT_ICE_ANSWER } from "../world/callSignals.ts";
 import type { CallReport } from "../world/callSignals.ts";
 import type { World } from "../world/world.ts";
 
+import type { ControlRoute } from "./route.ts";
+
 export type { CallReport } from "../world/callSignals.ts";
 
 export interface CallControl {
@@ -45,8 +47,6 @@ function failure(body: Record<string, unknown>): RpcErrorBody | undefined {
     throw new HttpError(400, "invalid_request", "reason must be a text");
   return { code, message, ...(reason === undefined ? {} : { reason }) };
 }
-
-type ControlRoute = (body: Record<string, unknown>, url: URL) => unknown;
 
 export function callControlRoutes(control: CallControl): Record<string, ControlRoute> {
   return {

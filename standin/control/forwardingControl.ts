@@ -6,6 +6,8 @@ import { HttpError } from "../lib/http.ts";
 import type { Uuid } from "../records.ts";
 import type { World } from "../world/world.ts";
 
+import type { ControlRoute } from "./route.ts";
+
 export type { PullFaultRule } from "../forwarding/pullFaults.ts";
 export type { ForwardingView } from "../forwarding/unit.ts";
 
@@ -69,9 +71,7 @@ function pullFaultRule(body: Record<string, unknown>): PullFaultRule {
 }
 
 /** The control server's routes for the forwarding unit. */
-export function forwardingRoutes(
-  control: ForwardingControl,
-): Record<string, (body: Record<string, unknown>, url: URL) => unknown> {
+export function forwardingRoutes(control: ForwardingControl): Record<string, ControlRoute> {
   return {
     "POST /meetings/media/cut": (body) => ({
       cut: control.cutMeetingMedia(text(body, "meeting_id"), text(body, "user_id")),

@@ -2,6 +2,7 @@
 // another process than the stand-ins. Every route takes and answers JSON.
 import http from "node:http";
 import { callControlRoutes } from "./callControl.ts";
+import type { ControlRoute } from "./route.ts";
 import { HttpError, readJsonObject, requestUrl, sendError, sendJson } from "../lib/http.ts";
 import type { AnyPushFrame, RpcErrorBody } from "../records.ts";
 import type {
@@ -177,10 +178,8 @@ function callLogInput(body: Record<string, unknown>): CallLogInput {
   return input;
 }
 
-type Route = (body: Record<string, unknown>, url: URL) => unknown;
-
 export function createControlServer(control: StandinControl): http.Server {
-  const routes: Record<string, Route> = {
+  const routes: Record<string, ControlRoute> = {
     "GET /log": (_body, url) => ({ entries: control.readLog(Number(url.searchParams.get("after") ?? 0) || 0) }),
     "DELETE /log": () => {
       control.clearLog();

@@ -10,9 +10,8 @@ export const CALL_BACKGROUND = "#1a1a2e";
 const FADE = "opacity 0.3s ease-in-out";
 const BLUR = "blur(8px)";
 
-const roundButton: CSSProperties = {
-  width: 60,
-  height: 60,
+// A borderless round button with its icon in the middle.
+const circleButton: CSSProperties = {
   borderRadius: "50%",
   border: "none",
   color: "#fff",
@@ -21,6 +20,24 @@ const roundButton: CSSProperties = {
   justifyContent: "center",
   cursor: "pointer",
   padding: 0,
+};
+
+// A round avatar: the picture cut to the circle, else the initials in the middle.
+const avatarCircle: CSSProperties = {
+  borderRadius: "50%",
+  overflow: "hidden",
+  display: "flex",
+  alignItems: "center",
+  justifyContent: "center",
+  background: "rgba(255,255,255,0.12)",
+  color: "#fff",
+  fontWeight: 600,
+};
+
+const roundButton: CSSProperties = {
+  ...circleButton,
+  width: 60,
+  height: 60,
   backdropFilter: BLUR,
   WebkitBackdropFilter: BLUR,
 };
@@ -81,33 +98,14 @@ export const CALL_SCREEN_STYLES = {
     transition: FADE,
   },
   avatar: {
+    ...avatarCircle,
     width: 80,
     height: 80,
-    borderRadius: "50%",
     border: "3px solid rgba(255,255,255,0.3)",
-    overflow: "hidden",
-    display: "flex",
-    alignItems: "center",
-    justifyContent: "center",
-    background: "rgba(255,255,255,0.12)",
-    color: "#fff",
     fontSize: 32,
-    fontWeight: 600,
     flexShrink: 0,
   },
-  smallAvatar: {
-    width: 44,
-    height: 44,
-    borderRadius: "50%",
-    overflow: "hidden",
-    display: "flex",
-    alignItems: "center",
-    justifyContent: "center",
-    background: "rgba(255,255,255,0.12)",
-    color: "#fff",
-    fontSize: 18,
-    fontWeight: 600,
-  },
+  smallAvatar: { ...avatarCircle, width: 44, height: 44, fontSize: 18 },
   avatarImage: { width: "100%", height: "100%", objectFit: "cover" },
   name: { fontSize: 24, fontWeight: 600, color: "#fff" },
   status: { fontSize: 16, color: "rgba(255,255,255,0.8)" },
@@ -155,17 +153,10 @@ export const CALL_SCREEN_STYLES = {
     position: "absolute",
     top: 16,
     left: 16,
+    ...circleButton,
     width: 34,
     height: 34,
-    borderRadius: "50%",
-    border: "none",
     background: "rgba(0,0,0,0.35)",
-    color: "#fff",
-    display: "flex",
-    alignItems: "center",
-    justifyContent: "center",
-    cursor: "pointer",
-    padding: 0,
     zIndex: 1,
     transition: "opacity 0.2s ease-in-out",
   },

@@ -89,6 +89,16 @@ async function goLive(meeting: Meeting = meetingRecord()): Promise<void> {
   expect(state().phase).toBe("live");
 }
 
+/** Someone else in the meeting publishes one microphone track, as session `s-<id>`. */
+function publishMicOf(participantId: string): void {
+  link.push("meeting.published", {
+    meeting_id: MEETING_ID,
+    participant_id: participantId,
+    session_id: `s-${participantId}`,
+    track_names: ["mic"],
+  });
+}
+
 describe("joining", () => {
   it.each([
     ["an id", { meetingId: MEETING_ID, myId: ME }, { meeting_id: MEETING_ID }],
@@ -360,12 +370,7 @@ describe("pulling", () => {
     let answer: (value: unknown) => void = () => {};
     link.answerOnce("meetingPull", () => new Promise((resolve) => (answer = resolve)));
     await goLive();
-    link.push("meeting.published", {
-      meeting_id: MEETING_ID,
-      participant_id: "b",
-      session_id: "s-b",
-      track_names: ["mic"],
-    });
+    publishMicOf("b");
     await settle();
     expect(link.paramsOf("meetingPull")).toHaveLength(1);
     answer({});
@@ -380,12 +385,7 @@ describe("pulling", () => {
     link.answerOnce("meetingPull", { requires_renegotiation: true, sdp: "pull offer" });
     link.answerOnce("meetingRenegotiate", new Error("stale offer"));
     await goLive();
-    link.push("meeting.published", {
-      meeting_id: MEETING_ID,
-      participant_id: "b",
-      session_id: "s-b",
-      track_names: ["mic"],
-    });
+    publishMicOf("b");
     await settle();
     expect(link.paramsOf("meetingPull")).toHaveLength(2);
     expect(console.error).toHaveBeenCalledWith("[meeting] task failed", expect.any(Error));
