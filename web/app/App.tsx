@@ -9,6 +9,7 @@ import { CallScreenHost, MeetingScreenHost } from "../calls";
 import { ChatArea } from "../conversation";
 import { CreateChannelModal, Sidebar, UserProfile, type NewConversationMode } from "../navigation";
 import type { Channel, User } from "../server/records";
+import { OpenChatPane } from "../openchat";
 import { LoginScreen } from "../signin";
 import "../styles/app.css";
 import { useStore } from "../widgets/createStore";
@@ -144,6 +145,13 @@ export function App() {
         </div>
       )}
       {pane === "chat" && selected !== null && <ChatPane app={app} user={user} channel={selected} />}
+      {pane === "openchat" && (
+        <OpenChatPane
+          selection={view.openChatSelection}
+          onSelect={(selection) => selectOpenChatEntry(app, selection)}
+          isNarrow={view.narrow}
+        />
+      )}
       {pane === "contact" && view.selectedContact !== null && (
         <UserProfile
           key={view.selectedContact.id}

@@ -13,8 +13,11 @@ export const NARROW_LAYOUT_WIDTH = 600;
 
 export type Tab = "chats" | "contacts" | "calls" | "public" | "openchat" | "settings";
 
-/** The open-chat tab's selection (a room, or the request inbox); its shape is the open-chat area's. */
-export type OpenChatSelection = { kind: "room"; roomId: string } | { kind: "requests" };
+/** The open-chat tab's selection: a joined room, a DM, or the preview of a room not joined. */
+export interface OpenChatSelection {
+  kind: "room" | "dm" | "preview";
+  id: string;
+}
 
 export interface SessionState {
   /** The signed-in user; null while signed out. */
@@ -205,7 +208,8 @@ export function effectiveOpenChannelId(view: ViewState): string | null {
 /** The open-chat room shown on screen, under the same rule. */
 export function effectiveOpenChatRoomId(view: ViewState): string | null {
   if (view.tab !== "openchat" || view.ownProfileOpen) return null;
-  return view.openChatSelection?.kind === "room" ? view.openChatSelection.roomId : null;
+  const selection = view.openChatSelection;
+  return selection !== null && selection.kind !== "preview" ? selection.id : null;
 }
 
 const AppReactContext = createContext<AppContext | null>(null);

@@ -14,6 +14,7 @@ import { applyStoredTheme } from "../appearance/theme";
 import { callSeams, meetingSeams } from "../calls";
 import { FullTextWindow, pendingSendsSeams } from "../conversation";
 import { GalleryWindow } from "../media";
+import { openChatSeams } from "../openchat";
 import type { User } from "../server/records";
 import { openLocalCache } from "../server/localCache";
 import { initStorageClient } from "../server/storage";
@@ -80,6 +81,7 @@ export function createMainAppContext(services: Services, options: AppContextOpti
     ...pendingSendsSeams(() => current?.stores.session.get().user?.id ?? null),
     ...callSeams(services),
     ...meetingSeams(services),
+    ...openChatSeams(services),
     ...options.seams,
   };
   current = createAppContext(services, { ...options, seams });

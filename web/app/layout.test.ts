@@ -89,7 +89,7 @@ describe("sidebar and detail pane", () => {
     ["settings, list only", view("settings"), false, "settings"],
     ["settings, detail open", view("settings", { settingsDetailOpen: true }), true, "settings"],
     ["open chat, nothing selected", view("openchat"), false, "openchat"],
-    ["open chat, a room", view("openchat", { openChatSelection: { kind: "room", roomId: "r" } }), true, "openchat"],
+    ["open chat, a room", view("openchat", { openChatSelection: { kind: "room", id: "r" } }), true, "openchat"],
     ["calls", view("calls"), false, "empty"],
     ["own profile over the calls tab", view("calls", { ownProfileOpen: true }), true, "ownProfile"],
     ["own profile over a channel", view("chats", { ownProfileOpen: true, channelListed: true }), true, "ownProfile"],

@@ -9,6 +9,7 @@ import { useEffect, useState } from "react";
 import { useTranslation } from "react-i18next";
 
 import type { OpenChatSelection, Tab } from "../app";
+import { OpenChatSidebar, type OpenChatModalRequest } from "../openchat";
 import { PERSONAL_TENANT_ID, type Channel, type Tenant, type User } from "../server/records";
 import "./Sidebar.css";
 import { AddContactDialog } from "./AddContactDialog";
@@ -25,6 +26,7 @@ import { useCallHistory } from "./useCallHistory";
 import { useChannelFullNotice } from "./useChannelFullNotice";
 import { useContacts } from "./useContacts";
 import { useInviteLink } from "./useInviteLink";
+import { useOpenChatStatus } from "./useOpenChatStatus";
 import { useSidebarSearch } from "./useSidebarSearch";
 import { WorkspaceDrawer } from "./WorkspaceDrawer";
 
@@ -96,6 +98,8 @@ export function Sidebar({
   updateAvailable = null,
   onUpdateClick,
   onLogout,
+  openChatSelection = null,
+  onOpenChatSelect = noop,
 }: SidebarProps) {
   const { t } = useTranslation();
   const personal = currentTenantId === PERSONAL_TENANT_ID;
@@ -117,6 +121,8 @@ export function Sidebar({
   const [drawer, setDrawer] = useState<DrawerPhase>("closed");
   const [addContactSnapshot, setAddContactSnapshot] = useState<ReadonlySet<string> | null>(null);
   const [createPublicOpen, setCreatePublicOpen] = useState(false);
+  const openChat = useOpenChatStatus(personal, currentUser.id);
+  const [openChatModal, setOpenChatModal] = useState<OpenChatModalRequest>(null);
 
   useEffect(() => {
     const replacement = fallbackTab(activeTab, personal);
@@ -153,8 +159,8 @@ export function Sidebar({
         onCreateChannel={onCreateChannel}
         onAddContact={canAddContact ? openAddContact : null}
         onCreatePublicChannel={() => setCreatePublicOpen(true)}
-        openChatAgreed={false}
-        onOpenChatModal={noop}
+        openChatAgreed={openChat.agreed}
+        onOpenChatModal={setOpenChatModal}
       />
       <div className="sidebar-tab-title">{t(tabTitleKey(activeTab, personal))}</div>
       {drawer !== "closed" && (
@@ -193,7 +199,7 @@ export function Sidebar({
               onCreateWorkspace: openWorkspaceSettings,
               onBrowseOpenChat: () => onTabChange("openchat"),
               onInviteTeammates: openAddContact,
-              openChatUnavailable: false,
+              openChatUnavailable: openChat.unavailable,
             }}
           />
         )}
@@ -232,6 +238,18 @@ export function Sidebar({
             onTabChange={onTabChange}
             channelFull={publicJoinNotice.info}
             onChannelFull={publicJoinNotice.set}
+          />
+        )}
+        {activeTab === "openchat" && personal && (
+          <OpenChatSidebar
+            selection={openChatSelection}
+            onSelect={onOpenChatSelect}
+            modal={openChatModal}
+            onModalChange={setOpenChatModal}
+            onOpenPhoneVerify={() => {
+              onTabChange("settings");
+              onSelectSettingsCategory("account");
+            }}
           />
         )}
         {activeTab === "settings" && (
@@ -284,6 +302,7 @@ export function Sidebar({
               onClick={() => onTabChange(id)}
             >
               <Icon size={24} />
+              {id === "openchat" && openChat.showNew && <span className="sidebar-tab-new">NEW</span>}
             </button>
           );
         })}

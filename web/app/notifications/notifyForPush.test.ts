@@ -60,7 +60,7 @@ const COMMENT: PushFrame = {
 };
 
 const OPEN_BOB: Partial<ViewState> = { tab: "chats", selectedChannelId: "c-bob" };
-const ROOM_ON_SCREEN: Partial<ViewState> = { tab: "openchat", openChatSelection: { kind: "room", roomId: "r-1" } };
+const ROOM_ON_SCREEN: Partial<ViewState> = { tab: "openchat", openChatSelection: { kind: "room", id: "r-1" } };
 const DENIED: NotificationShellSetup = { ...HIDDEN, extensionGranted: false, requestAnswer: "denied" };
 
 interface Outcome {
