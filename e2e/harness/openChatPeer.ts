@@ -23,7 +23,9 @@ export class OpenChatPeer {
 
   /** One open-chat method as this person; a refusal rejects with the server's error. */
   async call<M extends OpenChatMethod>(method: M, params: RpcParams<M>): Promise<RpcResult<M>> {
-    return (await this.socket.request(method, params)) as unknown as RpcResult<M>;
+    const wire: Record<string, unknown> = { ...params };
+    const answer: unknown = await this.socket.request(method, wire);
+    return answer as RpcResult<M>;
   }
 
   async members(roomId: string): Promise<Wire<OpenChatMember>[]> {
