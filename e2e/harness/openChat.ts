@@ -202,28 +202,41 @@ export async function sendInRoom(driven: WebDriverSession, text: string): Promis
   await clickText(driven, "Send", { within: ".oc-composer" });
 }
 
-/** Opens a message's context menu as a right click on its bubble would. */
-export async function openMessageMenu(driven: WebDriverSession, messageId: string): Promise<void> {
+// In the page: a right click on the bubble of message `id`, as the user's.
+const OPEN_MENU = `
+const openMenu = (id) => {
+  const row = document.querySelector('.oc-messages [data-id="' + id + '"]');
+  const target = row?.querySelector(".oc-bubble") ?? row;
+  if (target == null) return false;
+  target.scrollIntoView({ block: "center" });
+  const r = target.getBoundingClientRect();
+  target.dispatchEvent(new MouseEvent("contextmenu", {
+    bubbles: true, cancelable: true, button: 2, clientX: r.left + 6, clientY: r.top + 6,
+  }));
+  return true;
+};
+`;
+
+/**
+ * Runs a context-menu entry of a message. The menu is opened again until
+ * the entry is there: which entries it has follows what the page knows
+ * (the owner's entries appear once it has heard that the user owns the room).
+ */
+export async function messageMenuEntry(driven: WebDriverSession, messageId: string, entry: string): Promise<void> {
   await waitInPage(
     driven,
-    `const row = document.querySelector('.oc-messages [data-id="' + arguments[0] + '"]');
-     const target = row?.querySelector(".oc-bubble") ?? row;
-     if (target == null) return false;
-     target.scrollIntoView({ block: "center" });
-     const r = target.getBoundingClientRect();
-     target.dispatchEvent(new MouseEvent("contextmenu", {
-       bubbles: true, cancelable: true, button: 2, clientX: r.left + 6, clientY: r.top + 6,
-     }));
-     return true;`,
-    `the bubble of message ${messageId}`,
-    { args: [messageId] },
+    `${FIND_CONTROL}
+     ${OPEN_MENU}
+     const control = findControl("", arguments[1], true);
+     if (control !== null && control.closest(".oc-messages [data-id]") === null) {
+       control.click();
+       return true;
+     }
+     openMenu(arguments[0]);
+     return false;`,
+    `the entry "${entry}" of message ${messageId}'s menu`,
+    { args: [messageId, entry] },
   );
-}
-
-/** Runs a context-menu entry of a message. */
-export async function messageMenuEntry(driven: WebDriverSession, messageId: string, entry: string): Promise<void> {
-  await openMessageMenu(driven, messageId);
-  await clickText(driven, entry);
 }
 
 /** The text of the notice dialog shown now, or null. */
