@@ -22,8 +22,9 @@ const findControl = (scope, text, exact) => {
     const trimmed = (value ?? "").replace(/\\s+/g, " ").trim();
     return exact ? trimmed === text : trimmed.includes(text);
   };
+  const controls = "button, [role=button], [role=tab], [role=menuitem], [role=option], a, label, .oc-row";
   const found = roots.flatMap((root) =>
-    [...root.querySelectorAll("button, [role=button], [role=tab], [role=menuitem], [role=option], a, label, .oc-row")]
+    [...(root !== document && root.matches(controls) ? [root] : []), ...root.querySelectorAll(controls)]
       .filter((el) => el.getClientRects().length > 0 && !el.disabled && el.getAttribute("aria-disabled") !== "true")
       .filter((el) => matches(el.textContent) || matches(el.getAttribute("aria-label")) || matches(el.getAttribute("title"))),
   );
