@@ -234,9 +234,13 @@ describe("open chat", () => {
     expect(rows.filter((row) => row.pending)).toEqual([]);
   });
 
-  it("loads nothing from another host for a sticker whose picture lies there", async () => {
-    const foreignSticker = await bobsSocket.sendSticker(ROOM, `${foreign.origin}/who-is-reading.png`);
-    // The same kind of message with a picture on the storage server: it shows.
+  it("loads nothing from another host for a sticker or a photo whose picture lies there", async () => {
+    // Written by the sender: addresses anywhere. Each is shown by its summary.
+    const foreignContent = [
+      { summary: "Sticker", sent: await bobsSocket.sendSticker(ROOM, `${foreign.origin}/who-is-reading.png`) },
+      { summary: "Photo", sent: await bobsSocket.sendPhoto(ROOM, `${foreign.origin}/who-is-reading.jpg`) },
+    ];
+    // The same kind of message with its picture on the storage server: it shows.
     const sticker = seededStickerId(1, 2);
     const storedSticker = await bobsSocket.sendSticker(ROOM, stickerImagePath(STICKER_SEED.packs.everyday, sticker));
 
@@ -252,8 +256,8 @@ describe("open chat", () => {
       "the storage sticker's picture to load",
       { args: [storedSticker.id] },
     );
-    const shownForeign = rows.find((row) => row.id === foreignSticker.id);
-    expect(shownForeign).toMatchObject({ text: "Sticker", images: [] });
+    for (const { summary, sent } of foreignContent)
+      expect(rows.find((row) => row.id === sent.id)).toMatchObject({ text: summary, images: [] });
     expect(foreign.requests()).toEqual([]);
     await keep("open-chat-room");
   });

@@ -58,6 +58,16 @@ export class OpenChatPeer {
     })) as OpenChatMessageRecord;
   }
 
+  /** One photo whose address is whatever this sender chose to write. */
+  async sendPhoto(roomId: string, url: string): Promise<OpenChatMessageRecord> {
+    return (await this.call("openChatSend", {
+      room_id: roomId,
+      client_msg_id: randomUUID(),
+      type: "image",
+      files: [{ url, file_name: "photo.jpg", file_size: 1024, width: 64, height: 48 }],
+    })) as OpenChatMessageRecord;
+  }
+
   close(): void {
     this.socket.close();
   }
