@@ -2,7 +2,7 @@
 import { afterEach, beforeAll, describe, expect, it, vi } from "vitest";
 
 import { initTranslator } from "../../appearance/i18n";
-import { cleanup } from "../../widgets/testing/render";
+import { cleanup, mouseDown, pressKey } from "../../widgets/testing/render";
 import type { OpenChatRoomController } from "../types";
 import { HandOverDialog } from "./HandOverDialog";
 import { RoomInfoDialog, type RoomInfoPage } from "./RoomInfoDialog";
@@ -78,6 +78,18 @@ describe("RoomInfoDialog info page", () => {
     expect(document.body.textContent).toContain("Members 3");
     await press(memberRow("Pia"));
     expect(title()).toBe("Pia");
+  });
+
+  it("closes the member sheet on Escape before the room info, and on a backdrop press", async () => {
+    const info = await renderInfo({ me: OWNER_ME });
+    await press(memberRow("Olli"));
+    pressKey("Escape");
+    expect(title()).toBe("Room info");
+    expect(info.onClose).not.toHaveBeenCalled();
+    pressKey("Escape");
+    expect(info.onClose).toHaveBeenCalledTimes(1);
+    mouseDown(document.querySelector(".modal-overlay") ?? document.body);
+    expect(info.onClose).toHaveBeenCalledTimes(2);
   });
 
   it("loads the members again when my nickname changes, not on every new controller record", async () => {
