@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "shell/extensions/rtc/frame_stream.h"
+#include "shell/extensions/rtc/test_media.h"
 #include "shell/main_thread.h"
 
 namespace shell::rtc {
@@ -156,7 +157,7 @@ GstElement* test_source(MediaKind kind) {
   if (kind == MediaKind::audio)
     gst_util_set_object_arg(G_OBJECT(source), "freq", "440");
   else
-    gst_util_set_object_arg(G_OBJECT(source), "pattern", "ball");
+    show_test_picture(source);
   return source;
 }
 

@@ -17,6 +17,8 @@ constexpr const char* kPictureBin =
 
 constexpr int kPatternBall = 18;
 constexpr int kPatternBlack = 2;
+// Big-endian ARGB: an opaque slate blue, well clear of black and of the white ball.
+constexpr guint kFieldColour = 0xff3d6e9eu;
 
 }  // namespace
 
@@ -28,6 +30,11 @@ GstCapsPtr rtp_caps(MediaKind kind) {
                                                "clock-rate=90000"));
 }
 
+void show_test_picture(GstElement* videotestsrc) {
+  if (!videotestsrc) return;
+  g_object_set(videotestsrc, "pattern", kPatternBall, "background-color", kFieldColour, nullptr);
+}
+
 GstElement* make_test_source(MediaKind kind, std::string& error) {
   GErrorPtr parse_error;
   GstElement* bin =
@@ -37,6 +44,8 @@ GstElement* make_test_source(MediaKind kind, std::string& error) {
     if (bin) gst_object_unref(gst_object_ref_sink(bin));
     return nullptr;
   }
+  if (kind == MediaKind::video)
+    if (GstPtr<GstElement> picture{gst_bin_get_by_name(GST_BIN(bin), "picture")}) show_test_picture(picture.get());
   return bin;
 }
 

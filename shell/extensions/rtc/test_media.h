@@ -20,6 +20,11 @@ GstCapsPtr rtp_caps(MediaKind kind);
 // A floating bin; nullptr with `error` set when an element is missing.
 GstElement* make_test_source(MediaKind kind, std::string& error);
 
+// Makes a videotestsrc the test camera: a white ball moving over a lit
+// field. On black, a tile cropped to its own shape often showed no part of
+// the ball, and a working picture could not be told from a dark one.
+void show_test_picture(GstElement* videotestsrc);
+
 // A disabled track sends silence or black frames, as in the browser.
 void set_test_source_enabled(GstElement* source, MediaKind kind, bool enabled);
 
