@@ -7,8 +7,10 @@
 #include <chrono>
 #include <deque>
 #include <memory>
+#include <set>
 #include <string>
 
+#include "shell/extensions/rtc/capture.h"
 #include "shell/extensions/rtc/peer.h"
 #include "tests/command_call.h"
 #include "tests/rtc_network.h"
@@ -116,12 +118,14 @@ std::unique_ptr<Peer> make_peer(Side& side) {
   return peer ? std::move(peer.value()) : nullptr;
 }
 
-// Offers with a tone and a picture from `a`, answers with both from `b`.
-void negotiate(Side& a, Side& b) {
+// Offers with a tone and a picture from `a`, answers with both from `b`;
+// the offer is kept in `offer_sdp` when given.
+void negotiate(Side& a, Side& b, std::string* offer_sdp = nullptr) {
   ASSERT_TRUE(succeeded(a.peer->add_track(MediaKind::audio)));
   ASSERT_TRUE(succeeded(a.peer->add_track(MediaKind::video)));
   auto offer = make(*a.peer, true);
   ASSERT_TRUE(offer) << offer.failure().message;
+  if (offer_sdp) *offer_sdp = offer.value().sdp;
   ASSERT_FALSE(apply(*a.peer, true, offer.value()));
   ASSERT_FALSE(apply(*b.peer, false, offer.value()));
   b.remote_ready();
@@ -438,6 +442,100 @@ TEST_F(RtcEngine, MalformedCandidatesAreRefusedAndGoodOnesTaken) {
       {"", std::nullopt, std::nullopt},  // the end of the candidates
   };
   for (const auto& candidate : accepted) EXPECT_FALSE(add_candidate(*b_.peer, candidate)) << candidate.candidate;
+}
+
+// The streams (a=ssrc) each media section of an SDP names, section by section.
+std::vector<std::set<unsigned long>> section_ssrcs(const std::string& sdp) {
+  std::vector<std::set<unsigned long>> sections;
+  std::size_t start = 0;
+  while (start < sdp.size()) {
+    std::size_t end = sdp.find('\n', start);
+    end = end == std::string::npos ? sdp.size() : end + 1;
+    const std::string line = sdp.substr(start, end - start);
+    if (line.rfind("m=", 0) == 0) sections.emplace_back();
+    if (line.rfind("a=ssrc:", 0) == 0 && !sections.empty()) sections.back().insert(std::stoul(line.substr(7)));
+    start = end;
+  }
+  return sections;
+}
+
+// How a sending section gets its media: the test tone and picture, or a
+// captured track's feed, on a sendrecv transceiver (a call) or a send-only
+// one (a meeting publishing).
+struct SenderCase {
+  const char* name;
+  bool captured;
+  bool send_only;
+};
+
+// Peers that route by signalled stream only (werift, so the meeting
+// forwarding unit) drop a stream the offer does not name: every offer names
+// each sending section's stream, made the moment the tracks are added.
+TEST(RtcOffer, EveryOfferNamesTheStreamOfEachSendingSection) {
+  OwnMainContext main_context;
+  shell::rtc::CaptureRequest microphone, camera;
+  camera.kind = MediaKind::video;
+  auto voice = shell::rtc::LocalTrack::open(microphone, true, {});
+  auto picture = shell::rtc::LocalTrack::open(camera, true, {});
+  ASSERT_TRUE(succeeded(voice));
+  ASSERT_TRUE(succeeded(picture));
+  const SenderCase cases[] = {
+      {"test media, sendrecv", false, false},
+      {"captured, sendrecv", true, false},
+      {"captured, send-only", true, true},
+  };
+  constexpr int kRounds = 12;
+  for (const SenderCase& c : cases) {
+    for (int round = 0; round < kRounds; ++round) {
+      SCOPED_TRACE(std::string(c.name) + ", round " + std::to_string(round));
+      Side side;
+      side.other = &side;
+      side.peer = make_peer(side);
+      ASSERT_TRUE(side.peer);
+      for (auto* track : {&voice.value(), &picture.value()}) {
+        const MediaKind kind = (*track)->kind();
+        auto feed = c.captured ? (*track)->feed() : nullptr;
+        ASSERT_TRUE(succeeded(c.send_only
+                                  ? side.peer->add_transceiver(kind, shell::rtc::Direction::sendonly, true, feed)
+                                  : side.peer->add_track(kind, feed)));
+      }
+      auto offer = make(*side.peer, true);
+      ASSERT_TRUE(succeeded(offer));
+      const auto ssrcs = section_ssrcs(offer.value().sdp);
+      ASSERT_EQ(ssrcs.size(), 2u) << offer.value().sdp;
+      EXPECT_EQ(ssrcs[0].size(), 1u) << "the microphone's section\n" << offer.value().sdp;
+      EXPECT_EQ(ssrcs[1].size(), 1u) << "the camera's section\n" << offer.value().sdp;
+      if (!ssrcs[0].empty() && !ssrcs[1].empty()) {
+        EXPECT_NE(*ssrcs[0].begin(), *ssrcs[1].begin());
+      }
+      side.peer->close();
+    }
+  }
+  voice.value()->stop();
+  picture.value()->stop();
+}
+
+// The stream an offer names is the one that arrives.
+TEST_F(RtcEngine, TheStreamsAnOfferNamesAreTheOnesThatArrive) {
+  if (!has_non_loopback_address()) GTEST_SKIP() << "ICE needs an address on an interface other than loopback";
+  std::string offer;
+  negotiate(a_, b_, &offer);
+  std::set<unsigned long> named;
+  for (const auto& section : section_ssrcs(offer)) named.insert(section.begin(), section.end());
+  std::set<unsigned long> arrived;
+  json reports;
+  ASSERT_TRUE(drive_main_context(
+      [&] {
+        arrived.clear();
+        reports = stats(*b_.peer);
+        for (const json& report : reports)
+          if (report.value("type", "") == "inbound-rtp" && report.value("packetsReceived", 0) > 0)
+            arrived.insert(report.value("ssrc", 0ul));
+        return arrived.size() == 2;
+      },
+      kLimit))
+      << reports.dump(1);
+  EXPECT_EQ(arrived, named) << offer;
 }
 
 // Closing while an answer is being made and candidates are being checked

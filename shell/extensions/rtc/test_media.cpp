@@ -8,12 +8,12 @@ namespace {
 // Fixed texts, never built from input.
 constexpr const char* kToneBin =
     "audiotestsrc is-live=true wave=sine freq=440 ! audioconvert ! audioresample ! volume name=gate ! queue ! "
-    "opusenc ! rtpopuspay pt=111 ! "
-    "capsfilter caps=application/x-rtp,media=audio,encoding-name=OPUS,payload=111";
+    "opusenc ! rtpopuspay name=pay pt=111 ! "
+    "capsfilter name=rtp caps=application/x-rtp,media=audio,encoding-name=OPUS,payload=111";
 constexpr const char* kPictureBin =
     "videotestsrc is-live=true pattern=ball name=picture ! video/x-raw,width=640,height=480,framerate=30/1 ! "
-    "videoconvert ! queue ! vp8enc deadline=1 ! rtpvp8pay pt=96 ! "
-    "capsfilter caps=application/x-rtp,media=video,encoding-name=VP8,payload=96";
+    "videoconvert ! queue ! vp8enc deadline=1 ! rtpvp8pay name=pay pt=96 ! "
+    "capsfilter name=rtp caps=application/x-rtp,media=video,encoding-name=VP8,payload=96";
 
 constexpr int kPatternBall = 18;
 constexpr int kPatternBlack = 2;
