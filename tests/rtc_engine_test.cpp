@@ -444,19 +444,24 @@ TEST_F(RtcEngine, MalformedCandidatesAreRefusedAndGoodOnesTaken) {
   for (const auto& candidate : accepted) EXPECT_FALSE(add_candidate(*b_.peer, candidate)) << candidate.candidate;
 }
 
-// The streams (a=ssrc) each media section of an SDP names, section by section.
-std::vector<std::set<unsigned long>> section_ssrcs(const std::string& sdp) {
-  std::vector<std::set<unsigned long>> sections;
-  std::size_t start = 0;
-  while (start < sdp.size()) {
-    std::size_t end = sdp.find('\n', start);
-    end = end == std::string::npos ? sdp.size() : end + 1;
-    const std::string line = sdp.substr(start, end - start);
-    if (line.rfind("m=", 0) == 0) sections.emplace_back();
-    if (line.rfind("a=ssrc:", 0) == 0 && !sections.empty()) sections.back().insert(std::stoul(line.substr(7)));
-    start = end;
+// The media sections of an SDP, each as its lines from "m=" on.
+std::vector<std::string> media_sections(const std::string& sdp) {
+  std::vector<std::string> sections;
+  std::size_t at = sdp.find("m=");
+  while (at != std::string::npos) {
+    const std::size_t next = sdp.find("\nm=", at);
+    sections.push_back(sdp.substr(at, next == std::string::npos ? std::string::npos : next + 1 - at));
+    at = next == std::string::npos ? next : next + 1;
   }
   return sections;
+}
+
+// The streams (a=ssrc) a media section names.
+std::set<unsigned long> ssrcs_of(const std::string& section) {
+  std::set<unsigned long> ssrcs;
+  for (std::size_t at = section.find("a=ssrc:"); at != std::string::npos; at = section.find("a=ssrc:", at + 1))
+    ssrcs.insert(std::stoul(section.substr(at + 7)));
+  return ssrcs;
 }
 
 // How a sending section gets its media: the test tone and picture, or a
@@ -468,10 +473,11 @@ struct SenderCase {
   bool send_only;
 };
 
-// Peers that route by signalled stream only (werift, so the meeting
-// forwarding unit) drop a stream the offer does not name: every offer names
-// each sending section's stream, made the moment the tracks are added.
-TEST(RtcOffer, EveryOfferNamesTheStreamOfEachSendingSection) {
+// An offer made the moment the tracks are added is the offer made later:
+// each sending section names its stream (peers that route by signalled
+// stream only, werift so the meeting forwarding unit, drop one it does
+// not) and Opus its two channels (a browser turns down "OPUS/48000").
+TEST(RtcOffer, EveryOfferNamesEachSendersStreamAndCodecInFull) {
   OwnMainContext main_context;
   shell::rtc::CaptureRequest microphone, camera;
   camera.kind = MediaKind::video;
@@ -501,13 +507,17 @@ TEST(RtcOffer, EveryOfferNamesTheStreamOfEachSendingSection) {
       }
       auto offer = make(*side.peer, true);
       ASSERT_TRUE(succeeded(offer));
-      const auto ssrcs = section_ssrcs(offer.value().sdp);
-      ASSERT_EQ(ssrcs.size(), 2u) << offer.value().sdp;
-      EXPECT_EQ(ssrcs[0].size(), 1u) << "the microphone's section\n" << offer.value().sdp;
-      EXPECT_EQ(ssrcs[1].size(), 1u) << "the camera's section\n" << offer.value().sdp;
-      if (!ssrcs[0].empty() && !ssrcs[1].empty()) {
-        EXPECT_NE(*ssrcs[0].begin(), *ssrcs[1].begin());
+      const std::string& sdp = offer.value().sdp;
+      const auto sections = media_sections(sdp);
+      ASSERT_EQ(sections.size(), 2u) << sdp;
+      const auto audio = ssrcs_of(sections[0]), video = ssrcs_of(sections[1]);
+      EXPECT_EQ(audio.size(), 1u) << "the microphone's stream\n" << sdp;
+      EXPECT_EQ(video.size(), 1u) << "the camera's stream\n" << sdp;
+      if (!audio.empty() && !video.empty()) {
+        EXPECT_NE(*audio.begin(), *video.begin());
       }
+      EXPECT_NE(sections[0].find("a=rtpmap:111 OPUS/48000/2\r\n"), std::string::npos) << sdp;
+      EXPECT_NE(sections[1].find("a=rtpmap:96 VP8/90000\r\n"), std::string::npos) << sdp;
       side.peer->close();
     }
   }
@@ -521,7 +531,7 @@ TEST_F(RtcEngine, TheStreamsAnOfferNamesAreTheOnesThatArrive) {
   std::string offer;
   negotiate(a_, b_, &offer);
   std::set<unsigned long> named;
-  for (const auto& section : section_ssrcs(offer)) named.insert(section.begin(), section.end());
+  for (const auto& section : media_sections(offer)) named.merge(ssrcs_of(section));
   std::set<unsigned long> arrived;
   json reports;
   ASSERT_TRUE(drive_main_context(

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "shell/extensions/rtc/gst_ptr.h"
+#include "shell/extensions/rtc/test_media.h"
 
 namespace shell::rtc {
 
@@ -23,16 +24,12 @@ void open_bundle_only_sections(GstSDPMessage* offer) {
   }
 }
 
-bool fix_sender_stream(GstElement* sender, guint32 ssrc) {
+bool fix_sender_caps(GstElement* sender, MediaKind kind, guint32 ssrc) {
   if (!GST_IS_BIN(sender)) return false;
   GstPtr<GstElement> filter(gst_bin_get_by_name(GST_BIN(sender), "rtp"));
   GstPtr<GstElement> payloader(gst_bin_get_by_name(GST_BIN(sender), "pay"));
   if (!filter || !payloader) return false;
-  GstCaps* raw = nullptr;
-  g_object_get(filter.get(), "caps", &raw, nullptr);
-  GstCapsPtr caps(raw);
-  if (!caps || gst_caps_get_size(caps.get()) != 1) return false;
-  caps.reset(gst_caps_make_writable(caps.release()));
+  GstCapsPtr caps = rtp_caps(kind);
   gst_caps_set_simple(caps.get(), "ssrc", G_TYPE_UINT, ssrc, nullptr);
   g_object_set(filter.get(), "caps", caps.get(), nullptr);
   g_object_set(payloader.get(), "ssrc", ssrc, nullptr);

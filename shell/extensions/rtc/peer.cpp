@@ -656,7 +656,7 @@ Result<TransceiverInfo> Peer::attach_source(MediaKind kind, Direction direction,
   std::string error;
   GstElement* source = feed ? make_feed_sender(kind, error) : make_test_source(kind, error);
   if (!source) return Failure{"NotReadableError", error};
-  if (!fix_sender_stream(source, new_stream(*core_))) {
+  if (!fix_sender_caps(source, kind, new_stream(*core_))) {
     gst_object_unref(gst_object_ref_sink(source));
     return Failure{"OperationError", "the track's stream cannot be named"};
   }

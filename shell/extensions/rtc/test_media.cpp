@@ -25,7 +25,7 @@ constexpr guint kFieldColour = 0xff3d6e9eu;
 GstCapsPtr rtp_caps(MediaKind kind) {
   return GstCapsPtr(kind == MediaKind::audio
                         ? gst_caps_from_string("application/x-rtp,media=audio,encoding-name=OPUS,payload=111,"
-                                               "clock-rate=48000")
+                                               "clock-rate=48000,encoding-params=(string)2")
                         : gst_caps_from_string("application/x-rtp,media=video,encoding-name=VP8,payload=96,"
                                                "clock-rate=90000"));
 }

@@ -14,7 +14,9 @@ namespace shell::rtc {
 constexpr int kOpusPayload = 111;
 constexpr int kVp8Payload = 96;
 
-// Caps of the RTP that a sender of `kind` gives (Opus or VP8).
+// Caps of the RTP that a sender of `kind` gives (Opus or VP8). Opus names
+// its two channels, as RFC 7587 has every description write it
+// ("OPUS/48000/2"): a browser turns down a section that leaves them out.
 GstCapsPtr rtp_caps(MediaKind kind);
 
 // A floating bin; nullptr with `error` set when an element is missing.
