@@ -295,13 +295,15 @@ describe("notices and moderation", () => {
     expect(calledWith(view.ctl, "clearError")).toHaveLength(1);
   });
 
-  it.each<[string, Partial<OpenChatRoomController>, string]>([
-    ["a gone room", { gone: true }, "selection"],
-    ["a hand-over needed", { needsHandOver: true }, "clearNeedsHandOver"],
-  ])("%s is acted on", (_, state, expected) => {
-    const view = show(state);
-    if (expected === "selection") expect(view.selections).toEqual([null]);
-    else expect(calledWith(view.ctl, expected)).toHaveLength(1);
+  it("a gone room clears the selection", () => {
+    expect(show({ gone: true }).selections).toEqual([null]);
+  });
+
+  it("a hand-over needed opens the room information on its hand-over page and clears the flag", async () => {
+    const view = show({ me: member({ role: "owner" }), needsHandOver: true });
+    await settle();
+    expect(document.body.textContent).toContain("Before you leave, choose a member to become the new owner.");
+    expect(calledWith(view.ctl, "clearNeedsHandOver").length).toBeGreaterThan(0);
   });
 });
 
