@@ -30,6 +30,8 @@ export interface OpenChatMessageListHandle {
 interface OlderAnchor {
   height: number;
   top: number;
+  /** The oldest loaded message when the older page was asked for. */
+  firstId: string | undefined;
 }
 
 export const OpenChatMessageList = forwardRef<OpenChatMessageListHandle, OpenChatMessageListProps>(
@@ -62,12 +64,18 @@ export const OpenChatMessageList = forwardRef<OpenChatMessageListHandle, OpenCha
       const element = list.current;
       if (element === null) return;
       const anchor = olderAnchor.current;
-      if (anchor !== null) element.scrollTop = element.scrollHeight - anchor.height + anchor.top;
-      else if (sticks.current) element.scrollTop = element.scrollHeight;
+      if (anchor === null) {
+        if (sticks.current) element.scrollTop = element.scrollHeight;
+        return;
+      }
+      // Only the older page itself moves the rows; a push meanwhile does not.
+      if (ctl.items[0]?.id === anchor.firstId) return;
+      element.scrollTop = element.scrollHeight - anchor.height + anchor.top;
+      olderAnchor.current = null;
     }, [ctl.items, ctl.peerTyping]);
 
-    // The load's own answer has been laid out above (state updates render
-    // in order), so the remembered position can go.
+    // A load that brought nothing older leaves the remembered position
+    // behind; its answer has been laid out by now (updates render in order).
     useLayoutEffect(() => {
       olderAnchor.current = null;
     }, [olderLoads]);
@@ -105,7 +113,7 @@ export const OpenChatMessageList = forwardRef<OpenChatMessageListHandle, OpenCha
       setAtEnd(nearEnd);
       const canLoad = !ctl.reachedStart && !ctl.loading && ctl.items.length > 0 && olderAnchor.current === null;
       if (element.scrollTop < LOAD_OLDER_DISTANCE && canLoad) {
-        olderAnchor.current = { height: element.scrollHeight, top: element.scrollTop };
+        olderAnchor.current = { height: element.scrollHeight, top: element.scrollTop, firstId: ctl.items[0]?.id };
         void ctl.loadOlder().finally(() => setOlderLoads((count) => count + 1));
       }
     };
