@@ -38,6 +38,7 @@ const MAX_PREVIEWS = 4;
 export function OpenChatMessageRow(props: OpenChatMessageRowProps) {
   const { line, mine, first, last, ctl, isOwner, onMenu, onPerson } = props;
   const { t } = useTranslation();
+  const { storage } = useApp().services;
 
   const openMenu = (event: MouseEvent) => {
     event.preventDefault();
@@ -66,7 +67,9 @@ export function OpenChatMessageRow(props: OpenChatMessageRowProps) {
     avatar_url: line.sender?.avatar_url ?? null,
   };
   const showPerson = () => onPerson(sender);
-  const bare = line.pending === undefined && (line.type === "sticker" || isPhotoMessage(line)) && !line.reply_to;
+  // A sticker drawn as its picture, or photos without a quote, stand without a bubble.
+  const stickerShown = line.type === "sticker" && stickerImageSrc(line, storage) !== null;
+  const bare = line.pending === undefined && (stickerShown || (isPhotoMessage(line) && !line.reply_to));
   const reactions = line.reactions.filter((reaction) => reaction.count > 0);
   const myId = ctl.me?.member_id ?? null;
 
