@@ -1,17 +1,18 @@
-// The real surroundings of a room session: the open-chat store, the upload,
-// the image preparation, the sounds and the catalogue's texts.
+// The real surroundings of a room session: the area's server link, the
+// open-chat store, the upload, the image preparation, the sounds and the
+// catalogue's texts.
 import { playReceivedSound, playSentSound } from "../appearance/soundEffects";
 import { i18n } from "../appearance/i18n";
 import { downscaleImage, stripImageLocation, uploadPreparation } from "../media";
-import type { RpcCall } from "../server/rpcCatalogue";
+import { openChatRpc } from "./openChatLink";
 import { errorReason, openChatReasonText } from "./reasons";
 import type { RoomSessionDeps } from "./roomSession";
 import { getOpenChatState, onOpenChatPush, openChatStore } from "./store";
 import { uploadOpenChatFile } from "./upload";
 
-export function liveRoomSessionDeps(rpc: RpcCall): RoomSessionDeps {
+export function liveRoomSessionDeps(): RoomSessionDeps {
   return {
-    rpc,
+    rpc: openChatRpc,
     store: openChatStore,
     storeState: getOpenChatState,
     onPush: onOpenChatPush,

@@ -2,22 +2,12 @@
 // room, listening while the screen shows it and resyncing when the window
 // comes back to the front.
 import { useEffect, useMemo, useSyncExternalStore } from "react";
-import { useApp } from "../app";
 import { liveRoomSessionDeps } from "./roomSessionDeps";
 import { createOpenChatRoomSession } from "./roomSession";
 import type { OpenChatRoomController } from "./types";
 
 export function useOpenChatRoom(roomId: string, isDM: boolean): OpenChatRoomController | null {
-  const { realtime } = useApp().services;
-  const session = useMemo(
-    () =>
-      createOpenChatRoomSession(
-        roomId,
-        isDM,
-        liveRoomSessionDeps((method, params) => realtime.rpc(method, params)),
-      ),
-    [roomId, isDM, realtime],
-  );
+  const session = useMemo(() => createOpenChatRoomSession(roomId, isDM, liveRoomSessionDeps()), [roomId, isDM]);
 
   useEffect(() => {
     session.start();
