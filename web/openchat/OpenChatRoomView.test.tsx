@@ -307,6 +307,91 @@ describe("notices and moderation", () => {
   });
 });
 
+describe("photos from outside the composer", () => {
+  const files = () => [
+    new File(["x"], "a.jpg", { type: "image/jpeg" }),
+    new File(["x"], "notes.pdf", { type: "application/pdf" }),
+  ];
+
+  function drop(target: Element, dropped: File[]): boolean {
+    const transfer = { types: ["Files"], files: dropped } as unknown as DataTransfer;
+    let accepted = false;
+    act(() => {
+      const over = new Event("dragover", { bubbles: true, cancelable: true });
+      Object.assign(over, { dataTransfer: transfer });
+      target.dispatchEvent(over);
+      accepted = over.defaultPrevented;
+      const event = new Event("drop", { bubbles: true, cancelable: true });
+      Object.assign(event, { dataTransfer: transfer });
+      target.dispatchEvent(event);
+    });
+    return accepted;
+  }
+
+  it("dropped images go to sendPhotos with the reply, which then ends; other files stay behind", () => {
+    const quoted = message();
+    const view = show({ items: [quoted] });
+    rightClick(one(`[data-id="${quoted.id}"] .oc-bubble`));
+    click(menuEntry("Reply"));
+    expect(drop(one(".oc-room"), files())).toBe(true);
+    const [[, sent, replyId]] = calledWith(view.ctl, "sendPhotos");
+    expect((sent as File[]).map((file) => file.name)).toEqual(["a.jpg"]);
+    expect(replyId).toBe(quoted.id);
+    expect(document.querySelector(".oc-reply-bar")).toBeNull();
+  });
+
+  it("a closed room takes no drop", () => {
+    const view = show({ closed: true });
+    expect(drop(one(".oc-room"), files())).toBe(false);
+    expect(calledWith(view.ctl, "sendPhotos")).toEqual([]);
+  });
+
+  it("a pending photo shows only its local previews and its progress", () => {
+    const pending = message({
+      id: "pending_1",
+      sender_id: ME_ID,
+      type: "album",
+      content: "",
+      pending: { previews: ["blob:http://localhost/1", "https://elsewhere.example/2.jpg"], progress: 0.5 },
+    });
+    show({ items: [pending] });
+    expect([...document.querySelectorAll("img")].map((image) => image.getAttribute("src"))).toEqual([
+      "blob:http://localhost/1",
+    ]);
+    expect(one<HTMLElement>(".oc-progress-bar").style.width).toBe("50%");
+    rightClick(one(".oc-bubble"));
+    expect(document.querySelector(".oc-context-menu")).toBeNull();
+  });
+});
+
+describe("the room menu", () => {
+  it.each<[string, "all" | "none", string, "all" | "none"]>([
+    ["on", "all", "☑ Notifications", "none"],
+    ["off", "none", "☐ Notifications", "all"],
+  ])("notifications %s: the switch shows it and flips it", (_, current, shown, next) => {
+    const view = show({ me: member({ notification: current }) });
+    click(one('[aria-label="Room menu"]'));
+    const entry = [...document.querySelectorAll(".oc-popup button")].find((button) => button.textContent === shown);
+    expect(entry).toBeDefined();
+    click(entry as Element);
+    expect(calledWith(view.ctl, "setNotification")).toEqual([["setNotification", next]]);
+  });
+
+  it("leaving a DM asks first and clears the selection once left", async () => {
+    const view = show({ isDM: true, room: null });
+    click(one('[aria-label="Room menu"]'));
+    expect([...document.querySelectorAll(".oc-popup button")].map((button) => button.textContent)).toEqual([
+      "Leave DM",
+    ]);
+    click(one(".oc-popup button"));
+    expect(one(".confirm-modal-message").textContent).toBe("The DM ends and can't be reopened.");
+    click(one(".prompt-modal-actions button.danger"));
+    await settle();
+    expect(calledWith(view.ctl, "leave")).toHaveLength(1);
+    expect(view.selections).toEqual([null]);
+  });
+});
+
 it("the pinned bar steps through the pinned messages and jumps to each", () => {
   const first = message({ content: "first pin" });
   const second = message({ content: "second pin" });
