@@ -20,6 +20,7 @@ import { IdentityScreen } from "./screens/IdentityScreen";
 import { MeetingScreenPage } from "./screens/MeetingScreenPage";
 import { MessageActionsScreen } from "./screens/MessageActionsScreen";
 import { MessageRowsScreen } from "./screens/MessageRowsScreen";
+import { OpenChatDialogsScreen } from "./screens/OpenChatDialogsScreen";
 import { OpenChatRoomPage } from "./screens/OpenChatRoomPage";
 import { PickersScreen } from "./screens/PickersScreen";
 import { PollScreen } from "./screens/PollScreen";
@@ -74,5 +75,6 @@ export const SCREENS: Record<string, ComponentType> = {
   publicChannels: PublicChannelsScreen,
   sidebarFrame: SidebarFrameScreen,
   chatList: ChatListScreen,
+  openChatDialogs: OpenChatDialogsScreen,
   openChatRoom: OpenChatRoomPage,
 };
