@@ -1,10 +1,12 @@
-// Shared by every open-chat screen.
-/* eslint-disable @typescript-eslint/no-unused-vars -- floor plan: filled by the store's owner */
+// A small pill label: official, closed, owner, me, requested.
+import clsx from "clsx";
+import "./openChatShared.css";
+
 export interface OpenChatTagProps {
   text: string;
   filled?: boolean;
 }
 
-export function OpenChatTag(_props: OpenChatTagProps) {
-  return null;
+export function OpenChatTag({ text, filled = false }: OpenChatTagProps) {
+  return <span className={clsx("oc-tag", filled && "filled")}>{text}</span>;
 }

@@ -1,0 +1,90 @@
+// The owner's edit of the room: photo, name, description and language.
+import { useState } from "react";
+import { useTranslation } from "react-i18next";
+
+import { openChatDefaultLanguage } from "../languages";
+import { OPEN_CHAT_FIELD_LIMITS } from "../limits";
+import { openChatReasonText } from "../reasons";
+import type { OpenChatRoomController } from "../types";
+import { CountedTextField } from "./CountedTextField";
+import { LanguageSelect } from "./LanguageSelect";
+import { OpenChatErrorLine } from "./OpenChatErrorLine";
+import { OpenChatModal } from "./OpenChatModal";
+import { PhotoField } from "./PhotoField";
+import { resolvePhotoChoice, UNCHANGED_PHOTO, type PhotoChoice } from "./photoChoice";
+
+export interface EditRoomDialogProps {
+  ctl: OpenChatRoomController;
+  onBack: () => void;
+}
+
+export function EditRoomDialog({ ctl, onBack }: EditRoomDialogProps) {
+  const { t } = useTranslation();
+  const room = ctl.room;
+  const [name, setName] = useState(room?.name ?? "");
+  const [description, setDescription] = useState(room?.description ?? "");
+  const [language, setLanguage] = useState(() =>
+    room !== null && room.language !== "" ? room.language : openChatDefaultLanguage(),
+  );
+  const [photo, setPhoto] = useState<PhotoChoice>(UNCHANGED_PHOTO);
+  const [error, setError] = useState("");
+  const [saving, setSaving] = useState(false);
+  const trimmedName = name.trim();
+  const canSave = trimmedName !== "" && !saving;
+
+  const save = async () => {
+    if (!canSave) return;
+    setSaving(true);
+    setError("");
+    let refused: string | null;
+    try {
+      const path = await resolvePhotoChoice(photo, ctl, "open_chat_room");
+      refused = await ctl.updateRoom(trimmedName, description.trim(), language, path);
+    } catch (failure) {
+      console.warn("[OpenChat] saving the room failed:", failure);
+      refused = openChatReasonText(null);
+    }
+    setSaving(false);
+    if (refused === null) onBack();
+    else setError(refused);
+  };
+
+  const footer = (
+    <>
+      <button type="button" className="modal-btn cancel" onClick={onBack}>
+        {t("common.cancel")}
+      </button>
+      <button type="button" className="modal-btn primary" disabled={!canSave} onClick={() => void save()}>
+        {t("common.save")}
+      </button>
+    </>
+  );
+
+  return (
+    <OpenChatModal title={t("openChat.editRoom")} onClose={onBack} footer={footer} className="oc-edit-room">
+      <PhotoField
+        currentUrl={room?.avatar_url}
+        name={trimmedName === "" ? "?" : trimmedName}
+        choice={photo}
+        onChange={setPhoto}
+      />
+      <CountedTextField
+        label={t("openChat.roomName")}
+        value={name}
+        onChange={setName}
+        limit={OPEN_CHAT_FIELD_LIMITS.roomName}
+        autoFocus
+      />
+      <CountedTextField
+        label={t("openChat.roomDescriptionOptional")}
+        value={description}
+        onChange={setDescription}
+        limit={OPEN_CHAT_FIELD_LIMITS.roomDescription}
+        placeholder={t("openChat.roomDescriptionPlaceholder")}
+        multiline
+      />
+      <LanguageSelect value={language} onChange={setLanguage} />
+      <OpenChatErrorLine text={error} />
+    </OpenChatModal>
+  );
+}

@@ -1,0 +1,80 @@
+// The user's own profile in one room: its photo and nickname.
+import { useState } from "react";
+import { useTranslation } from "react-i18next";
+
+import { OPEN_CHAT_FIELD_LIMITS } from "../limits";
+import { openChatReasonText } from "../reasons";
+import type { OpenChatRoomController } from "../types";
+import { CountedTextField } from "./CountedTextField";
+import { OpenChatErrorLine } from "./OpenChatErrorLine";
+import { OpenChatModal } from "./OpenChatModal";
+import { PhotoField } from "./PhotoField";
+import { accountAvatarUrl, resolvePhotoChoice, UNCHANGED_PHOTO, type PhotoChoice } from "./photoChoice";
+
+export interface MyRoomProfileDialogProps {
+  ctl: OpenChatRoomController;
+  onBack: () => void;
+}
+
+export function MyRoomProfileDialog({ ctl, onBack }: MyRoomProfileDialogProps) {
+  const { t } = useTranslation();
+  const [nickname, setNickname] = useState(ctl.me?.nickname ?? "");
+  const [photo, setPhoto] = useState<PhotoChoice>(UNCHANGED_PHOTO);
+  const [error, setError] = useState("");
+  const [saving, setSaving] = useState(false);
+  const trimmed = nickname.trim();
+  const canSave = trimmed !== "" && !saving;
+
+  const save = async () => {
+    if (!canSave) return;
+    setSaving(true);
+    setError("");
+    let refused: string | null;
+    try {
+      const path = await resolvePhotoChoice(photo, ctl, "open_chat_avatar");
+      refused = await ctl.changeProfile(trimmed, path);
+    } catch (failure) {
+      console.warn("[OpenChat] saving the room profile failed:", failure);
+      refused = openChatReasonText(null);
+    }
+    setSaving(false);
+    if (refused === null) onBack();
+    else setError(refused);
+  };
+
+  const footer = (
+    <>
+      <button type="button" className="modal-btn cancel" onClick={onBack}>
+        {t("common.cancel")}
+      </button>
+      <button type="button" className="modal-btn primary" disabled={!canSave} onClick={() => void save()}>
+        {t("common.save")}
+      </button>
+    </>
+  );
+
+  return (
+    <OpenChatModal title={t("openChat.myProfileInRoom")} onClose={onBack} footer={footer} className="oc-profile">
+      <PhotoField
+        currentUrl={ctl.me?.avatar_url}
+        name={trimmed === "" ? "?" : trimmed}
+        choice={photo}
+        onChange={setPhoto}
+        importUrl={accountAvatarUrl()}
+      />
+      <CountedTextField
+        label={t("openChat.nickname")}
+        value={nickname}
+        onChange={(value) => {
+          setNickname(value);
+          setError("");
+        }}
+        limit={OPEN_CHAT_FIELD_LIMITS.nickname}
+        autoFocus
+        onEnter={() => void save()}
+      />
+      <p className="oc-hint">{t("openChat.changeNicknameHint")}</p>
+      <OpenChatErrorLine text={error} />
+    </OpenChatModal>
+  );
+}
