@@ -90,7 +90,7 @@ export function DMSegment({ requests, dms, sentRequests, selection, onSelect, on
     <div className="oc-list">
       {requests.length > 0 && (
         <>
-          <div className="oc-section-title">{t("openChat.requestsTitle")}</div>
+          <div className="oc-list-title">{t("openChat.requestsTitle")}</div>
           {requests.map((request) => {
             const busy = answering.has(request.id);
             const sender = request.from?.nickname ?? "";
@@ -125,7 +125,7 @@ export function DMSegment({ requests, dms, sentRequests, selection, onSelect, on
               </div>
             );
           })}
-          <div className="oc-hint">{t("openChat.requestsFooter")}</div>
+          <div className="oc-list-hint">{t("openChat.requestsFooter")}</div>
         </>
       )}
       {dms.map((dm) => (

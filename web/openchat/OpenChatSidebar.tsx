@@ -125,7 +125,7 @@ export function OpenChatSidebar({
           <div className="oc-list">
             {joined.length > 0 && (
               <>
-                <div className="oc-section-title">{t("openChat.joinedSection")}</div>
+                <div className="oc-list-title">{t("openChat.joinedSection")}</div>
                 {joined.map((room) => (
                   <RoomRow
                     key={room.id}
@@ -137,9 +137,9 @@ export function OpenChatSidebar({
                 ))}
               </>
             )}
-            <div className="oc-section-title">{t("openChat.browseSection")}</div>
+            <div className="oc-list-title">{t("openChat.browseSection")}</div>
             {browsed.length === 0 && (
-              <div className="oc-empty">{t(query !== "" ? "openChat.searchEmpty" : "openChat.browseEmpty")}</div>
+              <div className="oc-list-empty">{t(query !== "" ? "openChat.searchEmpty" : "openChat.browseEmpty")}</div>
             )}
             {browsed.map((room) => (
               <RoomRow

@@ -20,6 +20,7 @@ import { IdentityScreen } from "./screens/IdentityScreen";
 import { MeetingScreenPage } from "./screens/MeetingScreenPage";
 import { MessageActionsScreen } from "./screens/MessageActionsScreen";
 import { MessageRowsScreen } from "./screens/MessageRowsScreen";
+import { OpenChatTabScreen } from "./screens/OpenChatTabScreen";
 import { PickersScreen } from "./screens/PickersScreen";
 import { PollScreen } from "./screens/PollScreen";
 import { PublicChannelsScreen } from "./screens/PublicChannelsScreen";
@@ -73,4 +74,5 @@ export const SCREENS: Record<string, ComponentType> = {
   publicChannels: PublicChannelsScreen,
   sidebarFrame: SidebarFrameScreen,
   chatList: ChatListScreen,
+  openChatTab: OpenChatTabScreen,
 };
