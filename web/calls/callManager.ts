@@ -179,10 +179,7 @@ export class CallManager {
       if (!this.isCurrent(attempt)) return stopStream(stream);
       this.setLocalStream(stream);
       const connection = this.openConnection(attempt);
-      for (const track of tracksOf(stream)) {
-        await addLocalTrack(connection, track, stream);
-        if (!this.isCurrent(attempt)) return;
-      }
+      if (!(await this.addTracksWhileCurrent(connection, stream, attempt))) return;
       const offer = await connection.createOffer();
       if (!this.isCurrent(attempt)) return;
       await connection.setLocalDescription(offer);
@@ -222,10 +219,7 @@ export class CallManager {
       stream = await captureCallMedia(call.callType);
       if (!this.isCurrent(attempt)) return stopStream(stream);
       this.setLocalStream(stream);
-      for (const track of tracksOf(stream)) {
-        await addLocalTrack(connection, track, stream);
-        if (!this.isCurrent(attempt)) return;
-      }
+      if (!(await this.addTracksWhileCurrent(connection, stream, attempt))) return;
       const answer = await connection.createAnswer();
       if (!this.isCurrent(attempt)) return;
       await connection.setLocalDescription(answer);
@@ -499,6 +493,19 @@ export class CallManager {
   private markConnected(): void {
     if (this.call !== null) this.call = { ...this.call, connectedTime: this.deps.now() };
     this.setState("connected");
+  }
+
+  /** Adds the stream's tracks one by one; false as soon as the call they were for is over. */
+  private async addTracksWhileCurrent(
+    connection: CallPeerConnection,
+    stream: CallStream,
+    attempt: number,
+  ): Promise<boolean> {
+    for (const track of tracksOf(stream)) {
+      await addLocalTrack(connection, track, stream);
+      if (!this.isCurrent(attempt)) return false;
+    }
+    return true;
   }
 
   private setLocalStream(stream: CallStream): void {

@@ -36,6 +36,7 @@ const server = {
   calls: [] as Call[],
   answers: new Map<string, Answer>(),
   pushListeners: [] as ((push: PushFrame) => void)[],
+  fetch: (() => Promise.reject(new Error("no HTTP here"))) as OpenChatLink["fetch"],
   callsOf(method: string): Call[] {
     return this.calls.filter((call) => call.method === method);
   },
@@ -71,7 +72,7 @@ bindOpenChatLink({
     server.pushListeners.push(listener);
     return () => {};
   },
-  fetch: () => Promise.reject(new Error("no HTTP in this test")),
+  fetch: (url, init) => server.fetch(url, init),
 });
 startOpenChatPush();
 // A second start must not subscribe twice.
@@ -96,6 +97,7 @@ beforeEach(() => {
   openChatStore.reset();
   server.calls = [];
   server.answers.clear();
+  server.fetch = () => Promise.reject(new Error("no HTTP here"));
   localStorage.clear();
   vi.spyOn(console, "warn").mockImplementation(() => {});
   vi.spyOn(console, "error").mockImplementation(() => {});
@@ -381,5 +383,33 @@ describe("operations", () => {
     expect(console.error).toHaveBeenCalledWith("[OpenChat] attach my photo failed", expect.any(Error));
     expect(console.error).toHaveBeenCalledWith("[OpenChat] attach room photo failed", expect.any(Error));
     expect(server.callsOf("openChatUpdateMyProfile")).toEqual([]);
+  });
+
+  it.each([
+    ["my photo", "open_chat_avatar", "openChatUpdateMyProfile", { room_id: ROOM_A, nickname: "Kim" }],
+    [
+      "the room's photo",
+      "open_chat_room",
+      "openChatUpdateRoom",
+      { room_id: ROOM_A, name: "N", description: "D", language: "ko" },
+    ],
+  ])("attaching %s uploads it under a fresh name and saves its path", async (_name, type, method, params) => {
+    await agreedUser();
+    const presigned: unknown[] = [];
+    server.fetch = (url, init) => {
+      if (url.endsWith("/presign")) {
+        presigned.push(typeof init?.body === "string" ? JSON.parse(init.body) : null);
+        return Promise.resolve(Response.json({ upload_url: "https://objects.test/1", file_path: "oc/p.jpg" }));
+      }
+      return Promise.resolve(Response.json({}));
+    };
+    const blob = new Blob(["x"], { type: "image/jpeg" });
+    await (type === "open_chat_avatar"
+      ? openChatStore.attachMyPhoto(ROOM_A, "Kim", blob)
+      : openChatStore.attachRoomPhoto(ROOM_A, "N", "D", "ko", blob));
+    const freshName: unknown = expect.stringMatching(/^p_[0-9a-f-]{8}\.jpg$/);
+    expect(presigned).toEqual([{ filename: freshName, channel_id: ROOM_A, type }]);
+    expect(server.callsOf(method)).toEqual([{ method, params: { ...params, avatar_path: "oc/p.jpg" } }]);
+    expect(server.callsOf("openChatMyRooms")).toHaveLength(1);
   });
 });
