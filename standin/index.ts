@@ -12,6 +12,7 @@ import { contactsControl } from "./control/contactsControl.ts";
 import type { StandinControl } from "./control/control.ts";
 import { createControlServer } from "./control/server.ts";
 import { forwardingControl } from "./control/forwardingControl.ts";
+import { openChatControl } from "./control/openChatControl.ts";
 import { attachForwarding } from "./forwarding/registry.ts";
 import { closeServer, HttpError, listen, LOOPBACK } from "./lib/http.ts";
 import { CallLog } from "./lib/log.ts";
@@ -43,6 +44,7 @@ import type { World } from "./world/world.ts";
 export { SEED } from "./world/seed.ts";
 export { addHistoryChannel } from "./world/history.ts";
 export { STICKER_SEED } from "./world/stickers.ts";
+export { OPEN_CHAT_SEED } from "./world/openChatSeed.ts";
 export type { StandinOptions } from "./options.ts";
 
 export interface StandinUrls {
@@ -218,6 +220,7 @@ export async function startStandins(overrides: StartOptions = {}): Promise<Stand
       ...contactsControl(world, hub),
       ...callControl(world),
       ...forwardingControl(forwarding, world),
+      ...openChatControl(world, hub),
       setChannelBoardStats: (channelId, boardCount, articleCount) =>
         world.boardStats.set(channelId.toLowerCase(), { board_count: boardCount, article_count: articleCount }),
       setPinLimit: (limit) => {

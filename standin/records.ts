@@ -62,3 +62,13 @@ export interface UploadedPart {
 }
 
 export type { CallLog, IceServer, Meeting, MeetingParticipant, MeetingSummary } from "../web/server/featureRecords.ts";
+export type {
+  OpenChatBlock,
+  OpenChatDM,
+  OpenChatMember,
+  OpenChatMessageRecord,
+  OpenChatRelation,
+  OpenChatRequest,
+  OpenChatRoom,
+  OpenChatRoomInfo,
+} from "../web/server/featureRecords.ts";

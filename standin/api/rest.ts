@@ -8,6 +8,7 @@ import type { ObjectStore } from "../objects/store.ts";
 import type { ReleaseInfo } from "../options.ts";
 import type { DirectUploadTicket, LoginResult, UploadedPart, UploadTicket, User } from "../records.ts";
 import { ownUser } from "../world/views.ts";
+import { notePresign, uploadAccess } from "../world/openChat.ts";
 import type { World } from "../world/world.ts";
 import type { AccessClaims, AccessTokenVerifier } from "./tokens.ts";
 
@@ -90,7 +91,13 @@ export function createRestHandler(deps: RestDeps): (req: http.IncomingMessage, r
   function requireChannel(channelId: string | undefined, userId: string): void {
     if (channelId === undefined) return;
     const channel = world.channels.get(channelId.toLowerCase());
-    if (channel === undefined) throw new HttpError(404, "not_found", "no such channel");
+    if (channel === undefined) {
+      // Photos of open-chat rooms and DMs name the room as their channel.
+      const access = uploadAccess(world, channelId.toLowerCase(), userId);
+      if (access === "member") return;
+      if (access === "outsider") throw new HttpError(403, "forbidden", "not a member of this room");
+      throw new HttpError(404, "not_found", "no such channel");
+    }
     if (!channel.members.has(userId)) throw new HttpError(403, "forbidden", "not a member of this channel");
   }
 
@@ -142,6 +149,13 @@ export function createRestHandler(deps: RestDeps): (req: http.IncomingMessage, r
     const area = type !== undefined && PRESIGN_AREAS.has(type) ? type : "chat";
     const filePath = `files/${area}/${randomUUID()}/${fileName}`;
     uploads.set(filePath, { userId: user.id, uploadId: null });
+    notePresign(world, {
+      user_id: user.id,
+      filename: fileName,
+      channel_id: channelId?.toLowerCase() ?? null,
+      type: type ?? null,
+      file_path: filePath,
+    });
     return { upload_url: store.presign({ mode: "form", key: filePath }, expiry()), file_path: filePath };
   }
 

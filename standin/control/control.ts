@@ -8,6 +8,7 @@ import type { RawMessageInput } from "../api/rawMessage.ts";
 import type { FilesMessageInput } from "../api/filesMessage.ts";
 import type { StorageFaultRule } from "../storage/faults.ts";
 import type { ForwardingControl } from "./forwardingControl.ts";
+import type { OpenChatControl } from "./openChatControl.ts";
 import type { AnyPushFrame, CallLog, IsoTime, Meeting, Message, RpcErrorBody, RpcResult, Uuid } from "../records.ts";
 
 export type { ObjectPutRule } from "../objects/store.ts";
@@ -52,7 +53,7 @@ export interface CallLogInput {
   tenantId?: Uuid;
 }
 
-export interface StandinControl extends CallControl, ForwardingControl {
+export interface StandinControl extends CallControl, ForwardingControl, OpenChatControl {
   /** Sends a push to every socket, or to those of one user; answers the sockets reached. */
   injectPush(frame: AnyPushFrame, userId?: string): number;
   /** Sends a text frame as it stands (no JSON check), to every socket or to one user's; answers the sockets reached. */

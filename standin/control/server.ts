@@ -14,6 +14,7 @@ import type {
   StorageFaultRule,
 } from "./control.ts";
 import { forwardingRoutes } from "./forwardingControl.ts";
+import { openChatControlRoutes } from "./openChatControl.ts";
 
 function text(body: Record<string, unknown>, key: string): string {
   const value = body[key];
@@ -349,6 +350,7 @@ export function createControlServer(control: StandinControl): http.Server {
       return { release: control.setRelease(release) };
     },
     ...forwardingRoutes(control),
+    ...openChatControlRoutes(control),
   };
 
   return http.createServer((req, res) => {

@@ -8,6 +8,7 @@ import type { AsyncRpcHandlers, RpcHandlers } from "./core.ts";
 import { friendMethods } from "./friends.ts";
 import { inviteMethods } from "./invites.ts";
 import { mediaMethods } from "./media.ts";
+import { openChatMethods } from "./openChat.ts";
 import { meetingMediaMethods } from "./meetingMedia.ts";
 import { meetingMethods } from "./meetings.ts";
 import { messageMethods } from "./messages.ts";
@@ -36,6 +37,7 @@ export const METHODS: RpcHandlers = {
   ...stickerMethods,
   ...callMethods,
   ...meetingMethods,
+  ...openChatMethods,
 };
 
 /** The methods whose answer waits on something outside the world. */
