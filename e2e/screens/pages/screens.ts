@@ -22,6 +22,7 @@ import { MessageActionsScreen } from "./screens/MessageActionsScreen";
 import { MessageRowsScreen } from "./screens/MessageRowsScreen";
 import { OpenChatDialogsScreen } from "./screens/OpenChatDialogsScreen";
 import { OpenChatRoomPage } from "./screens/OpenChatRoomPage";
+import { OpenChatTabScreen } from "./screens/OpenChatTabScreen";
 import { PickersScreen } from "./screens/PickersScreen";
 import { PollScreen } from "./screens/PollScreen";
 import { PublicChannelsScreen } from "./screens/PublicChannelsScreen";
@@ -77,4 +78,5 @@ export const SCREENS: Record<string, ComponentType> = {
   chatList: ChatListScreen,
   openChatDialogs: OpenChatDialogsScreen,
   openChatRoom: OpenChatRoomPage,
+  openChatTab: OpenChatTabScreen,
 };
