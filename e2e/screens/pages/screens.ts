@@ -21,6 +21,8 @@ import { MeetingScreenPage } from "./screens/MeetingScreenPage";
 import { MessageActionsScreen } from "./screens/MessageActionsScreen";
 import { MessageRowsScreen } from "./screens/MessageRowsScreen";
 import { OpenChatDialogsScreen } from "./screens/OpenChatDialogsScreen";
+import { OpenChatRoomPage } from "./screens/OpenChatRoomPage";
+import { OpenChatTabScreen } from "./screens/OpenChatTabScreen";
 import { PickersScreen } from "./screens/PickersScreen";
 import { PollScreen } from "./screens/PollScreen";
 import { PublicChannelsScreen } from "./screens/PublicChannelsScreen";
@@ -75,4 +77,6 @@ export const SCREENS: Record<string, ComponentType> = {
   sidebarFrame: SidebarFrameScreen,
   chatList: ChatListScreen,
   openChatDialogs: OpenChatDialogsScreen,
+  openChatRoom: OpenChatRoomPage,
+  openChatTab: OpenChatTabScreen,
 };
