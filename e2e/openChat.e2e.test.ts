@@ -225,13 +225,15 @@ describe("open chat", () => {
     for (const path of presigns.map((ticket) => ticket.file_path))
       expect(standins.store.objects.has(path), `stored ${path}`).toBe(true);
 
+    // The room's push may show the album before the send's answer takes the
+    // placeholder away; once the answer is in, one row is left.
     const rows = await waitForMessages(
       driven,
-      (shown) => shown.some((row) => row.id === album.id && row.photos === 2),
-      "the album's row with both photos",
+      (shown) => shown.some((row) => row.id === album.id && row.photos === 2) && !shown.some((row) => row.pending),
+      "the album's row with both photos, the placeholder gone",
       30_000,
     );
-    expect(rows.filter((row) => row.pending)).toEqual([]);
+    expect(rows.filter((row) => row.photos > 0).map((row) => row.id)).toEqual([album.id]);
   });
 
   it("loads nothing from another host for a sticker or a photo whose picture lies there", async () => {
