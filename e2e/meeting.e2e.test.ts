@@ -2,14 +2,15 @@
 // media, through the stand-ins' forwarding unit: Alice starts it from the
 // new-conversation dialog with Bob invited, Bob joins from his calls tab,
 // each engine receives the other's audio through the one connection it
-// holds to the server, and leaving takes each side's tile and connection away.
+// holds to the server, both pictures show lit on each screen, and leaving
+// takes each side's tile and connection away.
 import { describe, expect, it } from "vitest";
 
 import { SEED } from "../standin/index.ts";
 import { waitInPage } from "./harness/appShell.js";
 import { iceCanWork, useCallsProbe } from "./harness/callsProbe.js";
 import { clickWhenReady } from "./harness/signedIn.js";
-import { keepScreens, useTwoPrograms, type Desk } from "./harness/twoPrograms.js";
+import { keepScreens, screenLuminance, useTwoPrograms, type Desk, type ScreenRect } from "./harness/twoPrograms.js";
 import { sleep, waitFor } from "./harness/wait.js";
 
 const { alice, bob } = SEED.users;
@@ -54,6 +55,20 @@ async function waitForMeeting(
     { timeoutMs: 30_000, intervalMs: 100, what, detail: () => `shown: ${JSON.stringify(last)}` },
   );
 }
+
+// Where each tile's picture is on the screen, once every tile draws one; a
+// few pixels in from its edges, clear of the rounded corners.
+const DRAWN_PICTURES = `
+const canvases = [...document.querySelectorAll(".meeting-grid .meeting-tile-canvas")];
+if (canvases.length !== arguments[0] || canvases.some((canvas) => !canvas.classList.contains("shown"))) return null;
+return canvases.map((canvas) => {
+  const box = canvas.getBoundingClientRect();
+  return { x: window.screenX + box.left + 16, y: window.screenY + box.top + 16, width: box.width - 32, height: box.height - 32 };
+});`;
+
+// The test camera's field is a slate blue (about 100); a tile without a
+// picture is about 45, a black picture 0.
+const LIT_LUMINANCE = 70;
 
 const names = (shown: ShownMeeting) => shown.tiles.map((tile) => tile.name);
 
@@ -139,6 +154,18 @@ describe.runIf(iceCanWork)("a meeting of Alice and Bob", () => {
         (shown) => shown.tiles[1]?.speaking === true,
         `the speaker's border at ${desk.name}'s`,
       );
+    // Each screen shows both pictures lit, not only drawn: frames can reach
+    // a canvas and still leave it black.
+    for (const desk of [aliceDesk, bobDesk]) {
+      const pictures = await waitFor(
+        async () => (await desk.driven.executeSync(DRAWN_PICTURES, [2])) as ScreenRect[] | null,
+        { timeoutMs: 30_000, intervalMs: 200, what: `both pictures drawn at ${desk.name}'s` },
+      );
+      for (const [i, picture] of pictures.entries())
+        expect(await screenLuminance(desk, picture), `${desk.name}'s picture ${i + 1} on the screen`).toBeGreaterThan(
+          LIT_LUMINANCE,
+        );
+    }
     await keepScreens([aliceDesk, bobDesk], "meeting-live");
 
     await leave(bobDesk);

@@ -119,10 +119,7 @@ async function expectMediaBothWays(): Promise<void> {
   expect(after.chromium.codecs).toEqual({ audio: "audio/opus", video: "video/vp8" });
 }
 
-// Once in a full-suite run the engine's offer left both transceivers with one
-// mid and never connected (it has not happened running this file alone); a
-// second try keeps that known fault from failing the suite while it is open.
-describe.runIf(iceCanWork)("the engine in a call with Chromium", { retry: 2 }, () => {
+describe.runIf(iceCanWork)("the engine in a call with Chromium", () => {
   it("answers Chromium's offer, its own media added after the offer, and media flows both ways", async () => {
     await program("open");
     await chromium("open");

@@ -74,10 +74,9 @@ async function renegotiate(peer: WeriftPeer): Promise<void> {
 const newMids = (before: SideState, after: SideState) =>
   after.transceivers.filter((t) => !before.transceivers.some((old) => old.mid === t.mid));
 
-// The engine's offer sometimes names no stream (a=ssrc) for the microphone, and werift
-// routes by those names only; further tries keep that known fault from failing the
-// suite while it is open.
-describe.runIf(iceCanWork)("the engine with a werift peer that renegotiates", { retry: 2 }, () => {
+// werift routes by the streams an offer names (a=ssrc) only: the program's
+// audio arriving shows its offer named the microphone's stream.
+describe.runIf(iceCanWork)("the engine with a werift peer that renegotiates", () => {
   it("publishes send-only, then takes receive-only m-lines added by two renegotiations", async () => {
     werift = new WeriftPeer();
     const peer = werift;

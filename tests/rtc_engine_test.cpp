@@ -7,8 +7,10 @@
 #include <chrono>
 #include <deque>
 #include <memory>
+#include <set>
 #include <string>
 
+#include "shell/extensions/rtc/capture.h"
 #include "shell/extensions/rtc/peer.h"
 #include "tests/command_call.h"
 #include "tests/rtc_network.h"
@@ -116,12 +118,14 @@ std::unique_ptr<Peer> make_peer(Side& side) {
   return peer ? std::move(peer.value()) : nullptr;
 }
 
-// Offers with a tone and a picture from `a`, answers with both from `b`.
-void negotiate(Side& a, Side& b) {
+// Offers with a tone and a picture from `a`, answers with both from `b`;
+// the offer is kept in `offer_sdp` when given.
+void negotiate(Side& a, Side& b, std::string* offer_sdp = nullptr) {
   ASSERT_TRUE(succeeded(a.peer->add_track(MediaKind::audio)));
   ASSERT_TRUE(succeeded(a.peer->add_track(MediaKind::video)));
   auto offer = make(*a.peer, true);
   ASSERT_TRUE(offer) << offer.failure().message;
+  if (offer_sdp) *offer_sdp = offer.value().sdp;
   ASSERT_FALSE(apply(*a.peer, true, offer.value()));
   ASSERT_FALSE(apply(*b.peer, false, offer.value()));
   b.remote_ready();
@@ -438,6 +442,110 @@ TEST_F(RtcEngine, MalformedCandidatesAreRefusedAndGoodOnesTaken) {
       {"", std::nullopt, std::nullopt},  // the end of the candidates
   };
   for (const auto& candidate : accepted) EXPECT_FALSE(add_candidate(*b_.peer, candidate)) << candidate.candidate;
+}
+
+// The media sections of an SDP, each as its lines from "m=" on.
+std::vector<std::string> media_sections(const std::string& sdp) {
+  std::vector<std::string> sections;
+  std::size_t at = sdp.find("m=");
+  while (at != std::string::npos) {
+    const std::size_t next = sdp.find("\nm=", at);
+    sections.push_back(sdp.substr(at, next == std::string::npos ? std::string::npos : next + 1 - at));
+    at = next == std::string::npos ? next : next + 1;
+  }
+  return sections;
+}
+
+// The streams (a=ssrc) a media section names.
+std::set<unsigned long> ssrcs_of(const std::string& section) {
+  std::set<unsigned long> ssrcs;
+  for (std::size_t at = section.find("a=ssrc:"); at != std::string::npos; at = section.find("a=ssrc:", at + 1))
+    ssrcs.insert(std::stoul(section.substr(at + 7)));
+  return ssrcs;
+}
+
+// How a sending section gets its media: the test tone and picture, or a
+// captured track's feed, on a sendrecv transceiver (a call) or a send-only
+// one (a meeting publishing).
+struct SenderCase {
+  const char* name;
+  bool captured;
+  bool send_only;
+};
+
+// An offer made the moment the tracks are added is the offer made later:
+// each sending section names its stream (peers that route by signalled
+// stream only, werift so the meeting forwarding unit, drop one it does
+// not) and Opus its two channels (a browser turns down "OPUS/48000").
+TEST(RtcOffer, EveryOfferNamesEachSendersStreamAndCodecInFull) {
+  OwnMainContext main_context;
+  shell::rtc::CaptureRequest microphone, camera;
+  camera.kind = MediaKind::video;
+  auto voice = shell::rtc::LocalTrack::open(microphone, true, {});
+  auto picture = shell::rtc::LocalTrack::open(camera, true, {});
+  ASSERT_TRUE(succeeded(voice));
+  ASSERT_TRUE(succeeded(picture));
+  const SenderCase cases[] = {
+      {"test media, sendrecv", false, false},
+      {"captured, sendrecv", true, false},
+      {"captured, send-only", true, true},
+  };
+  constexpr int kRounds = 12;
+  for (const SenderCase& c : cases) {
+    for (int round = 0; round < kRounds; ++round) {
+      SCOPED_TRACE(std::string(c.name) + ", round " + std::to_string(round));
+      Side side;
+      side.other = &side;
+      side.peer = make_peer(side);
+      ASSERT_TRUE(side.peer);
+      for (auto* track : {&voice.value(), &picture.value()}) {
+        const MediaKind kind = (*track)->kind();
+        auto feed = c.captured ? (*track)->feed() : nullptr;
+        ASSERT_TRUE(succeeded(c.send_only
+                                  ? side.peer->add_transceiver(kind, shell::rtc::Direction::sendonly, true, feed)
+                                  : side.peer->add_track(kind, feed)));
+      }
+      auto offer = make(*side.peer, true);
+      ASSERT_TRUE(succeeded(offer));
+      const std::string& sdp = offer.value().sdp;
+      const auto sections = media_sections(sdp);
+      ASSERT_EQ(sections.size(), 2u) << sdp;
+      const auto audio = ssrcs_of(sections[0]), video = ssrcs_of(sections[1]);
+      EXPECT_EQ(audio.size(), 1u) << "the microphone's stream\n" << sdp;
+      EXPECT_EQ(video.size(), 1u) << "the camera's stream\n" << sdp;
+      if (!audio.empty() && !video.empty()) {
+        EXPECT_NE(*audio.begin(), *video.begin());
+      }
+      EXPECT_NE(sections[0].find("a=rtpmap:111 OPUS/48000/2\r\n"), std::string::npos) << sdp;
+      EXPECT_NE(sections[1].find("a=rtpmap:96 VP8/90000\r\n"), std::string::npos) << sdp;
+      side.peer->close();
+    }
+  }
+  voice.value()->stop();
+  picture.value()->stop();
+}
+
+// The stream an offer names is the one that arrives.
+TEST_F(RtcEngine, TheStreamsAnOfferNamesAreTheOnesThatArrive) {
+  if (!has_non_loopback_address()) GTEST_SKIP() << "ICE needs an address on an interface other than loopback";
+  std::string offer;
+  negotiate(a_, b_, &offer);
+  std::set<unsigned long> named;
+  for (const auto& section : media_sections(offer)) named.merge(ssrcs_of(section));
+  std::set<unsigned long> arrived;
+  json reports;
+  ASSERT_TRUE(drive_main_context(
+      [&] {
+        arrived.clear();
+        reports = stats(*b_.peer);
+        for (const json& report : reports)
+          if (report.value("type", "") == "inbound-rtp" && report.value("packetsReceived", 0) > 0)
+            arrived.insert(report.value("ssrc", 0ul));
+        return arrived.size() == 2;
+      },
+      kLimit))
+      << reports.dump(1);
+  EXPECT_EQ(arrived, named) << offer;
 }
 
 // Closing while an answer is being made and candidates are being checked

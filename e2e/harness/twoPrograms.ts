@@ -3,7 +3,8 @@
 // session bus, keyring) and signed in as its own user through that session's
 // test browser. The stand-ins sign in one user at a time, so the programs
 // sign in one after the other.
-import { mkdirSync } from "node:fs";
+import { mkdirSync, mkdtempSync, readFileSync, rmSync } from "node:fs";
+import { tmpdir } from "node:os";
 import { join } from "node:path";
 
 import { afterAll, beforeAll } from "vitest";
@@ -13,6 +14,7 @@ import { localRunOptions } from "../../standin/options.ts";
 import { signInThroughBrowser } from "./appShell.js";
 import { waitForBridge } from "./bridge.js";
 import { installTestBrowser } from "./browser.js";
+import { runChecked } from "./command.js";
 import type { TestSession } from "./session.js";
 import { useTestSession } from "./vitest.js";
 import type { WebDriverSession } from "./webdriver.js";
@@ -103,4 +105,43 @@ export async function keepScreens(desks: readonly Desk[], label: string): Promis
   if (dir === undefined || dir === "") return;
   mkdirSync(dir, { recursive: true });
   for (const desk of desks) await screenshot(desk.session.env, join(dir, `${label}-${desk.name.toLowerCase()}.png`));
+}
+
+/** A part of the screen, in pixels. */
+export interface ScreenRect {
+  x: number;
+  y: number;
+  width: number;
+  height: number;
+}
+
+/** The mean luminance (0 black .. 255 white) of the RGB pixels of a binary PPM (P6) picture. */
+export function meanLuminance(ppm: Buffer): number {
+  const header = /^P6\s+(\d+)\s+(\d+)\s+(\d+)\s/.exec(ppm.subarray(0, 64).toString("latin1"));
+  if (header === null || Number(header[3]) !== 255) throw new Error("not an 8-bit binary PPM picture");
+  const pixels = Number(header[1]) * Number(header[2]);
+  const start = header[0].length;
+  if (pixels === 0 || ppm.length < start + pixels * 3) throw new Error("a PPM picture shorter than its size");
+  let sum = 0;
+  for (let at = start; at < start + pixels * 3; at += 3)
+    sum += 0.2126 * ppm[at] + 0.7152 * ppm[at + 1] + 0.0722 * ppm[at + 2];
+  return sum / pixels;
+}
+
+/** The mean luminance of what the desk's screen shows in `rect` now. */
+export async function screenLuminance(desk: Desk, rect: ScreenRect): Promise<number> {
+  const dir = mkdtempSync(join(tmpdir(), "halvoren-screen-"));
+  try {
+    const file = join(dir, "part.ppm");
+    const crop = `${Math.round(rect.width)}x${Math.round(rect.height)}+${Math.round(rect.x)}+${Math.round(rect.y)}`;
+    await runChecked(
+      "import",
+      ["-window", "root", "-crop", crop, "+repage", "-depth", "8", file],
+      desk.session.env,
+      30_000,
+    );
+    return meanLuminance(readFileSync(file));
+  } finally {
+    rmSync(dir, { recursive: true, force: true });
+  }
 }

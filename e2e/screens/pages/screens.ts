@@ -20,6 +20,8 @@ import { IdentityScreen } from "./screens/IdentityScreen";
 import { MeetingScreenPage } from "./screens/MeetingScreenPage";
 import { MessageActionsScreen } from "./screens/MessageActionsScreen";
 import { MessageRowsScreen } from "./screens/MessageRowsScreen";
+import { OpenChatDialogsScreen } from "./screens/OpenChatDialogsScreen";
+import { OpenChatRoomPage } from "./screens/OpenChatRoomPage";
 import { OpenChatTabScreen } from "./screens/OpenChatTabScreen";
 import { PickersScreen } from "./screens/PickersScreen";
 import { PollScreen } from "./screens/PollScreen";
@@ -74,5 +76,7 @@ export const SCREENS: Record<string, ComponentType> = {
   publicChannels: PublicChannelsScreen,
   sidebarFrame: SidebarFrameScreen,
   chatList: ChatListScreen,
+  openChatDialogs: OpenChatDialogsScreen,
+  openChatRoom: OpenChatRoomPage,
   openChatTab: OpenChatTabScreen,
 };

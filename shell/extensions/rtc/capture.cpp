@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "shell/extensions/rtc/frame_stream.h"
+#include "shell/extensions/rtc/test_media.h"
 #include "shell/main_thread.h"
 
 namespace shell::rtc {
@@ -77,12 +78,12 @@ namespace {
 // Fixed texts, never built from input.
 constexpr const char* kVoiceSender =
     "appsrc name=feed is-live=true format=time do-timestamp=true ! queue ! audioconvert ! audioresample ! "
-    "volume name=gate ! opusenc ! rtpopuspay pt=111 ! "
-    "capsfilter caps=application/x-rtp,media=audio,encoding-name=OPUS,payload=111";
+    "volume name=gate ! opusenc ! rtpopuspay name=pay pt=111 ! "
+    "capsfilter name=rtp caps=application/x-rtp,media=audio,encoding-name=OPUS,payload=111";
 constexpr const char* kPictureSender =
     "appsrc name=feed is-live=true format=time do-timestamp=true ! queue max-size-buffers=2 leaky=downstream ! "
-    "videoconvert ! videobalance name=gate ! vp8enc deadline=1 ! rtpvp8pay pt=96 ! "
-    "capsfilter caps=application/x-rtp,media=video,encoding-name=VP8,payload=96";
+    "videoconvert ! videobalance name=gate ! vp8enc deadline=1 ! rtpvp8pay name=pay pt=96 ! "
+    "capsfilter name=rtp caps=application/x-rtp,media=video,encoding-name=VP8,payload=96";
 
 }  // namespace
 
@@ -156,7 +157,7 @@ GstElement* test_source(MediaKind kind) {
   if (kind == MediaKind::audio)
     gst_util_set_object_arg(G_OBJECT(source), "freq", "440");
   else
-    gst_util_set_object_arg(G_OBJECT(source), "pattern", "ball");
+    show_test_picture(source);
   return source;
 }
 

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <map>
 #include <mutex>
+#include <set>
 
 #include "shell/extensions/rtc/capture.h"
 #include "shell/extensions/rtc/frame_stream.h"
@@ -38,6 +39,7 @@ struct Peer::Core {
   std::vector<MediaSection> remote_sections;
   bool has_remote = false;
   std::map<GstWebRTCRTPTransceiver*, Sender> senders;  // borrowed keys: the transceivers live as long as webrtcbin
+  std::set<guint32> sent_streams;                      // the SSRCs our senders were given
   std::atomic<int> next_track{1};                      // counted on the streaming threads
   std::atomic<bool> playback_muted{false};
   std::mutex receivers_mutex;
@@ -252,6 +254,15 @@ std::optional<MediaKind> preferred_kind(GstWebRTCRTPTransceiver* transceiver) {
   if (!caps || gst_caps_get_size(caps.get()) == 0) return std::nullopt;
   const char* media = gst_structure_get_string(gst_caps_get_structure(caps.get(), 0), "media");
   return media ? media_kind(media) : std::nullopt;
+}
+
+// A new SSRC for one of our senders: random, as RTP wants, and never one
+// another of our senders has.
+guint32 new_stream(Peer::Core& core) {
+  guint32 ssrc = 0;
+  while (ssrc == 0 || core.sent_streams.count(ssrc)) ssrc = g_random_int();
+  core.sent_streams.insert(ssrc);
+  return ssrc;
 }
 
 TransceiverInfo describe(const Peer::Core& core, GstWebRTCRTPTransceiver* transceiver, int index) {
@@ -645,6 +656,10 @@ Result<TransceiverInfo> Peer::attach_source(MediaKind kind, Direction direction,
   std::string error;
   GstElement* source = feed ? make_feed_sender(kind, error) : make_test_source(kind, error);
   if (!source) return Failure{"NotReadableError", error};
+  if (!fix_sender_caps(source, kind, new_stream(*core_))) {
+    gst_object_unref(gst_object_ref_sink(source));
+    return Failure{"OperationError", "the track's stream cannot be named"};
+  }
   gst_bin_add(GST_BIN(core_->pipeline.get()), source);  // takes the floating reference
 
   const std::string pad_name = reuse ? "sink_" + std::to_string(*reuse) : "sink_%u";

@@ -6,8 +6,9 @@ import { initTranslator } from "../../appearance/i18n";
 import { cleanup, render } from "../../widgets/testing/render";
 import { CountedTextField } from "./CountedTextField";
 import { OpenChatErrorLine } from "./OpenChatErrorLine";
+import { PhotoField } from "./PhotoField";
 import { importAccountPhoto, resolvePhotoChoice, type PhotoChoice } from "./photoChoice";
-import { type } from "./testing/kit";
+import { buttonTexts, renderInApp, type } from "./testing/kit";
 
 beforeAll(() => initTranslator("en"));
 afterEach(cleanup);
@@ -118,5 +119,45 @@ describe("importAccountPhoto", () => {
     vi.spyOn(console, "warn").mockImplementation(() => {});
     const encode = () => (reencode === null ? Promise.reject(new Error("decode")) : Promise.resolve(reencode));
     await expect(importAccountPhoto("u/a.png", { storage, fetch, reencode: encode })).resolves.toBeNull();
+  });
+});
+
+describe("PhotoField", () => {
+  const picked: PhotoChoice = { kind: "picked", blob: new Blob(["jpeg"]), previewUrl: "blob:preview" };
+  const unchanged: PhotoChoice = { kind: "unchanged" };
+  /** What the picture shows: the initial, or the address of its image. */
+  const shownPicture = () => {
+    const image = document.querySelector(".oc-photo-field img");
+    return image === null ? document.querySelector(".oc-avatar")?.textContent : image.getAttribute("src");
+  };
+  it.each<{ what: string; current: string | null; choice: PhotoChoice; buttons: string[]; initial: boolean }>([
+    { what: "no photo", current: null, choice: unchanged, buttons: ["Choose photo"], initial: true },
+    {
+      what: "the current photo",
+      current: "rooms/r.jpg",
+      choice: unchanged,
+      buttons: ["Change photo", "Remove photo"],
+      initial: false,
+    },
+    {
+      what: "the current photo removed",
+      current: "rooms/r.jpg",
+      choice: { kind: "removed" },
+      buttons: ["Choose photo"],
+      initial: true,
+    },
+    {
+      what: "a picked photo",
+      current: "rooms/r.jpg",
+      choice: picked,
+      buttons: ["Change photo", "Remove photo"],
+      initial: false,
+    },
+  ])("with $what", ({ current, choice, buttons, initial }) => {
+    renderInApp(<PhotoField currentUrl={current} name="reef" choice={choice} onChange={vi.fn()} />);
+    expect(buttonTexts()).toEqual(buttons);
+    if (initial) expect(shownPicture()).toBe("R");
+    else if (choice.kind === "picked") expect(shownPicture()).toBe("blob:preview");
+    else expect(shownPicture()).toContain("rooms/r.jpg");
   });
 });

@@ -3,7 +3,7 @@ import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vite
 
 import { initTranslator } from "../../appearance/i18n";
 import { USER_KEY } from "../../server/tokens";
-import { cleanup } from "../../widgets/testing/render";
+import { cleanup, pressKey } from "../../widgets/testing/render";
 import { openChatStore } from "../store";
 import { CreateRoomDialog } from "./CreateRoomDialog";
 import { JoinRoomDialog } from "./JoinRoomDialog";
@@ -85,6 +85,20 @@ describe("JoinRoomDialog", () => {
     expect(order).toEqual(["join", "photo"]);
     expect(attach).toHaveBeenCalledWith("r-9", "Ann", expect.any(Blob));
     expect(onJoined).toHaveBeenCalled();
+  });
+
+  it("keeps the dialog open on Escape while the cropper is up", async () => {
+    const onClose = vi.fn();
+    renderInApp(<JoinRoomDialog room={room()} onClose={onClose} onJoined={vi.fn()} />);
+    const input = document.querySelector<HTMLInputElement>(".oc-photo-field input[type=file]");
+    Object.defineProperty(input, "files", { value: [new File(["png"], "me.png")] });
+    input?.dispatchEvent(new Event("change", { bubbles: true }));
+    await settle();
+    pressKey("Escape");
+    expect(onClose).not.toHaveBeenCalled();
+    await press(button("crop done"));
+    pressKey("Escape");
+    expect(onClose).toHaveBeenCalledTimes(1);
   });
 
   it("shows a taken nickname under the field until the nickname is edited", async () => {

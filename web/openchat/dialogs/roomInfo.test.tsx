@@ -2,7 +2,7 @@
 import { afterEach, beforeAll, describe, expect, it, vi } from "vitest";
 
 import { initTranslator } from "../../appearance/i18n";
-import { cleanup } from "../../widgets/testing/render";
+import { cleanup, mouseDown, pressKey } from "../../widgets/testing/render";
 import type { OpenChatRoomController } from "../types";
 import { HandOverDialog } from "./HandOverDialog";
 import { RoomInfoDialog, type RoomInfoPage } from "./RoomInfoDialog";
@@ -35,6 +35,20 @@ function title(): string | null {
   return titles.at(-1)?.textContent ?? null;
 }
 
+/** A member row's nickname and tags. */
+function memberRows(): string[][] {
+  return [...document.querySelectorAll(".oc-member-list .oc-member-row")].map((row) =>
+    [...row.querySelectorAll(".oc-member-name, .oc-tag")].map((part) => part.textContent ?? ""),
+  );
+}
+
+function memberRow(nickname: string): HTMLButtonElement {
+  const rows = [...document.querySelectorAll<HTMLButtonElement>(".oc-member-list .oc-member-row")];
+  const found = rows.find((row) => row.querySelector(".oc-member-name")?.textContent === nickname);
+  if (found === undefined) throw new Error(`no member row "${nickname}"`);
+  return found;
+}
+
 async function renderInfo(overrides: Partial<OpenChatRoomController> = {}, initialPage?: RoomInfoPage) {
   const ctl = fakeController({ members: vi.fn(() => Promise.resolve([OWNER_ME, OLLI, PIA])), ...overrides });
   const props = { onClose: vi.fn(), onLeft: vi.fn(), onNotice: vi.fn(), onOpenDM: vi.fn() };
@@ -60,11 +74,22 @@ describe("RoomInfoDialog info page", () => {
 
   it("lists the members with the owner and me tags, and opens another member's sheet", async () => {
     await renderInfo({ me: OWNER_ME });
-    const rows = [...document.querySelectorAll(".oc-member-list .oc-member-row")].map((row) => row.textContent);
-    expect(rows).toEqual(["MinaOwnerMe", "Olli", "Pia"]);
+    expect(memberRows()).toEqual([["Mina", "Owner", "Me"], ["Olli"], ["Pia"]]);
     expect(document.body.textContent).toContain("Members 3");
-    await press(button("Pia"));
+    await press(memberRow("Pia"));
     expect(title()).toBe("Pia");
+  });
+
+  it("closes the member sheet on Escape before the room info, and on a backdrop press", async () => {
+    const info = await renderInfo({ me: OWNER_ME });
+    await press(memberRow("Olli"));
+    pressKey("Escape");
+    expect(title()).toBe("Room info");
+    expect(info.onClose).not.toHaveBeenCalled();
+    pressKey("Escape");
+    expect(info.onClose).toHaveBeenCalledTimes(1);
+    mouseDown(document.querySelector(".modal-overlay") ?? document.body);
+    expect(info.onClose).toHaveBeenCalledTimes(2);
   });
 
   it("loads the members again when my nickname changes, not on every new controller record", async () => {
@@ -124,7 +149,7 @@ describe("RoomInfoDialog pages", () => {
   it("after a hand-over without leaving, tells so and goes back to info", async () => {
     const info = await renderInfo({ me: OWNER_ME });
     await press(button("Hand over room"));
-    await press(button("Olli"));
+    await press(memberRow("Olli"));
     await press(button("Hand the room over to Olli?", document.querySelector(".prompt-modal-actions") ?? document));
     expect(info.ctl.handOver).toHaveBeenCalledWith("m-olli", false);
     expect(info.onNotice).toHaveBeenCalledWith("The room has been handed over.");
@@ -171,7 +196,7 @@ describe("HandOverDialog", () => {
     renderInApp(
       <HandOverDialog ctl={fakeController()} members={[ME, OLLI]} leaveAfter onBack={vi.fn()} onDone={vi.fn()} />,
     );
-    expect([...document.querySelectorAll(".oc-member-row")].map((row) => row.textContent)).toEqual(["Olli"]);
+    expect(memberRows()).toEqual([["Olli"]]);
     expect(title()).toBe("Hand over and leave");
   });
 
@@ -188,7 +213,7 @@ describe("HandOverDialog", () => {
     const onDone = vi.fn();
     const ctl = fakeController({ handOver: vi.fn(() => Promise.resolve(false)) });
     renderInApp(<HandOverDialog ctl={ctl} members={[ME, OLLI]} leaveAfter onBack={vi.fn()} onDone={onDone} />);
-    await press(button("Olli"));
+    await press(memberRow("Olli"));
     await press(button("Hand the room over to Olli?", document.querySelector(".prompt-modal-actions") ?? document));
     expect(ctl.handOver).toHaveBeenCalledWith("m-olli", true);
     expect(onDone).not.toHaveBeenCalled();
