@@ -82,6 +82,13 @@ function browseQueries(): (string | null)[] {
     });
 }
 
+function browseOffsets(): (number | undefined)[] {
+  return standins.control
+    .readLog()
+    .filter((entry) => entry.kind === "rpc" && entry.name === "openChatBrowse")
+    .map((entry) => (entry.detail?.params as { offset?: number } | undefined)?.offset);
+}
+
 const SEARCH_BOX = ".oc-tab .sidebar-search input";
 const BROWSE_NAMES = ".oc-list .oc-row[data-room-id] .oc-row-name";
 const NOTICE = ".modal-overlay .confirm-modal-message";
@@ -238,5 +245,49 @@ describe("a DM request from a room", () => {
       await waitForTexts(page, ".oc-segment [role=tab]", ["Rooms", "DM"]);
     });
     await bob.push("open_chat.request_accepted");
+  });
+});
+
+describe("more rooms than a page", () => {
+  let carol: TestSocket;
+
+  beforeAll(async () => {
+    carol = await connectAs(standins, SEED.users.carol);
+    for (let number = 1; number <= 30; number++)
+      await carol.request("openChatCreateRoom", {
+        name: `Cove ${number}`,
+        description: "",
+        language: "en",
+        nickname: "Host",
+      });
+  });
+
+  afterAll(() => carol.close());
+
+  it("appends the next page without the rooms already listed when a new room shifts the pages", async () => {
+    await withTab(async (page) => {
+      // The first browse goes out before the joined rooms are known, the second once they are.
+      await expect.poll(browseOffsets).toEqual([0, 0]);
+      await answersDrawn(page);
+      // 30 results, Harbour Lounge (joined) among them and shown under "My rooms".
+      expect(await page.$$(".oc-list .oc-row[data-room-id]")).toHaveLength(30);
+      await page.waitForSelector(".oc-more");
+
+      // Sorted before the first page's end, it pushes that page's last room onto the next page.
+      await carol.request("openChatCreateRoom", {
+        name: "Aaa cove",
+        description: "",
+        language: "en",
+        nickname: "Host",
+      });
+      await page.click(".oc-more");
+      await page.waitForSelector(".oc-more", { state: "detached" });
+      const ids = await page.$$eval(".oc-list .oc-row[data-room-id]", (rows) =>
+        rows.map((row) => row.getAttribute("data-room-id")),
+      );
+      expect(ids).toHaveLength(35);
+      expect(new Set(ids).size).toBe(35);
+      expect(browseOffsets()).toEqual([0, 0, 30]);
+    });
   });
 });

@@ -78,13 +78,13 @@ export function RoomPreview({ roomId, onSelect, isNarrow }: RoomPreviewProps) {
         </div>
         {room.description !== "" && <div className="oc-preview-description">{room.description}</div>}
         {me !== null ? (
-          <button type="button" className="primary oc-preview-action" onClick={enter}>
+          <button type="button" className="modal-btn primary oc-preview-action" onClick={enter}>
             {t("openChat.enterRoom")}
           </button>
         ) : canJoin ? (
           <>
             <p className="oc-preview-hint">{t("openChat.joinHint")}</p>
-            <button type="button" className="primary oc-preview-action" onClick={() => setJoining(true)}>
+            <button type="button" className="modal-btn primary oc-preview-action" onClick={() => setJoining(true)}>
               {t("openChat.join")}
             </button>
           </>
