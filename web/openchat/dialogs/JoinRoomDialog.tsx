@@ -5,6 +5,7 @@ import { useTranslation } from "react-i18next";
 import type { OpenChatRoom } from "../../server/featureRecords";
 import { OPEN_CHAT_FIELD_LIMITS } from "../limits";
 import { openChatStore } from "../store";
+import { CancelConfirmFooter } from "./CancelConfirmFooter";
 import { CountedTextField } from "./CountedTextField";
 import { OpenChatErrorLine } from "./OpenChatErrorLine";
 import { OpenChatModal } from "./OpenChatModal";
@@ -46,14 +47,12 @@ export function JoinRoomDialog({ room, onClose, onJoined }: JoinRoomDialogProps)
   };
 
   const footer = (
-    <>
-      <button type="button" className="modal-btn cancel" onClick={onClose}>
-        {t("common.cancel")}
-      </button>
-      <button type="button" className="modal-btn primary" disabled={!canJoin} onClick={() => void join()}>
-        {t("openChat.enter")}
-      </button>
-    </>
+    <CancelConfirmFooter
+      confirmText={t("openChat.enter")}
+      canConfirm={canJoin}
+      onCancel={onClose}
+      onConfirm={() => void join()}
+    />
   );
 
   return (

@@ -5,6 +5,7 @@ import { useTranslation } from "react-i18next";
 import { OPEN_CHAT_FIELD_LIMITS } from "../limits";
 import { openChatReasonText } from "../reasons";
 import type { OpenChatRoomController } from "../types";
+import { CancelConfirmFooter } from "./CancelConfirmFooter";
 import { CountedTextField } from "./CountedTextField";
 import { OpenChatErrorLine } from "./OpenChatErrorLine";
 import { OpenChatModal } from "./OpenChatModal";
@@ -43,14 +44,12 @@ export function MyRoomProfileDialog({ ctl, onBack }: MyRoomProfileDialogProps) {
   };
 
   const footer = (
-    <>
-      <button type="button" className="modal-btn cancel" onClick={onBack}>
-        {t("common.cancel")}
-      </button>
-      <button type="button" className="modal-btn primary" disabled={!canSave} onClick={() => void save()}>
-        {t("common.save")}
-      </button>
-    </>
+    <CancelConfirmFooter
+      confirmText={t("common.save")}
+      canConfirm={canSave}
+      onCancel={onBack}
+      onConfirm={() => void save()}
+    />
   );
 
   return (
