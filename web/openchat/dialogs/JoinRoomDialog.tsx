@@ -3,10 +3,9 @@ import { useState } from "react";
 import { useTranslation } from "react-i18next";
 
 import type { OpenChatRoom } from "../../server/featureRecords";
-import { OPEN_CHAT_FIELD_LIMITS } from "../limits";
 import { openChatStore } from "../store";
 import { CancelConfirmFooter } from "./CancelConfirmFooter";
-import { CountedTextField } from "./CountedTextField";
+import { NicknameField } from "./NicknameField";
 import { OpenChatErrorLine } from "./OpenChatErrorLine";
 import { OpenChatModal } from "./OpenChatModal";
 import { PhotoField } from "./PhotoField";
@@ -65,15 +64,10 @@ export function JoinRoomDialog({ room, onClose, onJoined }: JoinRoomDialogProps)
         onChange={setPhoto}
         importUrl={accountAvatarUrl()}
       />
-      <CountedTextField
-        label={t("openChat.nickname")}
+      <NicknameField
         value={nickname}
-        onChange={(value) => {
-          setNickname(value);
-          setError("");
-        }}
-        limit={OPEN_CHAT_FIELD_LIMITS.nickname}
-        autoFocus
+        onChange={setNickname}
+        onClearError={() => setError("")}
         onEnter={() => void join()}
       />
       <OpenChatErrorLine text={error} />

@@ -2,11 +2,10 @@
 import { useState } from "react";
 import { useTranslation } from "react-i18next";
 
-import { OPEN_CHAT_FIELD_LIMITS } from "../limits";
 import { openChatReasonText } from "../reasons";
 import type { OpenChatRoomController } from "../types";
 import { CancelConfirmFooter } from "./CancelConfirmFooter";
-import { CountedTextField } from "./CountedTextField";
+import { NicknameField } from "./NicknameField";
 import { OpenChatErrorLine } from "./OpenChatErrorLine";
 import { OpenChatModal } from "./OpenChatModal";
 import { PhotoField } from "./PhotoField";
@@ -61,15 +60,10 @@ export function MyRoomProfileDialog({ ctl, onBack }: MyRoomProfileDialogProps) {
         onChange={setPhoto}
         importUrl={accountAvatarUrl()}
       />
-      <CountedTextField
-        label={t("openChat.nickname")}
+      <NicknameField
         value={nickname}
-        onChange={(value) => {
-          setNickname(value);
-          setError("");
-        }}
-        limit={OPEN_CHAT_FIELD_LIMITS.nickname}
-        autoFocus
+        onChange={setNickname}
+        onClearError={() => setError("")}
         onEnter={() => void save()}
       />
       <p className="oc-hint">{t("openChat.changeNicknameHint")}</p>
