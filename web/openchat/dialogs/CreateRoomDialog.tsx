@@ -6,6 +6,7 @@ import { useTranslation } from "react-i18next";
 import { openChatDefaultLanguage } from "../languages";
 import { OPEN_CHAT_FIELD_LIMITS } from "../limits";
 import { openChatStore, useOpenChatStore } from "../store";
+import { CancelConfirmFooter } from "./CancelConfirmFooter";
 import { CountedTextField } from "./CountedTextField";
 import { LanguageSelect } from "./LanguageSelect";
 import { OpenChatErrorLine } from "./OpenChatErrorLine";
@@ -54,14 +55,12 @@ export function CreateRoomDialog({ onClose, onCreated }: CreateRoomDialogProps) 
   };
 
   const footer = (
-    <>
-      <button type="button" className="modal-btn cancel" onClick={onClose}>
-        {t("common.cancel")}
-      </button>
-      <button type="button" className="modal-btn primary" disabled={!canCreate} onClick={() => void create()}>
-        {t("common.done")}
-      </button>
-    </>
+    <CancelConfirmFooter
+      confirmText={t("common.done")}
+      canConfirm={canCreate}
+      onCancel={onClose}
+      onConfirm={() => void create()}
+    />
   );
 
   return (

@@ -6,6 +6,7 @@ import { openChatDefaultLanguage } from "../languages";
 import { OPEN_CHAT_FIELD_LIMITS } from "../limits";
 import { openChatReasonText } from "../reasons";
 import type { OpenChatRoomController } from "../types";
+import { CancelConfirmFooter } from "./CancelConfirmFooter";
 import { CountedTextField } from "./CountedTextField";
 import { LanguageSelect } from "./LanguageSelect";
 import { OpenChatErrorLine } from "./OpenChatErrorLine";
@@ -50,14 +51,12 @@ export function EditRoomDialog({ ctl, onBack }: EditRoomDialogProps) {
   };
 
   const footer = (
-    <>
-      <button type="button" className="modal-btn cancel" onClick={onBack}>
-        {t("common.cancel")}
-      </button>
-      <button type="button" className="modal-btn primary" disabled={!canSave} onClick={() => void save()}>
-        {t("common.save")}
-      </button>
-    </>
+    <CancelConfirmFooter
+      confirmText={t("common.save")}
+      canConfirm={canSave}
+      onCancel={onBack}
+      onConfirm={() => void save()}
+    />
   );
 
   return (

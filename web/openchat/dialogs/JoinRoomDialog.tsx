@@ -3,9 +3,9 @@ import { useState } from "react";
 import { useTranslation } from "react-i18next";
 
 import type { OpenChatRoom } from "../../server/featureRecords";
-import { OPEN_CHAT_FIELD_LIMITS } from "../limits";
 import { openChatStore } from "../store";
-import { CountedTextField } from "./CountedTextField";
+import { CancelConfirmFooter } from "./CancelConfirmFooter";
+import { NicknameField } from "./NicknameField";
 import { OpenChatErrorLine } from "./OpenChatErrorLine";
 import { OpenChatModal } from "./OpenChatModal";
 import { PhotoField } from "./PhotoField";
@@ -46,14 +46,12 @@ export function JoinRoomDialog({ room, onClose, onJoined }: JoinRoomDialogProps)
   };
 
   const footer = (
-    <>
-      <button type="button" className="modal-btn cancel" onClick={onClose}>
-        {t("common.cancel")}
-      </button>
-      <button type="button" className="modal-btn primary" disabled={!canJoin} onClick={() => void join()}>
-        {t("openChat.enter")}
-      </button>
-    </>
+    <CancelConfirmFooter
+      confirmText={t("openChat.enter")}
+      canConfirm={canJoin}
+      onCancel={onClose}
+      onConfirm={() => void join()}
+    />
   );
 
   return (
@@ -66,15 +64,10 @@ export function JoinRoomDialog({ room, onClose, onJoined }: JoinRoomDialogProps)
         onChange={setPhoto}
         importUrl={accountAvatarUrl()}
       />
-      <CountedTextField
-        label={t("openChat.nickname")}
+      <NicknameField
         value={nickname}
-        onChange={(value) => {
-          setNickname(value);
-          setError("");
-        }}
-        limit={OPEN_CHAT_FIELD_LIMITS.nickname}
-        autoFocus
+        onChange={setNickname}
+        onClearError={() => setError("")}
         onEnter={() => void join()}
       />
       <OpenChatErrorLine text={error} />

@@ -2,10 +2,10 @@
 import { useState } from "react";
 import { useTranslation } from "react-i18next";
 
-import { OPEN_CHAT_FIELD_LIMITS } from "../limits";
 import { openChatReasonText } from "../reasons";
 import type { OpenChatRoomController } from "../types";
-import { CountedTextField } from "./CountedTextField";
+import { CancelConfirmFooter } from "./CancelConfirmFooter";
+import { NicknameField } from "./NicknameField";
 import { OpenChatErrorLine } from "./OpenChatErrorLine";
 import { OpenChatModal } from "./OpenChatModal";
 import { PhotoField } from "./PhotoField";
@@ -43,14 +43,12 @@ export function MyRoomProfileDialog({ ctl, onBack }: MyRoomProfileDialogProps) {
   };
 
   const footer = (
-    <>
-      <button type="button" className="modal-btn cancel" onClick={onBack}>
-        {t("common.cancel")}
-      </button>
-      <button type="button" className="modal-btn primary" disabled={!canSave} onClick={() => void save()}>
-        {t("common.save")}
-      </button>
-    </>
+    <CancelConfirmFooter
+      confirmText={t("common.save")}
+      canConfirm={canSave}
+      onCancel={onBack}
+      onConfirm={() => void save()}
+    />
   );
 
   return (
@@ -62,15 +60,10 @@ export function MyRoomProfileDialog({ ctl, onBack }: MyRoomProfileDialogProps) {
         onChange={setPhoto}
         importUrl={accountAvatarUrl()}
       />
-      <CountedTextField
-        label={t("openChat.nickname")}
+      <NicknameField
         value={nickname}
-        onChange={(value) => {
-          setNickname(value);
-          setError("");
-        }}
-        limit={OPEN_CHAT_FIELD_LIMITS.nickname}
-        autoFocus
+        onChange={setNickname}
+        onClearError={() => setError("")}
         onEnter={() => void save()}
       />
       <p className="oc-hint">{t("openChat.changeNicknameHint")}</p>

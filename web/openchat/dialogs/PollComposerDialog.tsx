@@ -4,6 +4,7 @@ import { useState } from "react";
 import { useTranslation } from "react-i18next";
 
 import { OPEN_CHAT_POLL_OPTION_LIMIT, OPEN_CHAT_POLL_QUESTION_LIMIT } from "../limits";
+import { CancelConfirmFooter } from "./CancelConfirmFooter";
 import { CountedTextField } from "./CountedTextField";
 import { OpenChatModal } from "./OpenChatModal";
 import { filledPollOptions, POLL_MAX_OPTIONS, POLL_MIN_OPTIONS, pollReady } from "./pollDraft";
@@ -28,14 +29,7 @@ export function PollComposerDialog({ onClose, onSubmit }: PollComposerDialogProp
   };
 
   const footer = (
-    <>
-      <button type="button" className="modal-btn cancel" onClick={onClose}>
-        {t("common.cancel")}
-      </button>
-      <button type="button" className="modal-btn primary" disabled={!ready} onClick={submit}>
-        {t("openChat.send")}
-      </button>
-    </>
+    <CancelConfirmFooter confirmText={t("openChat.send")} canConfirm={ready} onCancel={onClose} onConfirm={submit} />
   );
 
   return (
