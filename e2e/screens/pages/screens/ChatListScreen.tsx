@@ -17,6 +17,7 @@ import {
 } from "../../../../web/app";
 import { fakeServices } from "../../../../web/widgets/testing/fakeServices";
 import { Sidebar } from "../../../../web/navigation";
+import { openChatSeams } from "../../../../web/openchat";
 import { readList } from "../../../../web/server/jsonRead";
 import { RealtimeClient } from "../../../../web/server/realtimeClient";
 import {
@@ -48,7 +49,11 @@ function build() {
   realtime.rpc = (method, params) => rpc(method, params).finally(() => logEvent(`answered:${method}`));
   realtime.connect(token);
   const user = normalizeUser({ id: query.get("me") ?? "", nickname: query.get("nickname") ?? "Me" }) as User;
-  return { app: createAppContext({ ...fakeServices(), realtime }, { user }), user };
+  const services = { ...fakeServices(), realtime };
+  // The sidebar asks the open-chat status as the main window does; the first steps offer open chat only when
+  // the server offers it.
+  openChatSeams(services);
+  return { app: createAppContext(services, { user }), user };
 }
 
 export function ChatListScreen() {
