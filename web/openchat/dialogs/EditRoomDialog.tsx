@@ -4,7 +4,6 @@ import { useTranslation } from "react-i18next";
 
 import { openChatDefaultLanguage } from "../languages";
 import { OPEN_CHAT_FIELD_LIMITS } from "../limits";
-import { openChatReasonText } from "../reasons";
 import type { OpenChatRoomController } from "../types";
 import { CancelConfirmFooter } from "./CancelConfirmFooter";
 import { CountedTextField } from "./CountedTextField";
@@ -13,6 +12,7 @@ import { OpenChatErrorLine } from "./OpenChatErrorLine";
 import { OpenChatModal } from "./OpenChatModal";
 import { PhotoField } from "./PhotoField";
 import { resolvePhotoChoice, UNCHANGED_PHOTO, type PhotoChoice } from "./photoChoice";
+import { useDialogSave } from "./useDialogSave";
 
 export interface EditRoomDialogProps {
   ctl: OpenChatRoomController;
@@ -28,35 +28,19 @@ export function EditRoomDialog({ ctl, onBack }: EditRoomDialogProps) {
     room !== null && room.language !== "" ? room.language : openChatDefaultLanguage(),
   );
   const [photo, setPhoto] = useState<PhotoChoice>(UNCHANGED_PHOTO);
-  const [error, setError] = useState("");
-  const [saving, setSaving] = useState(false);
   const trimmedName = name.trim();
-  const canSave = trimmedName !== "" && !saving;
-
-  const save = async () => {
-    if (!canSave) return;
-    setSaving(true);
-    setError("");
-    let refused: string | null;
-    try {
+  const { error, canSave, save } = useDialogSave(
+    trimmedName !== "",
+    async () => {
       const path = await resolvePhotoChoice(photo, ctl, "open_chat_room");
-      refused = await ctl.updateRoom(trimmedName, description.trim(), language, path);
-    } catch (failure) {
-      console.warn("[OpenChat] saving the room failed:", failure);
-      refused = openChatReasonText(null);
-    }
-    setSaving(false);
-    if (refused === null) onBack();
-    else setError(refused);
-  };
+      return ctl.updateRoom(trimmedName, description.trim(), language, path);
+    },
+    onBack,
+    "the room",
+  );
 
   const footer = (
-    <CancelConfirmFooter
-      confirmText={t("common.save")}
-      canConfirm={canSave}
-      onCancel={onBack}
-      onConfirm={() => void save()}
-    />
+    <CancelConfirmFooter confirmText={t("common.save")} canConfirm={canSave} onCancel={onBack} onConfirm={save} />
   );
 
   return (

@@ -2,7 +2,6 @@
 import { useState } from "react";
 import { useTranslation } from "react-i18next";
 
-import { openChatReasonText } from "../reasons";
 import type { OpenChatRoomController } from "../types";
 import { CancelConfirmFooter } from "./CancelConfirmFooter";
 import { NicknameField } from "./NicknameField";
@@ -10,6 +9,7 @@ import { OpenChatErrorLine } from "./OpenChatErrorLine";
 import { OpenChatModal } from "./OpenChatModal";
 import { PhotoField } from "./PhotoField";
 import { accountAvatarUrl, resolvePhotoChoice, UNCHANGED_PHOTO, type PhotoChoice } from "./photoChoice";
+import { useDialogSave } from "./useDialogSave";
 
 export interface MyRoomProfileDialogProps {
   ctl: OpenChatRoomController;
@@ -20,35 +20,19 @@ export function MyRoomProfileDialog({ ctl, onBack }: MyRoomProfileDialogProps) {
   const { t } = useTranslation();
   const [nickname, setNickname] = useState(ctl.me?.nickname ?? "");
   const [photo, setPhoto] = useState<PhotoChoice>(UNCHANGED_PHOTO);
-  const [error, setError] = useState("");
-  const [saving, setSaving] = useState(false);
   const trimmed = nickname.trim();
-  const canSave = trimmed !== "" && !saving;
-
-  const save = async () => {
-    if (!canSave) return;
-    setSaving(true);
-    setError("");
-    let refused: string | null;
-    try {
+  const { error, setError, canSave, save } = useDialogSave(
+    trimmed !== "",
+    async () => {
       const path = await resolvePhotoChoice(photo, ctl, "open_chat_avatar");
-      refused = await ctl.changeProfile(trimmed, path);
-    } catch (failure) {
-      console.warn("[OpenChat] saving the room profile failed:", failure);
-      refused = openChatReasonText(null);
-    }
-    setSaving(false);
-    if (refused === null) onBack();
-    else setError(refused);
-  };
+      return ctl.changeProfile(trimmed, path);
+    },
+    onBack,
+    "the room profile",
+  );
 
   const footer = (
-    <CancelConfirmFooter
-      confirmText={t("common.save")}
-      canConfirm={canSave}
-      onCancel={onBack}
-      onConfirm={() => void save()}
-    />
+    <CancelConfirmFooter confirmText={t("common.save")} canConfirm={canSave} onCancel={onBack} onConfirm={save} />
   );
 
   return (
@@ -60,12 +44,7 @@ export function MyRoomProfileDialog({ ctl, onBack }: MyRoomProfileDialogProps) {
         onChange={setPhoto}
         importUrl={accountAvatarUrl()}
       />
-      <NicknameField
-        value={nickname}
-        onChange={setNickname}
-        onClearError={() => setError("")}
-        onEnter={() => void save()}
-      />
+      <NicknameField value={nickname} onChange={setNickname} onClearError={() => setError("")} onEnter={save} />
       <p className="oc-hint">{t("openChat.changeNicknameHint")}</p>
       <OpenChatErrorLine text={error} />
     </OpenChatModal>
