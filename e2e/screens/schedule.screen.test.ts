@@ -38,6 +38,15 @@ beforeEach(async () => {
 
 const stored = () => scheduledOf(standins.world).pendingFor(channel, alice);
 
+/**
+ * Replaces the dialog's message once the dialog has focused it: its focus comes a moment after it opens and
+ * puts the caret at the end, which would otherwise land between the select-all and the typing of a fill.
+ */
+async function fillMessage(page: Page, text: string): Promise<void> {
+  await page.waitForFunction(() => document.activeElement?.classList.contains("schedule-message-input") === true);
+  await page.fill(".schedule-message-input", text);
+}
+
 async function withScreen(run: (page: Page, screen: OpenScreen) => Promise<void>): Promise<void> {
   const screen = await openScreen(browser(), "schedule", {
     shell: { answers: { "plugin:dialog|message": { value: null } } },
@@ -204,7 +213,7 @@ describe("scheduled list", () => {
       expect(await page.textContent(confirmButton)).toBe("Edit");
       expect(await page.$(".schedule-quick-btn.active")).toBeNull();
       expect(await page.inputValue(".schedule-message-input")).toBe("Call the plumber");
-      await page.fill(".schedule-message-input", "Call the plumber at 5");
+      await fillMessage(page, "Call the plumber at 5");
       await page.click(".schedule-quick-btn:has-text('In 3 hours')");
       await page.click(confirmButton);
       await waitForNotice(screen, "Scheduled message updated.");
