@@ -58,16 +58,28 @@ function serverWrites(senderId: string, type: string, content: string, metadata:
  * (the window sits at the screen's corner and the page is not zoomed).
  */
 async function pointerClick(messageId: string, selector: string, button = "1"): Promise<void> {
-  const centre = (await driven.executeSync(
-    `const element = document.getElementById("msg-" + arguments[0])?.querySelector(arguments[1]);
-     if (element == null) return null;
-     element.scrollIntoView({ block: "center" });
-     // A link's first line box: a long link may wrap.
-     const r = element.getClientRects()[0] ?? element.getBoundingClientRect();
-     return { x: Math.round(r.left + r.width / 2), y: Math.round(r.top + r.height / 2) };`,
-    [messageId, selector],
-  )) as { x: number; y: number } | null;
-  if (centre === null) throw new Error(`no ${selector} in the row of ${messageId}`);
+  const measure = async () =>
+    (await driven.executeSync(
+      `const element = document.getElementById("msg-" + arguments[0])?.querySelector(arguments[1]);
+       if (element == null) return null;
+       element.scrollIntoView({ block: "center" });
+       // A link's first line box: a long link may wrap.
+       const r = element.getClientRects()[0] ?? element.getBoundingClientRect();
+       return { x: Math.round(r.left + r.width / 2), y: Math.round(r.top + r.height / 2) };`,
+      [messageId, selector],
+    )) as { x: number; y: number } | null;
+  // A new row can still move while the list settles at its end or a card's
+  // picture arrives: click only where the element stayed for two readings.
+  let last: { x: number; y: number } | null = null;
+  const centre = await waitFor(
+    async () => {
+      const now = await measure();
+      const steady = now !== null && last !== null && now.x === last.x && now.y === last.y;
+      last = now;
+      return steady ? now : null;
+    },
+    { timeoutMs: 10_000, intervalMs: 150, what: `a steady ${selector} in the row of ${messageId}` },
+  );
   // Off the spot first: a synchronous move to where the pointer already is never ends.
   await xdotool("mousemove", String(centre.x + 2), String(centre.y + 2));
   await xdotool("mousemove", "--sync", String(centre.x), String(centre.y));
@@ -120,7 +132,11 @@ describe("links", () => {
     await waitFor(
       async () =>
         (await shownToasts(driven)).some((toast) => toast.body === "You're already in this team.") ? true : null,
-      { timeoutMs: 15_000, what: "the invite outcome toast" },
+      {
+        timeoutMs: 15_000,
+        what: "the invite outcome toast",
+        detail: () => `redemptions: ${redemptions().length}`,
+      },
     );
 
     // The middle button, which opens links in a new window, keeps it in the program too.
