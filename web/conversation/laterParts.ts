@@ -3,6 +3,7 @@
 // offered. One record, so that each area plugs in at one place when it lands.
 import type { ComponentType } from "react";
 
+import { ChannelBoardScreen } from "../boards";
 import { MediaBrowser } from "../media";
 import { InviteMembersScreen, UserProfile } from "../navigation";
 import type { Channel, User } from "../server/records";
@@ -39,7 +40,7 @@ export interface LaterParts {
 }
 
 const parts: LaterParts = {
-  BoardScreen: null,
+  BoardScreen: ChannelBoardScreen,
   UserProfile,
   InviteMembersModal: InviteMembersScreen,
   MediaBrowser,
