@@ -88,13 +88,6 @@ function rpc(method: string, params: Record<string, unknown>): Record<string, un
   return answer.result;
 }
 
-function boardId(name: string): string {
-  const boards = rpc("getBoards", { channel_id: CHANNEL }).boards as { id: string; name: string }[];
-  const board = boards.find((entry) => entry.name === name);
-  if (board === undefined) throw new Error(`no board "${name}" in ${JSON.stringify(boards)}`);
-  return board.id;
-}
-
 /** Northwind's "General", from a program just started (or restarted) in Northwind or elsewhere. */
 async function openGeneral(): Promise<void> {
   const inNorthwind = await driven().executeSync(
@@ -174,7 +167,7 @@ describe("an article with a photo and a PDF", () => {
     );
 
     const found = rpc("getBoardArticles", {
-      board_id: boardId("General"),
+      board_id: SEED.boards.general,
       offset: 0,
       limit: 20,
       search: TITLE,
@@ -276,7 +269,7 @@ describe("an article with a photo and a PDF", () => {
 describe("the board chosen last", () => {
   it("is shown again after a restart in the same home", async () => {
     const s = session();
-    const notices = boardId("Notices");
+    const notices = SEED.boards.notices;
     await chooseBoard(driven(), "Notices");
     expect(
       await driven().executeSync(`return localStorage.getItem(arguments[0]);`, [`boardContainerId_${CHANNEL}`]),
