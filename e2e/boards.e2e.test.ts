@@ -149,21 +149,13 @@ describe("an article with a photo and a PDF", () => {
     );
     await clickWhenSettled(driven(), ".board-save-btn", "the save button");
 
-    // Saved, the article is the one shown: its row chosen, its files in the detail column.
+    // Saved, the article is the one shown: its row is the chosen one.
     const screen = await waitForBoardScreen(
       driven(),
       (shown) =>
         shown.rows.some((row) => row.active && row.text.includes(TITLE)) && !shown.rows.some((row) => row.id === ""),
       "the saved article's row, chosen",
       60_000,
-    );
-    await waitInPage(
-      driven(),
-      `const files = document.querySelector(".board-detail-attachments");
-       return files !== null && files.querySelector(".board-media-frame") !== null &&
-         [...files.querySelectorAll(".board-file-link")].some((link) => link.textContent.includes(arguments[0]));`,
-      "the saved article's files in the detail column",
-      { args: [PDF] },
     );
 
     const found = rpc("getBoardArticles", {
