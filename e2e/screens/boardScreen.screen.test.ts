@@ -1,6 +1,7 @@
 // The board screen in Chromium against the stand-ins, as the seed's users
 // see the team channel's boards: the board shown again on reopening, what a
-// plain member may not do, the typed-name delete of a board with posts, the
+// plain member may not do, the pane following the category manager and the
+// picker, the typed-name delete of a board with posts, the
 // server's own text for a refused category delete, and reordering
 // categories by drag and by key, with a failed reorder undone.
 import type { Page } from "playwright-core";
@@ -119,6 +120,28 @@ describe("board screen", () => {
     await alice.page.waitForFunction(() => window.__screen.log.includes("close"));
     expect(alice.screen.errors).toEqual([]);
     expect(bob.screen.errors).toEqual([]);
+  });
+
+  it("the pane shows the category manager's changes once it closes, and another board's posts once chosen", async () => {
+    const { page, screen } = await boardPage("alice");
+    const chips = ".board-category-chip:not(.scope)";
+    await waitForTexts(page, chips, ["News", "Questions", "Events"]);
+    await page.waitForSelector(".board-row");
+    await openCategoryManager(page);
+    await addCategory(page, "Trips", ["News", "Questions", "Events", "Trips"]);
+    // While the manager is open the pane keeps what it had.
+    expect(await texts(page, chips)).toEqual(["News", "Questions", "Events"]);
+    await page.keyboard.press("Escape");
+    await page.waitForSelector(".board-category-modal", { state: "detached" });
+    await waitForTexts(page, chips, ["News", "Questions", "Events", "Trips"]);
+
+    await page.click(".board-screen-title");
+    await page.click(".board-screen-picker-item:has-text('Notices')");
+    await page.waitForSelector(".board-screen-picker", { state: "detached" });
+    await page.waitForFunction(() => document.querySelector(".board-row") === null);
+    await page.waitForSelector(".board-empty");
+    expect(await page.locator(chips).count()).toBe(0);
+    expect(screen.errors).toEqual([]);
   });
 
   it("shows the board chosen last time again, and the default once that board is deleted", async () => {
