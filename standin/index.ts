@@ -27,6 +27,7 @@ import { RpcFault } from "./api/rpc/core.ts";
 import { storeRawMessage } from "./api/rawMessage.ts";
 import { publishFontFixtures } from "./storage/fontFixtures.ts";
 import { publishBackgrounds } from "./storage/backgrounds.ts";
+import { publishBoardPictures } from "./storage/boardPictures.ts";
 import { publishStickerPictures } from "./storage/stickers.ts";
 import { createStorageServer } from "./storage/server.ts";
 import { StorageFaults } from "./storage/faults.ts";
@@ -41,7 +42,7 @@ import { stickersOf } from "./world/stickers.ts";
 import { isPersonalTenant } from "./world/world.ts";
 import type { World } from "./world/world.ts";
 
-export { SEED } from "./world/seed.ts";
+export { boardArticleId, SEED } from "./world/seed.ts";
 export { addHistoryChannel } from "./world/history.ts";
 export { STICKER_SEED } from "./world/stickers.ts";
 export { OPEN_CHAT_SEED } from "./world/openChatSeed.ts";
@@ -97,6 +98,7 @@ export async function startStandins(overrides: StartOptions = {}): Promise<Stand
 
     publishBackgrounds(store);
     publishStickerPictures(store, stickersOf(world).packs);
+    publishBoardPictures(store);
     const storageFaults = new StorageFaults();
     const storageServer = createStorageServer(store, options.storageSigningKey, log, storageFaults);
     servers.push(storageServer);

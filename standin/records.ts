@@ -72,3 +72,13 @@ export type {
   OpenChatRoom,
   OpenChatRoomInfo,
 } from "../web/server/featureRecords.ts";
+export type {
+  Article,
+  ArticleAttachment,
+  ArticleAttachmentWrite,
+  Board,
+  BoardAuthor,
+  BoardCategory,
+  BoardPerson,
+  Comment,
+} from "../web/server/featureRecords.ts";

@@ -50,7 +50,7 @@ describe("the header's menu", () => {
   it.each([
     [
       "direct",
-      ["Voice call", "Video call", "Search", "More"],
+      ["Voice call", "Video call", "Board", "Search", "More"],
       [
         "🕐 Scheduled messages",
         "🔔 Notifications on",
@@ -65,11 +65,11 @@ describe("the header's menu", () => {
     ["bot", ["Search", "More"], ["🔔 Notifications on", "🎨 Chat background"]],
     [
       "group",
-      ["Search", "More"],
+      ["Board", "Search", "More"],
       ["🕐 Scheduled messages", "🔔 Notifications on", "🎨 Chat background", "-", "🚪 Leave group"],
     ],
-    ["public", ["Search", "More"], ["🔔 Notifications on", "🎨 Chat background", "-", "🚪 Leave group"]],
-    ["self", ["Search", "More"], ["🕐 Scheduled messages", "🎨 Chat background"]],
+    ["public", ["Board", "Search", "More"], ["🔔 Notifications on", "🎨 Chat background", "-", "🚪 Leave group"]],
+    ["self", ["Board", "Search", "More"], ["🕐 Scheduled messages", "🎨 Chat background"]],
   ])("of a %s conversation", async (kind, buttons, entries) => {
     await withScreen({ kind }, async ({ page }) => {
       expect(await headerButtons(page)).toEqual(buttons);

@@ -25,6 +25,34 @@ export const SEED = {
   meetings: {
     weeklySync: "cccccccc-cccc-4ccc-8ccc-cccccccccccc",
   },
+  /**
+   * The boards of "General" (teamGeneral): "General" (the default; categories News, Questions, Events; 25 posts
+   * whose ids are `boardArticleId(seq)`) and "Notices" (no categories, no posts). Table in `world/boardsSeed.ts`.
+   */
+  boards: {
+    general: "b0a00000-0000-4000-8000-000000000001",
+    notices: "b0a00000-0000-4000-8000-000000000002",
+    categories: {
+      news: "b0ca0000-0000-4000-8000-000000000001",
+      questions: "b0ca0000-0000-4000-8000-000000000002",
+      events: "b0ca0000-0000-4000-8000-000000000003",
+    },
+    articles: {
+      /** #25, the newest, by Carol in Questions: comments threaded three deep. */
+      threaded: "b0a70000-0000-4000-8000-000000000025",
+      /** #24 by Alice in Events: one image attachment (`imagePath`, 64 x 64 PNG). */
+      withImage: "b0a70000-0000-4000-8000-000000000024",
+    },
+    /** On #25: "keys" (Alice) <- "printer" (Carol) <- "window" (Alice); "borrowed" (Bob) at the top level. */
+    comments: {
+      keys: "b0c00000-0000-4000-8000-000000000001",
+      printer: "b0c00000-0000-4000-8000-000000000002",
+      window: "b0c00000-0000-4000-8000-000000000003",
+      borrowed: "b0c00000-0000-4000-8000-000000000004",
+    },
+    /** The image of #24 as the storage server holds it (a private path: the program signs it). */
+    imagePath: "files/board/seed/harbour-picnic.png",
+  },
   /** Each user's friend invitation and Northwind's member invitation (the code of an invite link). */
   inviteCodes: {
     alice: "fr-alice-7kq2",
@@ -33,6 +61,11 @@ export const SEED = {
     northwind: "team-northwind-5hd1",
   },
 } as const;
+
+/** The id of the seeded General board's post number `seq` (1 to 25). */
+export function boardArticleId(seq: number): string {
+  return `b0a70000-0000-4000-8000-${String(seq).padStart(12, "0")}`;
+}
 
 export function seedWorld(): World {
   const world = new World();

@@ -1,5 +1,6 @@
 // Every method the API stand-in answers. A name not listed here is answered
 // with an error at once.
+import { boardMethods } from "./boards.ts";
 import { callMethods } from "./calls.ts";
 import { channelBoardMethods } from "./channelBoards.ts";
 import { channelMethods } from "./channels.ts";
@@ -31,6 +32,7 @@ export const METHODS: RpcHandlers = {
   ...scheduledMethods,
   ...friendMethods,
   ...channelBoardMethods,
+  ...boardMethods,
   ...safetyMethods,
   ...mediaMethods,
   ...checklistMethods,
