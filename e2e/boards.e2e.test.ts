@@ -173,6 +173,12 @@ describe("an article with a photo and a PDF", () => {
       { type: "document", mime_type: "application/pdf", filename: PDF, size: pdfBytes.length },
     ]);
 
+    // Presigned as board files, each under its own name.
+    expect(article.attachments.map((file) => file.original_url)).toEqual([
+      expect.stringMatching(/^files\/board\/[^/]+\/harbour\.jpg$/),
+      expect.stringMatching(/^files\/board\/[^/]+\/minutes\.pdf$/),
+    ]);
+
     const [photo, pdf] = article.attachments.map((file) => standins().store.objects.get(file.original_url)?.bytes);
     // The photo goes up as it is, only its position cleared.
     expect(photo?.length).toBe(photoBytes.length);
