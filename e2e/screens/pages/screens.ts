@@ -2,6 +2,7 @@ import type { ComponentType } from "react";
 
 import { AttachPreviewScreen } from "./screens/AttachPreviewScreen";
 import { AttachmentsScreen } from "./screens/AttachmentsScreen";
+import { BoardScreenPage } from "./screens/BoardScreenPage";
 import { CallsScreen } from "./screens/CallsScreen";
 import { CallsTabScreen } from "./screens/CallsTabScreen";
 import { ChatAreaScreen } from "./screens/ChatAreaScreen";
@@ -79,4 +80,5 @@ export const SCREENS: Record<string, ComponentType> = {
   openChatDialogs: OpenChatDialogsScreen,
   openChatRoom: OpenChatRoomPage,
   openChatTab: OpenChatTabScreen,
+  boardScreen: BoardScreenPage,
 };
