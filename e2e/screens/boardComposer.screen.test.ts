@@ -5,7 +5,7 @@
 import type { Page } from "playwright-core";
 import { afterAll, afterEach, beforeAll, describe, expect, it } from "vitest";
 
-import { startStandins, type Standins } from "../../standin/index.ts";
+import { SEED, startStandins, type Standins } from "../../standin/index.ts";
 import { openBoardScreen } from "./harness/boardScreen";
 import { useChromium } from "./harness/chromium";
 import type { OpenScreen } from "./harness/screen";
@@ -95,6 +95,14 @@ function presigns(after: number): number {
     .filter((entry) => entry.kind === "http" && entry.path?.startsWith("/api/v1/files/presign") === true).length;
 }
 
+/** The stored post of the team channel with this title. */
+function storedPost(title: string) {
+  const posts = standins.control.storedBoards(SEED.channels.teamGeneral).flatMap((board) => board.articles);
+  const post = posts.find((each) => each.title === title);
+  if (post === undefined) throw new Error(`no stored post "${title}"`);
+  return post;
+}
+
 function lastSeq(): number {
   return standins.control.readLog().at(-1)?.seq ?? 0;
 }
@@ -144,6 +152,11 @@ describe("board composer", () => {
     ]);
     const urls = (params?.attachments as { url: string }[]).map((each) => each.url);
     expect(urls.every((url) => url.startsWith("files/board/") && !url.includes("?"))).toBe(true);
+    const files = standins.control.boardFiles(storedPost("With files").id);
+    expect(files.map((file) => [file.path, file.stored?.size])).toEqual([
+      [urls[0], Buffer.from(PNG_2X1, "base64").length],
+      [urls[1], Buffer.from(PDF, "base64").length],
+    ]);
   });
 
   it("keeps the composer after a failed second upload; saving again uploads only the second", async () => {
@@ -189,5 +202,6 @@ describe("board composer", () => {
     await saved(page);
     const [params] = rpcCalls("updateBoardArticle", after);
     expect(params).toMatchObject({ title: "Attachments to remove", attachments: [] });
+    expect(storedPost("Attachments to remove").attachments).toEqual([]);
   });
 });
