@@ -1,7 +1,8 @@
 // The article composer in Chromium against the stand-ins: a new article in
 // the first category that the user unchooses, files picked through the file
 // dialog and uploaded as board files, a failed second upload and its retry,
-// and an edit that removes every attachment.
+// an edit that removes every attachment, and one that moves the article out
+// of the category the list shows.
 import type { Page } from "playwright-core";
 import { afterAll, afterEach, beforeAll, describe, expect, it } from "vitest";
 
@@ -203,5 +204,26 @@ describe("board composer", () => {
     const [params] = rpcCalls("updateBoardArticle", after);
     expect(params).toMatchObject({ title: "Attachments to remove", attachments: [] });
     expect(storedPost("Attachments to remove").attachments).toEqual([]);
+  });
+
+  it("an edit that moves the article out of the chosen category drops its row and opens its neighbour", async () => {
+    const { page } = await openAs("alice");
+    await page.click(".board-category-chip:not(.scope):has-text('Questions')");
+    await page.waitForSelector(".board-row.active");
+    const ids = await page.$$eval(".board-row", (rows) => rows.map((row) => row.getAttribute("data-board-id") ?? ""));
+    // The third row: its neighbour (the row before it) is not the list's first.
+    const [, neighbour, moved] = ids;
+    expect(moved).toBeDefined();
+    await page.click(`.board-row[data-board-id="${moved}"]`);
+    await page.waitForSelector(`.board-row.active[data-board-id="${moved}"]`);
+    await page.click(".board-pane-header button:has-text('Edit')");
+    await page.click(".board-create-form .board-category-chip:has-text('Events')");
+    const after = lastSeq();
+    await saved(page);
+    await page.waitForSelector(`.board-row.active[data-board-id="${neighbour}"]`);
+    expect(await page.$(`.board-row[data-board-id="${moved}"]`)).toBeNull();
+    expect(rpcCalls("updateBoardArticle", after)).toEqual([
+      expect.objectContaining({ article_id: moved, category_id: SEED.boards.categories.events }),
+    ]);
   });
 });
