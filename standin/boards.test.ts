@@ -2,10 +2,11 @@
 // who may see and change what, posts and comments with their pushes, the
 // category rules, and the counts asked before a channel goes. Tests that
 // change things work on boards of their own, so the seed stays as it is.
+import { createHash } from "node:crypto";
 import { afterAll, afterEach, beforeAll, describe, expect, it } from "vitest";
 import { boardArticleId, SEED, startStandins } from "./index.ts";
 import type { Standins } from "./index.ts";
-import { connectAs } from "./testing/session.ts";
+import { accessTokenFor, connectAs } from "./testing/session.ts";
 import type { TestSocket } from "./testing/socketClient.ts";
 
 const { alice, bob, carol, dave } = SEED.users;
@@ -524,5 +525,77 @@ describe("comments", () => {
       { id: first, image_url: "files/board/c/2.jpg", image_width: 40, image_height: 30 },
       { id: older, attachments: [], image_url: "files/board/c/old.jpg", image_width: 8, image_height: 6 },
     ]);
+  });
+});
+
+describe("control routes", () => {
+  async function uploadAs(userId: string, filename: string, type: string, bytes: Buffer): Promise<string> {
+    const presign = await fetch(`${standins.urls.api}/api/v1/files/presign`, {
+      method: "POST",
+      headers: {
+        "Content-Type": "application/json",
+        Authorization: `Bearer ${await accessTokenFor(standins, userId)}`,
+      },
+      body: JSON.stringify({ filename, type: "board" }),
+    });
+    const ticket = (await presign.json()) as { upload_url: string; file_path: string };
+    expect(ticket.file_path).toMatch(/^files\/board\//);
+    const form = new FormData();
+    form.append("file", new Blob([new Uint8Array(bytes)], { type }), filename);
+    expect((await fetch(ticket.upload_url, { method: "PUT", body: form })).ok).toBe(true);
+    return ticket.file_path;
+  }
+
+  async function control(path: string): Promise<Record<string, unknown>> {
+    const answer = await fetch(`${standins.urls.control}${path}`);
+    expect(answer.status).toBe(200);
+    return (await answer.json()) as Record<string, unknown>;
+  }
+
+  it("reads back the stored rows and which of a post's files storage holds, with their bytes' hash", async () => {
+    const socket = await socketOf(bob);
+    const { boardId } = await scratchBoard(await socketOf(alice));
+    const pdf = Buffer.from("%PDF-1.4 minutes");
+    const pdfPath = await uploadAs(bob, "minutes.pdf", "application/pdf", pdf);
+    const postId = await post(socket, boardId, {
+      title: "Minutes",
+      attachments: [document(pdfPath), image("files/board/never/uploaded.jpg")],
+    });
+    await socket.request("createArticleComment", {
+      article_id: postId,
+      content: "Old client",
+      image_url: "files/board/never/old.jpg",
+    });
+
+    const { files } = await control(`/boards/files?article_id=${postId}`);
+    expect(files).toEqual([
+      {
+        path: pdfPath,
+        on: "article",
+        role: "file",
+        stored: {
+          size: pdf.length,
+          content_type: "application/pdf",
+          sha256: createHash("sha256").update(pdf).digest("hex"),
+        },
+      },
+      { path: "files/board/never/uploaded.jpg", on: "article", role: "file", stored: null },
+      { path: "files/board/never/old.jpg", on: expect.any(String) as string, role: "file", stored: null },
+    ]);
+
+    const { boards: stored } = await control(`/boards?channel_id=${channel_id}`);
+    const scratch = (stored as { id: string; articles: Record<string, unknown>[] }[]).find(
+      (board) => board.id === boardId,
+    );
+    expect(scratch?.articles[0]).toMatchObject({
+      id: postId,
+      title: "Minutes",
+      category_id: null,
+      author_id: bob,
+      attachments: [{ original_url: pdfPath, type: "document" }, { original_url: "files/board/never/uploaded.jpg" }],
+      comments: [{ content: "Old client", image_url: "files/board/never/old.jpg" }],
+    });
+    for (const path of ["/boards", "/boards/files", `/boards?channel_id=${boards.general}`])
+      expect((await fetch(`${standins.urls.control}${path}`)).status).toBeGreaterThanOrEqual(400);
   });
 });

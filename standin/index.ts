@@ -7,6 +7,7 @@ import type { AuthSettings } from "./auth/server.ts";
 import { createRestHandler } from "./api/rest.ts";
 import { SocketHub } from "./api/socket.ts";
 import { AccessTokenVerifier } from "./api/tokens.ts";
+import { boardControl } from "./control/boardControl.ts";
 import { callControl } from "./control/callControl.ts";
 import { contactsControl } from "./control/contactsControl.ts";
 import type { StandinControl } from "./control/control.ts";
@@ -223,6 +224,7 @@ export async function startStandins(overrides: StartOptions = {}): Promise<Stand
       ...callControl(world),
       ...forwardingControl(forwarding, world),
       ...openChatControl(world, hub),
+      ...boardControl(world, store),
       setChannelBoardStats: (channelId, boardCount, articleCount) =>
         world.boardStats.set(channelId.toLowerCase(), { board_count: boardCount, article_count: articleCount }),
       setPinLimit: (limit) => {

@@ -1,6 +1,7 @@
 // What tests can do to the running stand-ins, in process or through the
 // control server.
 import type { LogEntry } from "../lib/log.ts";
+import type { BoardControl } from "./boardControl.ts";
 import type { CallControl } from "./callControl.ts";
 import type { ObjectPutRule } from "../objects/store.ts";
 import type { ReleaseInfo } from "../options.ts";
@@ -15,6 +16,7 @@ export type { ObjectPutRule } from "../objects/store.ts";
 export type { RawMessageInput } from "../api/rawMessage.ts";
 export type { StorageFaultRule } from "../storage/faults.ts";
 export type { CallReport } from "./callControl.ts";
+export type { BoardFile, StoredBoard } from "./boardControl.ts";
 export type { FilesMessageInput, MessageFile } from "../api/filesMessage.ts";
 
 export interface MethodRuleInput {
@@ -53,7 +55,7 @@ export interface CallLogInput {
   tenantId?: Uuid;
 }
 
-export interface StandinControl extends CallControl, ForwardingControl, OpenChatControl {
+export interface StandinControl extends BoardControl, CallControl, ForwardingControl, OpenChatControl {
   /** Sends a push to every socket, or to those of one user; answers the sockets reached. */
   injectPush(frame: AnyPushFrame, userId?: string): number;
   /** Sends a text frame as it stands (no JSON check), to every socket or to one user's; answers the sockets reached. */
@@ -159,7 +161,7 @@ export interface StandinControl extends CallControl, ForwardingControl, OpenChat
   joinMeeting(meetingId: Uuid, userId: Uuid): Meeting;
   /** Ends a live meeting; everyone it concerns hears "meeting.ended" with the reason ("host_left" when absent). */
   endMeeting(meetingId: Uuid, reason?: string): void;
-  /** Sets the board and post counts `getChannelBoardStats` answers for a channel (0 and 0 until set). */
+  /** Sets the board and post counts `getChannelBoardStats` answers for a channel (its boards' own until set). */
   setChannelBoardStats(channelId: Uuid, boardCount: number, articleCount: number): void;
   /** How many pinned messages a channel may hold; a pin beyond it is refused (409, reason "pin_limit"). */
   setPinLimit(limit: number): void;

@@ -1,6 +1,7 @@
 // The control API over HTTP, on a port of its own, for tests that run in
 // another process than the stand-ins. Every route takes and answers JSON.
 import http from "node:http";
+import { boardControlRoutes } from "./boardControl.ts";
 import { callControlRoutes } from "./callControl.ts";
 import type { ControlRoute } from "./route.ts";
 import { HttpError, readJsonObject, requestUrl, sendError, sendJson } from "../lib/http.ts";
@@ -351,6 +352,7 @@ export function createControlServer(control: StandinControl): http.Server {
     },
     ...forwardingRoutes(control),
     ...openChatControlRoutes(control),
+    ...boardControlRoutes(control),
   };
 
   return http.createServer((req, res) => {

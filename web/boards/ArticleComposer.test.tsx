@@ -6,7 +6,7 @@ import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vite
 
 import { initTranslator } from "../appearance/i18n";
 import { StorageClient } from "../server/storage";
-import { cleanup, click, one, pressKey, render } from "../widgets/testing/render";
+import { cleanup, click, one, pressKey, render, typeInto } from "../widgets/testing/render";
 import { ArticleComposer } from "./ArticleComposer";
 import { article, fakeComposerPane, type FakeComposerPane } from "./testing/fakeComposerPane";
 import type { BoardPaneApi } from "./types";
@@ -120,6 +120,18 @@ describe("ArticleComposer", () => {
           new KeyboardEvent("keydown", { key: "Escape", isComposing: true, bubbles: true }),
         );
       });
+      expect(pane.viewMode).toBe("create");
+    });
+
+    it("does nothing while saving, so a failed save keeps its content", async () => {
+      const pane = mount();
+      pane.answer = () => new Promise(() => {});
+      typeInto(one<HTMLInputElement>(".board-create-title"), "Pending");
+      click(one(".board-save-btn"));
+      await act(() => Promise.resolve());
+      one(".board-saving-overlay");
+      expect(one<HTMLButtonElement>(".board-save-btn").disabled).toBe(true);
+      pressKey("Escape");
       expect(pane.viewMode).toBe("create");
     });
 

@@ -51,7 +51,8 @@ function ComposerForm({ pane }: ArticleComposerProps) {
 
   useEffect(() => {
     const onKeyDown = (event: KeyboardEvent) => {
-      if (escapeCancelsComposer(event)) cancel();
+      // While saving, the overlay holds the composer: leaving would lose a failed save's content.
+      if (escapeCancelsComposer(event) && !savingRef.current) cancel();
     };
     window.addEventListener("keydown", onKeyDown);
     return () => window.removeEventListener("keydown", onKeyDown);
