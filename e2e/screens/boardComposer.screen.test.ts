@@ -1,11 +1,12 @@
 // The article composer in Chromium against the stand-ins: a new article in
 // the first category that the user unchooses, files picked through the file
 // dialog and uploaded as board files, a failed second upload and its retry,
-// and an edit that removes every attachment.
+// an edit that removes every attachment, and one that moves the article out
+// of the category the list shows.
 import type { Page } from "playwright-core";
 import { afterAll, afterEach, beforeAll, describe, expect, it } from "vitest";
 
-import { startStandins, type Standins } from "../../standin/index.ts";
+import { SEED, startStandins, type Standins } from "../../standin/index.ts";
 import { openBoardScreen } from "./harness/boardScreen";
 import { useChromium } from "./harness/chromium";
 import type { OpenScreen } from "./harness/screen";
@@ -95,6 +96,14 @@ function presigns(after: number): number {
     .filter((entry) => entry.kind === "http" && entry.path?.startsWith("/api/v1/files/presign") === true).length;
 }
 
+/** The stored post of the team channel with this title. */
+function storedPost(title: string) {
+  const posts = standins.control.storedBoards(SEED.channels.teamGeneral).flatMap((board) => board.articles);
+  const post = posts.find((each) => each.title === title);
+  if (post === undefined) throw new Error(`no stored post "${title}"`);
+  return post;
+}
+
 function lastSeq(): number {
   return standins.control.readLog().at(-1)?.seq ?? 0;
 }
@@ -144,6 +153,11 @@ describe("board composer", () => {
     ]);
     const urls = (params?.attachments as { url: string }[]).map((each) => each.url);
     expect(urls.every((url) => url.startsWith("files/board/") && !url.includes("?"))).toBe(true);
+    const files = standins.control.boardFiles(storedPost("With files").id);
+    expect(files.map((file) => [file.path, file.stored?.size])).toEqual([
+      [urls[0], Buffer.from(PNG_2X1, "base64").length],
+      [urls[1], Buffer.from(PDF, "base64").length],
+    ]);
   });
 
   it("keeps the composer after a failed second upload; saving again uploads only the second", async () => {
@@ -189,5 +203,27 @@ describe("board composer", () => {
     await saved(page);
     const [params] = rpcCalls("updateBoardArticle", after);
     expect(params).toMatchObject({ title: "Attachments to remove", attachments: [] });
+    expect(storedPost("Attachments to remove").attachments).toEqual([]);
+  });
+
+  it("an edit that moves the article out of the chosen category drops its row and opens its neighbour", async () => {
+    const { page } = await openAs("alice");
+    await page.click(".board-category-chip:not(.scope):has-text('Questions')");
+    await page.waitForSelector(".board-row.active");
+    const ids = await page.$$eval(".board-row", (rows) => rows.map((row) => row.getAttribute("data-board-id") ?? ""));
+    // The third row: its neighbour (the row before it) is not the list's first.
+    const [, neighbour, moved] = ids;
+    expect(moved).toBeDefined();
+    await page.click(`.board-row[data-board-id="${moved}"]`);
+    await page.waitForSelector(`.board-row.active[data-board-id="${moved}"]`);
+    await page.click(".board-pane-header button:has-text('Edit')");
+    await page.click(".board-create-form .board-category-chip:has-text('Events')");
+    const after = lastSeq();
+    await saved(page);
+    await page.waitForSelector(`.board-row.active[data-board-id="${neighbour}"]`);
+    expect(await page.$(`.board-row[data-board-id="${moved}"]`)).toBeNull();
+    expect(rpcCalls("updateBoardArticle", after)).toEqual([
+      expect.objectContaining({ article_id: moved, category_id: SEED.boards.categories.events }),
+    ]);
   });
 });

@@ -216,7 +216,7 @@ describe("board screen", () => {
     expect(screen.errors).toEqual([]);
   });
 
-  it("a refused category delete shows the server's own text", async () => {
+  it("a refused category delete shows the server's own text, a refused name the general one", async () => {
     const { page, alerts, screen } = await boardPage("alice");
     await openCategoryManager(page);
     await page.click(".board-category-row:has-text('News') .board-category-delete");
@@ -226,7 +226,18 @@ describe("board screen", () => {
     await expect.poll(() => alerts).toHaveLength(1);
     expect(alerts[0]).toMatch(/^This category still holds \d+ posts\. Move or delete them first\.$/);
     await waitForTexts(page, CATEGORY_NAMES, ["News", "Questions", "Events"]);
-    expect(screen.errors).toEqual([expect.stringContaining("deleteBoardCategory failed")]);
+
+    // A name the board has already: the general text, and the prompt stays for another try.
+    await page.click(".board-category-add");
+    await page.fill(".prompt-modal-input", "news");
+    await page.press(".prompt-modal-input", "Enter");
+    await expect.poll(() => alerts.length).toBe(2);
+    expect(alerts[1]).toBe("The operation failed (the name may already exist).");
+    expect(await page.inputValue(".prompt-modal-input")).toBe("news");
+    expect(screen.errors).toEqual([
+      expect.stringContaining("deleteBoardCategory failed"),
+      expect.stringContaining("category submit failed"),
+    ]);
   });
 
   it("dragging the third of five categories to the top sends the whole new order; a failed reorder is undone", async () => {

@@ -161,7 +161,7 @@ export interface StandinControl extends BoardControl, CallControl, ForwardingCon
   joinMeeting(meetingId: Uuid, userId: Uuid): Meeting;
   /** Ends a live meeting; everyone it concerns hears "meeting.ended" with the reason ("host_left" when absent). */
   endMeeting(meetingId: Uuid, reason?: string): void;
-  /** Sets the board and post counts `getChannelBoardStats` answers for a channel (0 and 0 until set). */
+  /** Sets the board and post counts `getChannelBoardStats` answers for a channel (its boards' own until set). */
   setChannelBoardStats(channelId: Uuid, boardCount: number, articleCount: number): void;
   /** How many pinned messages a channel may hold; a pin beyond it is refused (409, reason "pin_limit"). */
   setPinLimit(limit: number): void;

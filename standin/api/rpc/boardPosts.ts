@@ -161,20 +161,19 @@ function imageSize(params: Params, key: string): number {
 function commentBody(params: Params, keptAttachments: StoredAttachment[]): CommentBody {
   const content = params.text("content");
   const attachments = params.has("attachments") ? attachmentsParam(params) : keptAttachments;
+  const body: CommentBody = { content, attachments, image_url: "", image_width: 0, image_height: 0 };
   const image = attachments.find((item) => item.type === "image");
-  const body: CommentBody =
-    image !== undefined
-      ? { content, attachments, image_url: image.original_url, image_width: image.width, image_height: image.height }
-      : params.optionalText("image_url") === undefined || params.optionalText("image_url") === ""
-        ? { content, attachments, image_url: "", image_width: 0, image_height: 0 }
-        : {
-            content,
-            attachments,
-            image_url: storagePath(params.optionalText("image_url"), "image_url"),
-            image_width: imageSize(params, "image_width"),
-            image_height: imageSize(params, "image_height"),
-          };
-  if (content.trim() === "" && body.attachments.length === 0 && body.image_url === "")
+  const loneImage = params.optionalText("image_url") ?? "";
+  if (image !== undefined) {
+    Object.assign(body, { image_url: image.original_url, image_width: image.width, image_height: image.height });
+  } else if (loneImage !== "") {
+    Object.assign(body, {
+      image_url: storagePath(loneImage, "image_url"),
+      image_width: imageSize(params, "image_width"),
+      image_height: imageSize(params, "image_height"),
+    });
+  }
+  if (content.trim() === "" && attachments.length === 0 && body.image_url === "")
     throw invalid("a comment needs a text or an attachment");
   return body;
 }
