@@ -274,6 +274,8 @@ describe("the board chosen last", () => {
     ).toBe(notices);
 
     await s.closeProgram(driven());
+    // Forgotten at once: should the next start fail, the file's end has no ended program to close.
+    started.driven = undefined;
     started.driven = await s.openProgram();
     await waitForBridge(driven());
     await waitForSignedIn(driven());
