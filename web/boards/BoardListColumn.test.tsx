@@ -48,7 +48,7 @@ function deferredLink() {
           method,
           params: (params ?? {}) as Record<string, unknown>,
           answer: async (result) => {
-            resolve(result);
+            resolve(result as never);
             await settle();
           },
           refuse: async (error) => {
