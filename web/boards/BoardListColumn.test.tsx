@@ -230,6 +230,19 @@ describe("scope and answers", () => {
     expect(one(".board-empty").textContent).toBe("No posts yet");
   });
 
+  it("opens the row clicked last, whatever order the answers come in, and updates its list entry", async () => {
+    await start();
+    click(row("a1"));
+    click(row("a2"));
+    const [first, second] = server.of("getBoardArticle");
+    const serial = pane.openSerial;
+    await second.answer(article("a2", { title: "Fresh title" }));
+    await first.answer(article("a1"));
+    expect(pane.openedArticle?.id).toBe("a2");
+    expect(pane.openSerial).toBe(serial + 1);
+    expect(one(".board-row.active .board-row-title-text").textContent).toBe("Fresh title");
+  });
+
   it("reloads but opens nothing while the composer is open", async () => {
     await start();
     act(() => pane.openComposer(null));
