@@ -280,6 +280,44 @@ describe("scope and answers", () => {
     expect(document.querySelectorAll(".board-list-sentinel")).toHaveLength(sentinels);
   });
 
+  it("pages when the sentinel comes into view, and does not retry a failed page in a loop", async () => {
+    // Observers that tell only when the test says the sentinel is in view.
+    const live = new Set<IntersectionObserverCallback>();
+    vi.stubGlobal(
+      "IntersectionObserver",
+      class {
+        constructor(private readonly callback: IntersectionObserverCallback) {}
+        observe() {
+          live.add(this.callback);
+        }
+        disconnect() {
+          live.delete(this.callback);
+        }
+      },
+    );
+    const intersect = () =>
+      act(() => {
+        for (const callback of [...live]) {
+          callback([{ isIntersecting: true } as IntersectionObserverEntry], {} as IntersectionObserver);
+        }
+      });
+    await start({ ids: Array.from({ length: 20 }, (_, index) => `a${index}`) });
+    intersect();
+    expect(filterPart(server.last("getBoardArticles"))).toEqual({ offset: 20 });
+    await server.last("getBoardArticles").refuse(new Error("RPC Error 500: down"));
+    intersect();
+    expect(server.of("getBoardArticles")).toHaveLength(2);
+    // A refresh that succeeds pages again.
+    act(() => void pane.loadArticles(true));
+    await server.last("getBoardArticles").answer(page(Array.from({ length: 20 }, (_, index) => `a${index}`)));
+    intersect();
+    expect(filterPart(server.last("getBoardArticles"))).toEqual({ offset: 20 });
+    await server.last("getBoardArticles").answer(page(["b1", "a3"]));
+    expect(rowIds()).toHaveLength(21);
+    expect(document.querySelectorAll(".board-list-sentinel")).toHaveLength(0);
+    vi.unstubAllGlobals();
+  });
+
   it("keeps the list when a page fails", async () => {
     await start();
     act(() => void pane.loadArticles(true));
