@@ -144,6 +144,15 @@ describe("the open article", () => {
     expect(commentActions("c2")).toEqual(["Reply"]);
   });
 
+  it("draws a thread hundreds of replies deep, each reply beside its parent", () => {
+    const deep = [comment("d0")];
+    for (let depth = 1; depth < 400; depth += 1) deep.push(comment(`d${depth}`, { parent_id: `d${depth - 1}` }));
+    mount({ article: article("a1", { comments: deep }) });
+    const drawn = document.querySelectorAll<HTMLElement>(".board-comments-section > .board-comment");
+    expect(drawn).toHaveLength(400);
+    expect(drawn[399]?.style.marginLeft).toBe("48px");
+  });
+
   it("draws photos and videos in frames of their shape and other files as save buttons", () => {
     mount({
       article: article("a1", {
@@ -459,6 +468,15 @@ describe("board pushes on the open article", () => {
     expect(field().value).toBe("my half-typed reply");
     expect(one(".board-comment-reply-bar").textContent).toBe("Replying to Alice×");
     expect(harness.events).toContain("loadArticles");
+  });
+
+  it("a comment without its id, at the end of the thread, scrolls the article to its bottom", async () => {
+    const harness = mount({ article: threaded }, { getBoardArticle: withNew });
+    scrolledTo(0);
+    act(() => harness.push("board.comment.created", { board_id: "board-1", article_id: "a1" }));
+    await settle();
+    expect(one("#board-comment-c-new")).toBeTruthy();
+    expect(one(".board-detail-scroll").scrollTop).toBe(2000);
   });
 
   it("the pane's own edit is not reloaded a second time by its push; someone else's is", async () => {
