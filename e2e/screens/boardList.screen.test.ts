@@ -142,6 +142,68 @@ describe("article list", () => {
   });
 });
 
+describe("frame and filters", () => {
+  it("keeps a dragged list width for the next pane, and hints at chips hidden to the right", async () => {
+    const { page } = await listPage("alice");
+    expect(await page.locator(".board-filters-more").count()).toBe(0);
+    const box = await page.locator(".board-resizer").boundingBox();
+    if (box === null) throw new Error("no resizer");
+    await page.mouse.move(box.x + 2, box.y + 200);
+    await page.mouse.down();
+    await page.mouse.move(box.x - 300, box.y + 200, { steps: 5 });
+    await page.mouse.up();
+    expect(await page.evaluate(() => localStorage.getItem("board_list_width"))).toBe("220");
+    // The narrow strip cannot show every chip: the hint shows until it is scrolled to its end.
+    await page.waitForSelector(".board-filters-more");
+    await page.$eval(".board-filters", (strip) => strip.scrollTo({ left: strip.scrollWidth }));
+    await page.waitForSelector(".board-filters-more", { state: "detached" });
+    await page.reload();
+    await page.waitForSelector(rowOf(25));
+    expect(await page.$eval(".board-list-col", (column) => column.getBoundingClientRect().width)).toBe(220);
+  });
+
+  it("narrows to the user's own posts in the author filter, at once, and resets", async () => {
+    const { page } = await listPage("bob");
+    await page.click(".board-filter-btn");
+    await page.waitForSelector(".board-filter-modal .board-filter-count");
+    const rows = await page.$$eval(".board-filter-row", (nodes) => nodes.map((node) => node.textContent));
+    expect(rows).toEqual(["My posts", "Alice8", "Carol9"]);
+    await page.click(".board-filter-row:has-text('My posts') input");
+    await waitForSeqs(page, [23, 20, 18, 15, 10, 8, 5, 3]);
+    expect(callsOf("getBoardArticles").at(-1)).toMatchObject({ author_ids: [SEED.users.bob] });
+    await page.click(".board-filter-modal button:has-text('OK')");
+    expect(await page.locator(".board-filter-btn.active").count()).toBe(1);
+    await page.click(".board-filter-btn");
+    await page.click(".board-filter-modal button:has-text('Reset')");
+    await waitForSeqs(page, range(25, 6));
+    await page.keyboard.press("Escape");
+    await page.waitForSelector(".board-filter-modal", { state: "detached" });
+  });
+});
+
+describe("pushes", () => {
+  it("lists another user's new post at once, and does not reload for the pane's own delete", async () => {
+    const { page } = await listPage("alice");
+    await longPress(page, 25);
+    await page.click(".board-select-delete");
+    await page.click(".prompt-modal-actions button.danger");
+    await page.locator(rowOf(25)).waitFor({ state: "detached" });
+    const loadsBefore = callsOf("getBoardArticles").length;
+    const created = standins.control.rpcAs(SEED.users.bob, "createBoardArticle", {
+      board_id: SEED.boards.general,
+      title: "Fresh from Bob",
+      content: "Hello",
+    });
+    expect(created).not.toHaveProperty("error");
+    await page.waitForFunction(
+      () => document.querySelector(".board-row .board-row-title-text")?.textContent === "Fresh from Bob",
+    );
+    expect(await page.textContent(".board-count")).toBe("25");
+    // The own delete's push came before Bob's; only Bob's reloaded the list.
+    expect(callsOf("getBoardArticles").length - loadsBefore).toBe(1);
+  });
+});
+
 describe("selection", () => {
   it("lets a plain member select only their own posts and dims the others", async () => {
     const { page } = await listPage("bob");
@@ -191,6 +253,8 @@ describe("selection", () => {
     expect(
       standins.control.rpcAs(SEED.users.alice, "deleteBoardArticle", { article_id: boardArticleId(24) }),
     ).not.toHaveProperty("error");
+    // Its push from elsewhere reloads the list; the selection keeps it.
+    await page.locator(rowOf(24)).waitFor({ state: "detached" });
     expect(await page.textContent(".board-selected-count")).toBe("3 selected");
     await page.click(".board-select-delete");
     expect(await page.textContent(".confirm-modal-message")).toBe("Delete 3 posts.\nThis cannot be undone.");

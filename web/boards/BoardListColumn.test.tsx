@@ -230,6 +230,19 @@ describe("scope and answers", () => {
     expect(one(".board-empty").textContent).toBe("No posts yet");
   });
 
+  it("opens the row clicked last, whatever order the answers come in, and updates its list entry", async () => {
+    await start();
+    click(row("a1"));
+    click(row("a2"));
+    const [first, second] = server.of("getBoardArticle");
+    const serial = pane.openSerial;
+    await second.answer(article("a2", { title: "Fresh title" }));
+    await first.answer(article("a1"));
+    expect(pane.openedArticle?.id).toBe("a2");
+    expect(pane.openSerial).toBe(serial + 1);
+    expect(one(".board-row.active .board-row-title-text").textContent).toBe("Fresh title");
+  });
+
   it("reloads but opens nothing while the composer is open", async () => {
     await start();
     act(() => pane.openComposer(null));
@@ -265,6 +278,44 @@ describe("scope and answers", () => {
   ])("a first page of %d articles leaves %d sentinels", async (count, sentinels) => {
     await start({ ids: Array.from({ length: count }, (_, index) => `a${index}`) });
     expect(document.querySelectorAll(".board-list-sentinel")).toHaveLength(sentinels);
+  });
+
+  it("pages when the sentinel comes into view, and does not retry a failed page in a loop", async () => {
+    // Observers that tell only when the test says the sentinel is in view.
+    const live = new Set<IntersectionObserverCallback>();
+    vi.stubGlobal(
+      "IntersectionObserver",
+      class {
+        constructor(private readonly callback: IntersectionObserverCallback) {}
+        observe() {
+          live.add(this.callback);
+        }
+        disconnect() {
+          live.delete(this.callback);
+        }
+      },
+    );
+    const intersect = () =>
+      act(() => {
+        for (const callback of [...live]) {
+          callback([{ isIntersecting: true } as IntersectionObserverEntry], {} as IntersectionObserver);
+        }
+      });
+    await start({ ids: Array.from({ length: 20 }, (_, index) => `a${index}`) });
+    intersect();
+    expect(filterPart(server.last("getBoardArticles"))).toEqual({ offset: 20 });
+    await server.last("getBoardArticles").refuse(new Error("RPC Error 500: down"));
+    intersect();
+    expect(server.of("getBoardArticles")).toHaveLength(2);
+    // A refresh that succeeds pages again.
+    act(() => void pane.loadArticles(true));
+    await server.last("getBoardArticles").answer(page(Array.from({ length: 20 }, (_, index) => `a${index}`)));
+    intersect();
+    expect(filterPart(server.last("getBoardArticles"))).toEqual({ offset: 20 });
+    await server.last("getBoardArticles").answer(page(["b1", "a3"]));
+    expect(rowIds()).toHaveLength(21);
+    expect(document.querySelectorAll(".board-list-sentinel")).toHaveLength(0);
+    vi.unstubAllGlobals();
   });
 
   it("keeps the list when a page fails", async () => {

@@ -40,23 +40,26 @@ export function BoardListColumn({ pane, list, width }: BoardListColumnProps) {
   const pull = usePullToRefresh(listElement, () => pane.loadArticles(true), pane.viewMode !== "create");
 
   const showSentinel = hasMore && pane.articles.length > 0;
+  const loadedLength = pane.articles.length;
   // Observed again after each page, so a sentinel still in view asks for the next one.
   useEffect(() => {
     const target = sentinel.current;
     if (listElement === null || target === null || !showSentinel || loading) return;
+    // A next page that failed is not asked for again at once: the observer
+    // would retry it in a loop. A later load that succeeds (a refresh) ends that.
+    if (list.nextPageFailed) return;
     if (typeof IntersectionObserver === "undefined") return;
     const observer = new IntersectionObserver(
       (entries) => {
-        if (entries.some((entry) => entry.isIntersecting)) {
-          observer.disconnect();
-          void pane.loadArticles(false);
-        }
+        if (!entries.some((entry) => entry.isIntersecting)) return;
+        observer.disconnect();
+        void pane.loadArticles(false);
       },
       { root: listElement, rootMargin: SCROLL_AHEAD_MARGIN },
     );
     observer.observe(target);
     return () => observer.disconnect();
-  }, [listElement, showSentinel, loading, pane, pane.articles.length]);
+  }, [listElement, showSentinel, loading, list.nextPageFailed, pane, loadedLength]);
 
   const categoryNames = new Map(pane.categories.map((category) => [category.id, category.name]));
   const categoryNameOf = (article: Article): string | null => {

@@ -38,6 +38,8 @@ export interface BoardArticlePaneInput {
 export interface BoardListControls {
   loading: boolean;
   hasMore: boolean;
+  /** The last next-page load failed; paging by scrolling waits for a load that succeeds. */
+  nextPageFailed: boolean;
   searchText: string;
   setSearchText: (text: string) => void;
   chooseCategory: (categoryId: string) => void;
@@ -79,6 +81,7 @@ export function useBoardArticlePane(input: BoardArticlePaneInput): BoardArticleP
   const [total, setTotalState] = useState(0);
   const [hasMore, setHasMore] = useState(true);
   const [loading, setLoading] = useState(false);
+  const [nextPageFailed, setNextPageFailed] = useState(false);
   const [categories, setCategories] = useState<BoardCategory[]>([]);
   const [scope, setScopeState] = useState<BoardScope>(() => readStoredScope(boardId));
   const [authorFilter, setAuthorFilterState] = useState<BoardAuthorFilter>(() =>
@@ -147,10 +150,12 @@ export function useBoardArticlePane(input: BoardArticlePaneInput): BoardArticleP
         const next = reset ? page : appendPage(articlesRef.current, page);
         setTotalState(Math.max(0, readNumber(answer.total_count)));
         setHasMore(pageHasMore(page.length));
+        setNextPageFailed(false);
         commitArticles(next);
         return next;
       } catch (error) {
         console.error("Failed to load boards:", error);
+        if (!reset && request === pageRequest.current) setNextPageFailed(true);
         return null;
       } finally {
         if (request === pageRequest.current) setLoading(false);
@@ -370,6 +375,7 @@ export function useBoardArticlePane(input: BoardArticlePaneInput): BoardArticleP
   const list: BoardListControls = {
     loading,
     hasMore,
+    nextPageFailed,
     searchText,
     setSearchText,
     chooseCategory,
