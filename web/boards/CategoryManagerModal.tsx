@@ -74,8 +74,10 @@ export function CategoryManagerModal({ boardId, boardName, onClose }: CategoryMa
     const step = event.key === "ArrowUp" ? -1 : event.key === "ArrowDown" ? 1 : 0;
     if (step === 0) return;
     event.preventDefault();
+    const target = index + step;
+    if (target < 0 || target >= shownList.current.length) return;
     focusHandle.current = category.id;
-    void reorder(index, index + step);
+    void reorder(index, target);
   };
 
   const submitName = async (target: NamePrompt, name: string) => {

@@ -186,9 +186,9 @@ describe("saveArticle failures", () => {
     expect(vi.mocked(console.error).mock.calls[0]?.[0]).toBe("Failed to save board:");
   });
 
-  it("fails a create the server answers without an id", async () => {
+  it.each([[{}], [null], [{ id: "  " }]])("fails a create the server answers with %j", async (answer) => {
     const pane = fakeComposerPane();
-    pane.answer = () => ({});
+    pane.answer = () => answer;
     expect(await saveArticle(pane, draft(), deps().given)).toBe("failed");
   });
 });

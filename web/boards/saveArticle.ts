@@ -1,7 +1,7 @@
 // Saving the composer: validate, upload what is new, send, and choose what
 // the pane shows afterwards.
 import type { UpdateBoardArticleParams } from "../server/rpcCatalogue";
-import { readId } from "../server/jsonRead";
+import { isObject, readId } from "../server/jsonRead";
 import { buildSentAttachments } from "./boardAttachments";
 import { MAX_TITLE_LENGTH, titleLength, type ComposerDraft } from "./composerState";
 import { matchesCurrentFilters } from "./matchesCurrentFilters";
@@ -77,7 +77,7 @@ async function send(pane: BoardPaneApi, draft: ComposerDraft, title: string, upl
   if (draft.categoryId !== null) params.category_id = draft.categoryId;
   if (attachments.length > 0) params.attachments = attachments;
   const answer = await pane.link.rpc("createBoardArticle", params);
-  const id = readId(answer.id);
+  const id = readId(isObject(answer) ? answer.id : null);
   if (id === null) throw new Error("createBoardArticle answered no id");
   return id;
 }
