@@ -99,6 +99,7 @@ function OpenArticleView({ pane, article }: { pane: BoardPaneApi; article: Artic
   // A scroll asked for (after a send, or by a push) waits for the article
   // it names to be drawn.
   useEffect(() => {
+    if (scrollArea === null) return;
     const request = latest.current.takeDetailScrollRequest();
     if (request !== null) applyScrollRequest(scrollArea, request);
   }, [article, scrollArea]);

@@ -1,7 +1,8 @@
 import { describe, expect, it } from "vitest";
 
 import type { ArticleAttachmentWrite } from "../server/featureRecords";
-import { editedCommentParams, newCommentParams } from "./sendComment";
+import { editedCommentParams, newCommentParams, sendComment, type CommentDraft } from "./sendComment";
+import type { BoardRpc } from "./types";
 import { comment } from "./testing/records";
 
 const photo: ArticleAttachmentWrite = {
@@ -102,5 +103,60 @@ describe("the params of an edited comment", () => {
     },
   ])("$name", ({ text, sent, params }) => {
     expect(editedCommentParams(editing, text, sent)).toEqual(params);
+  });
+});
+
+describe("sending a comment with attachments", () => {
+  it("uploads each file once: a failed send retried sends the uploaded paths as they are", async () => {
+    const uploads: string[] = [];
+    const upload = (file: File) => {
+      uploads.push(file.name);
+      return Promise.resolve({ path: `boards/b1/${file.name}`, width: 40, height: 30 });
+    };
+    const sent: unknown[] = [];
+    let fail = true;
+    const rpc = ((method: string, params: unknown) => {
+      sent.push([method, params]);
+      if (fail) return Promise.reject(new Error("server down"));
+      return Promise.resolve({ id: "c-new" });
+    }) as BoardRpc;
+    const draft: CommentDraft = {
+      text: "",
+      replyTo: null,
+      editing: null,
+      attachments: [
+        {
+          file: new File(["x"], "one.png", { type: "image/png" }),
+          name: "one.png",
+          mime: "image/png",
+          size: 1,
+          isImage: true,
+        },
+      ],
+    };
+    await expect(sendComment({ rpc, upload }, "a1", draft)).rejects.toThrow("server down");
+    fail = false;
+    await expect(sendComment({ rpc, upload }, "a1", draft)).resolves.toBe("c-new");
+    expect(uploads).toEqual(["one.png"]);
+    const attachment = {
+      url: "boards/b1/one.png",
+      type: "image",
+      filename: "one.png",
+      size: 1,
+      mime_type: "image/png",
+      width: 40,
+      height: 30,
+    };
+    expect(sent.at(-1)).toEqual([
+      "createArticleComment",
+      {
+        article_id: "a1",
+        content: "",
+        attachments: [attachment],
+        image_url: "boards/b1/one.png",
+        image_width: 40,
+        image_height: 30,
+      },
+    ]);
   });
 });
