@@ -236,7 +236,10 @@ describe("the open article", () => {
       const answer = (cmd: string, args: unknown, bytes?: unknown): Promise<unknown> => {
         if (cmd === "plugin:dialog|save") {
           asked.push(args);
-          return Promise.resolve("/home/alice/Downloads/picnic.desktop");
+          // The dialog stays open until the test closes it.
+          return new Promise((done) => {
+            Object.assign(window, { __closeSaveDialog: () => done("/home/alice/Downloads/picnic.desktop") });
+          });
         }
         if (cmd === "plugin:fs|write_file") {
           saved.push({ path: (args as { path: string }).path, bytes: [...new Uint8Array(bytes as ArrayBuffer)] });
@@ -256,6 +259,12 @@ describe("the open article", () => {
     const link = page.locator(".board-file-link", { hasText: "picnic.desktop" });
     expect(await link.textContent()).toBe("📄 ../../.config/autostart/picnic.desktop");
     await link.click();
+    await page.waitForFunction(() => "__closeSaveDialog" in window);
+    expect(await link.textContent()).toBe("⏳ ../../.config/autostart/picnic.desktop (Saving...)");
+    expect(await link.isDisabled()).toBe(true);
+    // One save at a time: a second click while the first runs asks nothing.
+    await link.dispatchEvent("click");
+    await page.evaluate(() => (window as unknown as { __closeSaveDialog: () => void }).__closeSaveDialog());
     await page.waitForFunction(() => (window as unknown as { __saved: unknown[] }).__saved.length === 1);
     const { asked, saved } = await page.evaluate(() => {
       const shown = window as unknown as { __asked: unknown[]; __saved: { path: string; bytes: number[] }[] };

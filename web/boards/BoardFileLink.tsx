@@ -2,16 +2,14 @@
 import { useRef, useState } from "react";
 import { useTranslation } from "react-i18next";
 
-import { saveBoardFile, shellBoardFileSaveDeps, type BoardFileSaveDeps } from "./saveBoardFile";
+import { saveBoardFile } from "./saveBoardFile";
 import type { ArticleAttachment } from "./types";
 
 export interface BoardFileLinkProps {
   attachment: ArticleAttachment;
-  /** Where the save goes; the desktop's dialog and files unless a test says otherwise. */
-  saveDeps?: BoardFileSaveDeps;
 }
 
-export function BoardFileLink({ attachment, saveDeps = shellBoardFileSaveDeps }: BoardFileLinkProps) {
+export function BoardFileLink({ attachment }: BoardFileLinkProps) {
   const { t } = useTranslation();
   const [saving, setSaving] = useState(false);
   // The flag in state is seen one render late: a quick second click must
@@ -23,7 +21,7 @@ export function BoardFileLink({ attachment, saveDeps = shellBoardFileSaveDeps }:
     if (busy.current) return;
     busy.current = true;
     setSaving(true);
-    void saveBoardFile(attachment, t("common.saveFile"), saveDeps).finally(() => {
+    void saveBoardFile(attachment, t("common.saveFile")).finally(() => {
       busy.current = false;
       setSaving(false);
     });

@@ -143,7 +143,7 @@ describe("editableCommentAttachments", () => {
       items: [
         {
           uploaded: "board/p.jpg",
-          previewUrl: thumb("board/p.jpg?sig=x&exp=1"),
+          previewUrl: "https://storage.test/board/w_200,h_200,c_cover,q_80,f_webp/p.jpg?sig=x&exp=1",
           name: "p.jpg",
           mime: "image/jpeg",
           size: 10,
@@ -217,7 +217,7 @@ describe("editableCommentAttachments", () => {
       items: [
         {
           uploaded: "board/old.jpg",
-          previewUrl: thumb("board/old.jpg?sig=z"),
+          previewUrl: "https://storage.test/board/w_200,h_200,c_cover,q_80,f_webp/old.jpg?sig=z",
           name: "image",
           mime: "image/jpeg",
           size: 0,

@@ -23,6 +23,13 @@ describe("storage addresses of attachments", () => {
     },
   );
 
+  it.each([
+    ["board/a b.jpg", "https://storage.test/board/a%20b.jpg"],
+    ["board/a.jpg?v=2", "https://storage.test/board/a.jpg?v=2"],
+  ])("%j becomes %j", (input, output) => {
+    expect(absoluteStorageUrl(input)).toBe(output);
+  });
+
   it("signs nothing for a missing address", () => {
     expect(signedStorageUrl(null)).toBe("");
     expect(signedStorageUrl(undefined)).toBe("");

@@ -31,7 +31,11 @@ export function formatBoardTime(iso: string, now: Date = new Date()): string {
 export function absoluteStorageUrl(pathOrUrl: string): string {
   if (pathOrUrl === "") return "";
   if (WEB_URL.test(pathOrUrl)) return pathOrUrl;
-  return StorageClient.client().getUrl(pathOrUrl);
+  // A stored address may carry a query (a version, a signature): only the
+  // path is encoded, the query stays a query.
+  const queryAt = pathOrUrl.indexOf("?");
+  if (queryAt < 0) return StorageClient.client().getUrl(pathOrUrl);
+  return StorageClient.client().getUrl(pathOrUrl.slice(0, queryAt)) + pathOrUrl.slice(queryAt);
 }
 
 export function signedStorageUrl(pathOrUrl: string | null | undefined): string {
