@@ -10,6 +10,7 @@ import { ChatArea } from "../conversation";
 import { CreateChannelModal, Sidebar, UserProfile, type NewConversationMode } from "../navigation";
 import type { Channel, User } from "../server/records";
 import { OpenChatPane } from "../openchat";
+import { OwnProfile, SettingsPanel } from "../settings";
 import { LoginScreen } from "../signin";
 import "../styles/app.css";
 import { useStore } from "../widgets/createStore";
@@ -26,6 +27,8 @@ import {
   channelCreated,
   clearSelectedContact,
   closeNewConversation,
+  closeOwnProfile,
+  closeSettingsDetail,
   consumeJumpTarget,
   contactBlocked,
   joinMeeting,
@@ -35,6 +38,7 @@ import {
   onLogin,
   openNewConversation,
   openWorkspaceSettings,
+  ownProfileUpdated,
   selectChannelFromSidebar,
   selectContact,
   selectOpenChatEntry,
@@ -42,10 +46,11 @@ import {
   showOwnProfile,
 } from "./rootActions";
 import { SessionSaveNotice } from "./SessionSaveNotice";
+import { CHANNELS_CHANGED_EVENT, dispatchPageEvent, USER_SETTINGS_CHANGED_EVENT } from "./session/pageEvents";
 import { startSession } from "./session/index";
 import { startSidebarResize } from "./sidebarResize";
 import { installUpdate, startUpdateChecks, UpdatePrompts } from "./updates";
-import { openDirectChat, reloadChannels, selectTenant } from "./workspaces";
+import { loadTenants, openDirectChat, reloadChannels, selectTenant } from "./workspaces";
 import { useWindowTitle } from "./windowTitle";
 
 /** The page-wide work the root starts once, signed in or not. */
@@ -145,6 +150,32 @@ export function App() {
         </div>
       )}
       {pane === "chat" && selected !== null && <ChatPane app={app} user={user} channel={selected} />}
+      {pane === "settings" && (
+        <SettingsPanel
+          category={view.settingsCategory}
+          currentUser={user}
+          isNarrow={view.narrow}
+          tenants={workspace.tenants}
+          currentTenantId={workspace.currentId}
+          onSwitchTenant={(id) => void selectTenant(app, id)}
+          onBack={() => closeSettingsDetail(app)}
+          updateAvailable={update.available}
+          onUpdateClick={() => void installUpdate(app, update.optional?.updateUrl)}
+          onUserSettingsChanged={() => dispatchPageEvent(USER_SETTINGS_CHANGED_EVENT)}
+          onChannelsChanged={() => dispatchPageEvent(CHANNELS_CHANGED_EVENT)}
+          onReloadTenants={() => void loadTenants(app)}
+          channels={channels}
+          onOpenMessage={(channelId, messageId) => selectChannelFromSidebar(app, channelId, messageId)}
+        />
+      )}
+      {pane === "ownProfile" && (
+        <OwnProfile
+          user={user}
+          isNarrow={view.narrow}
+          onClose={() => closeOwnProfile(app)}
+          onUserUpdate={(next) => ownProfileUpdated(app, next)}
+        />
+      )}
       {pane === "openchat" && (
         <OpenChatPane
           selection={view.openChatSelection}

@@ -5,6 +5,7 @@ import type { Channel, User } from "../server/records";
 import { clearTokens, serverLogout } from "../server/tokens";
 import type { AppContext, Tab, ViewState } from "./appContext";
 import { CONTACTS_CHANGED_EVENT, dispatchPageEvent } from "./session/pageEvents";
+import { replaceUserUnlessSame, storeUserJson } from "./session/userRecord";
 import { selectChannel } from "./workspaces";
 
 export function onLogin(app: AppContext, user: User): void {
@@ -135,6 +136,21 @@ export function showOwnProfile(app: AppContext): void {
 
 export function selectSettingsCategory(app: AppContext, id: string): void {
   app.stores.view.update({ ownProfileOpen: false, settingsCategory: id, settingsDetailOpen: true });
+}
+
+/** The narrow layout's back button: the settings menu again. */
+export function closeSettingsDetail(app: AppContext): void {
+  app.stores.view.update({ settingsDetailOpen: false });
+}
+
+export function closeOwnProfile(app: AppContext): void {
+  app.stores.view.update({ ownProfileOpen: false });
+}
+
+/** The own profile saved a change: the root and web storage hold the new record. */
+export function ownProfileUpdated(app: AppContext, user: User): void {
+  storeUserJson(user);
+  replaceUserUnlessSame(app, user);
 }
 
 export function selectOpenChatEntry(app: AppContext, selection: ViewState["openChatSelection"]): void {
