@@ -290,3 +290,56 @@ describe("the workspace address check", () => {
     expect(accountOf(standins.world).slugDelays.size).toBe(0);
   });
 });
+
+describe("the web site's pages", () => {
+  it.each([
+    ["/en/terms", "Terms of Service"],
+    ["/ko/terms", "이용약관"],
+    ["/en/privacy", "Privacy Policy"],
+    ["/ko/privacy", "개인정보"],
+    ["/verify-phone", "Verify your phone number"],
+  ])("serves %s", async (path, title) => {
+    const answer = await fetch(`${standins.urls.site}${path}`);
+    expect(answer.status).toBe(200);
+    expect(answer.headers.get("content-type")).toContain("text/html");
+    expect(await answer.text()).toContain(title);
+  });
+
+  it("refuses a language it has no pages for", async () => {
+    expect((await fetch(`${standins.urls.site}/de/terms`)).status).toBe(404);
+  });
+
+  it("completes a ticket from the verification page with a 6-digit code only", async () => {
+    const id = addAccount(true);
+    const socket = await open(id);
+    const { ticket } = (await socket.request("createPhoneVerifyTicket")) as { ticket: string };
+    const post = (code: string) =>
+      fetch(`${standins.urls.site}/verify-phone/complete`, {
+        method: "POST",
+        headers: { "Content-Type": "application/json" },
+        body: JSON.stringify({ ticket, phone_number: "+15550002222", code }),
+      });
+    expect((await post("12ab56")).status).toBe(400);
+    expect(standins.world.users.get(id)?.phone_verified_at).toBeNull();
+    expect((await post("123456")).status).toBe(200);
+    expect((await socket.push("phone.verified")).payload).toMatchObject({ phone_number: "+15550002222" });
+  });
+});
+
+describe("reporting", () => {
+  it("refuses a message outside the reporter's channels as unknown, and a report of oneself", async () => {
+    const aliceSocket = await open(alice);
+    const sent = await aliceSocket.request("sendMessage", {
+      channel_id: SEED.channels.aliceBob,
+      type: "text",
+      content: "between us",
+    });
+    const outsider = await open(carol);
+    const report = (target_type: string, target_id: unknown) =>
+      outsider.request("reportContent", { target_type, target_id, reason: "Spam or advertising", detail: "" });
+    await expect(report("message", sent.id)).rejects.toMatchObject({ body: { code: 404 } });
+    await expect(report("user", carol)).rejects.toMatchObject({ body: { code: 400 } });
+    await report("user", alice);
+    expect(safetyOf(standins.world).reports.at(-1)).toMatchObject({ reporterId: carol, targetId: alice });
+  });
+});

@@ -154,6 +154,8 @@ export async function startStandins(overrides: StartOptions = {}): Promise<Stand
       },
     });
 
+    const account = accountControl(world, (userId, payload) => hub.toUsers([userId], "phone.verified", payload));
+    site.completePhone = (ticket, phoneNumber) => account.completePhoneTicket(ticket, phoneNumber);
     const control: StandinControl = {
       injectPush: (frame, userId) => hub.inject(frame, userId === undefined ? {} : { userId }),
       injectRaw: (text, userId) => hub.injectRaw(text, userId === undefined ? {} : { userId }),
@@ -229,7 +231,7 @@ export async function startStandins(overrides: StartOptions = {}): Promise<Stand
       ...forwardingControl(forwarding, world),
       ...openChatControl(world, hub),
       ...boardControl(world, store),
-      ...accountControl(world, (userId, payload) => hub.toUsers([userId], "phone.verified", payload)),
+      ...account,
       setChannelBoardStats: (channelId, boardCount, articleCount) =>
         world.boardStats.set(channelId.toLowerCase(), { board_count: boardCount, article_count: articleCount }),
       setPinLimit: (limit) => {
