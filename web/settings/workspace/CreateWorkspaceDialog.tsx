@@ -78,7 +78,7 @@ export function CreateWorkspaceDialog({ onCreated, onClose }: CreateWorkspaceDia
         <label className="ws-field">
           <span>{t("common.name")}</span>
           <input
-            className="prompt-modal-input"
+            className="prompt-modal-input ws-name-input"
             type="text"
             value={name}
             maxLength={NAME_MAX}

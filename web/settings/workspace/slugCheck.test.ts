@@ -20,7 +20,10 @@ function harness() {
 }
 
 beforeEach(() => vi.useFakeTimers());
-afterEach(() => vi.useRealTimers());
+afterEach(() => {
+  vi.useRealTimers();
+  vi.restoreAllMocks();
+});
 
 describe("the slug check", () => {
   it("checks only the text that stayed unchanged for the delay", async () => {
@@ -53,6 +56,7 @@ describe("the slug check", () => {
   });
 
   it("drops an old failure and an answer whose echo is another text", async () => {
+    vi.spyOn(console, "error").mockImplementation(() => {});
     const { check, requests, last } = harness();
     check.change("first");
     await vi.advanceTimersByTimeAsync(SLUG_CHECK_DELAY_MS);
