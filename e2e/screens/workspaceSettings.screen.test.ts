@@ -64,6 +64,27 @@ describe("workspace settings", () => {
     expect((await memberNames(page)).some((name) => name.startsWith("Carol"))).toBe(false);
   });
 
+  it("replaces a taken id by a suggestion and switches to the created workspace", async () => {
+    const page = await workspacePage("carol");
+    await page.click(".settings-workspace-create");
+    await page.fill(".ws-name-input", "North Wind Two");
+    await page.fill(".ws-slug-input", "North Wind");
+    expect(await page.inputValue(".ws-slug-input")).toBe("northwind");
+    await page.waitForSelector(".ws-slug-taken .ws-slug-chip");
+    expect(await page.locator(".ws-create-submit").isDisabled()).toBe(true);
+    const chip = page.locator(".ws-slug-chip").first();
+    const suggestion = (await chip.textContent()) ?? "";
+    await chip.click();
+    expect(await page.inputValue(".ws-slug-input")).toBe(suggestion);
+    await page.waitForSelector(".ws-slug-available");
+    await page.click(".ws-create-submit");
+    await page.waitForFunction(() => document.querySelectorAll(".settings-workspace-row").length === 2);
+    await page.waitForFunction(() => window.__screen.log.some((event) => event.startsWith("switch:")));
+    const created = await page.locator(".settings-workspace-row.active .settings-workspace-name").textContent();
+    expect(created).toBe("North Wind Two✓");
+    expect(await page.locator(".modal-overlay").count()).toBe(0);
+  });
+
   it("deletes the workspace only with its exact name and lands in the personal space", async () => {
     const page = await workspacePage("alice");
     await page.click(".settings-workspace-row");

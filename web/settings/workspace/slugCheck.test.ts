@@ -100,4 +100,14 @@ describe("the slug check", () => {
     await vi.advanceTimersByTimeAsync(0);
     expect(states.length).toBe(seen);
   });
+
+  it("works again after a dispose, as a remounted dialog needs", async () => {
+    const { check, requests, last } = harness();
+    check.dispose();
+    check.change("team");
+    await vi.advanceTimersByTimeAsync(SLUG_CHECK_DELAY_MS);
+    requests[0]?.resolve({ slug: "team", available: true });
+    await vi.advanceTimersByTimeAsync(0);
+    expect(last()).toEqual({ status: "available", suggestions: [] });
+  });
 });

@@ -24,7 +24,6 @@ export interface SlugCheck {
 export function createSlugCheck(deps: { rpc: RpcCall; update: (state: SlugCheckState) => void }): SlugCheck {
   let current = "";
   let timer: ReturnType<typeof setTimeout> | null = null;
-  let disposed = false;
 
   const stopTimer = () => {
     if (timer !== null) clearTimeout(timer);
@@ -47,7 +46,7 @@ export function createSlugCheck(deps: { rpc: RpcCall; update: (state: SlugCheckS
       next = { status: "checkFailed", suggestions: [] };
     }
     // A newer text was typed meanwhile: its own check decides.
-    if (disposed || answeredFor !== current || slug !== current) return;
+    if (answeredFor !== current || slug !== current) return;
     deps.update(next);
   }
 
@@ -63,8 +62,10 @@ export function createSlugCheck(deps: { rpc: RpcCall; update: (state: SlugCheckS
       const requested = current;
       timer = setTimeout(() => void check(requested), SLUG_CHECK_DELAY_MS);
     },
+    // No answer matches the empty text, so none lands; a later change (React
+    // mounting the dialog a second time in development) starts afresh.
     dispose() {
-      disposed = true;
+      current = "";
       stopTimer();
     },
   };
