@@ -39,10 +39,12 @@ import { SelectionScreen } from "./screens/SelectionScreen";
 import { SidebarFrameScreen } from "./screens/SidebarFrameScreen";
 import { ScheduleScreen } from "./screens/ScheduleScreen";
 import { VirtualListScreen } from "./screens/VirtualListScreen";
+import { WorkspaceSettingsScreen } from "./screens/WorkspaceSettingsScreen";
 
 /** The screens a test can open, by the name it passes in ?screen=. */
 export const SCREENS: Record<string, ComponentType> = {
   empty: EmptyScreen,
+  workspaceSettings: WorkspaceSettingsScreen,
   dialogs: DialogsScreen,
   pullToRefresh: PullToRefreshScreen,
   crop: CropScreen,
