@@ -36,6 +36,7 @@ import { RtcVideoScreen } from "./screens/RtcVideoScreen";
 import { StarredScreen } from "./screens/StarredScreen";
 import { StickersScreen } from "./screens/StickersScreen";
 import { SelectionScreen } from "./screens/SelectionScreen";
+import { SettingsPanelScreen } from "./screens/SettingsPanelScreen";
 import { SidebarFrameScreen } from "./screens/SidebarFrameScreen";
 import { ScheduleScreen } from "./screens/ScheduleScreen";
 import { VirtualListScreen } from "./screens/VirtualListScreen";
@@ -43,6 +44,7 @@ import { VirtualListScreen } from "./screens/VirtualListScreen";
 /** The screens a test can open, by the name it passes in ?screen=. */
 export const SCREENS: Record<string, ComponentType> = {
   empty: EmptyScreen,
+  settingsPanel: SettingsPanelScreen,
   dialogs: DialogsScreen,
   pullToRefresh: PullToRefreshScreen,
   crop: CropScreen,
