@@ -232,6 +232,26 @@ describe("general", () => {
   });
 });
 
+describe("chats", () => {
+  it("the swatches follow the dark theme, and a refused colour save keeps the local choice", async () => {
+    refuse = () => true;
+    document.documentElement.removeAttribute("data-theme");
+    show("chats");
+    const blue = one<HTMLButtonElement>('.settings-color-swatch[data-key="blue"]');
+    expect(blue.style.background.toUpperCase()).toContain("#007AFF");
+    act(() => document.documentElement.setAttribute("data-theme", "dark"));
+    await settle();
+    expect(blue.style.background.toUpperCase()).toContain("#0A84FF");
+    document.documentElement.removeAttribute("data-theme");
+
+    click(one('.settings-color-swatch[data-key="mint"]'));
+    await settle();
+    expect(calls.map((call) => call.params)).toEqual([{ settings: { my_bubble_color: "mint" } }]);
+    expect(one(".settings-color-swatch.active:not(.other)").dataset.key).toBe("mint");
+    expect(localStorage.getItem("halvoren_my_bubble")).toBe("mint");
+  });
+});
+
 describe("data and about", () => {
   it.each([
     ["succeeds", () => Promise.resolve(), "Cache cleared."],
