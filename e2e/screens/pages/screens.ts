@@ -36,6 +36,7 @@ import { RtcVideoScreen } from "./screens/RtcVideoScreen";
 import { StarredScreen } from "./screens/StarredScreen";
 import { StickersScreen } from "./screens/StickersScreen";
 import { SelectionScreen } from "./screens/SelectionScreen";
+import { SettingsPanelScreen } from "./screens/SettingsPanelScreen";
 import { SidebarFrameScreen } from "./screens/SidebarFrameScreen";
 import { ScheduleScreen } from "./screens/ScheduleScreen";
 import { VirtualListScreen } from "./screens/VirtualListScreen";
@@ -45,6 +46,7 @@ import { WorkspaceSettingsScreen } from "./screens/WorkspaceSettingsScreen";
 export const SCREENS: Record<string, ComponentType> = {
   empty: EmptyScreen,
   workspaceSettings: WorkspaceSettingsScreen,
+  settingsPanel: SettingsPanelScreen,
   dialogs: DialogsScreen,
   pullToRefresh: PullToRefreshScreen,
   crop: CropScreen,
