@@ -201,7 +201,7 @@ describe("reporting the peer from the menu", () => {
       expect(await calls(page, "reportContent")).toEqual([
         { target_type: "user", target_id: "u-bob", reason: "Abuse or harassment", detail: "keeps writing at night" },
       ]);
-      await page.click('.report-modal button:text("Confirm")');
+      await page.click('.report-modal button:text("OK")');
       await page.waitForSelector(".report-modal", { state: "detached" });
     });
   });
