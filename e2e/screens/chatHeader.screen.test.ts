@@ -1,6 +1,6 @@
 // The conversation header in Chromium over an in-page server: the "more"
 // menu of each kind of conversation, the notification switch and its
-// rollback, the owner's leave, and the non-contact banner (hidden when the
+// rollback, the owner's leave, reporting the peer, and the non-contact banner (hidden when the
 // workspace's member list is refused; its add button gone after a 403).
 import type { Page } from "playwright-core";
 import { describe, expect, it } from "vitest";
@@ -57,6 +57,7 @@ describe("the header's menu", () => {
         "👁 Typing indicator on",
         "🎨 Chat background",
         "-",
+        "⚠️ Report",
         "✋ Block",
         "-",
         "🚪 Leave chat",
@@ -183,6 +184,25 @@ describe("renaming a group from the info panel", () => {
       await rename("  Team ");
       await rename("");
       await expect.poll(() => calls(page, "updateChannel")).toEqual([{ channel_id: "c-group", name: "" }]);
+    });
+  });
+});
+
+describe("reporting the peer from the menu", () => {
+  it("sends the chosen reason's label with the typed detail and shows the submitted view", async () => {
+    await withScreen({ kind: "direct" }, async ({ page }) => {
+      await page.click(".chat-header-more");
+      await page.click('.header-menu-dropdown > :text("Report")');
+      await page.waitForSelector(".report-modal");
+      await page.check('.report-modal input[value="harassment"]');
+      await page.fill(".report-modal textarea", "keeps writing at night");
+      await page.click('.report-modal button:text("Submit report")');
+      await page.waitForSelector('.report-modal h3:text("Report submitted")');
+      expect(await calls(page, "reportContent")).toEqual([
+        { target_type: "user", target_id: "u-bob", reason: "Abuse or harassment", detail: "keeps writing at night" },
+      ]);
+      await page.click('.report-modal button:text("OK")');
+      await page.waitForSelector(".report-modal", { state: "detached" });
     });
   });
 });

@@ -10,7 +10,7 @@ import { ChatArea } from "../conversation";
 import { CreateChannelModal, Sidebar, UserProfile, type NewConversationMode } from "../navigation";
 import type { Channel, User } from "../server/records";
 import { OpenChatPane } from "../openchat";
-import { OwnProfile, SettingsPanel } from "../settings";
+import { OwnProfile, ReportModal, SettingsPanel } from "../settings";
 import { LoginScreen } from "../signin";
 import "../styles/app.css";
 import { useStore } from "../widgets/createStore";
@@ -199,6 +199,7 @@ export function App() {
             )
           }
           onBlocked={() => contactBlocked(app)}
+          reportModal={ReportModal}
         />
       )}
       {pane === "empty" && (

@@ -51,6 +51,10 @@ describe("the ICE server list", () => {
         stored.set(key, value);
         return Promise.resolve();
       },
+      remove: (key) => {
+        stored.delete(key);
+        return Promise.resolve();
+      },
     });
   });
   afterEach(() => vi.restoreAllMocks());
@@ -86,6 +90,7 @@ describe("the ICE server list", () => {
     const other = new IceServerList({
       get: () => Promise.reject(new Error("no secret service")),
       set: () => Promise.resolve(),
+      remove: () => Promise.resolve(),
     });
     await other.loadCached();
     expect(other.current()).toEqual(DEFAULT_ICE_SERVERS);
@@ -101,6 +106,15 @@ describe("the ICE server list", () => {
       await list.refresh(answering(() => Promise.resolve(answer)));
     expect(list.current()).toEqual(good);
     expect(writes).toHaveLength(1);
+  });
+
+  it("forgetting drops the list in use and the stored copy, leaving the public STUN servers", async () => {
+    const turn = [{ urls: ["turn:t:3478"], username: "u", credential: "c" }];
+    await list.refresh(answering(() => Promise.resolve({ ice_servers: turn })));
+    expect(stored.has(ICE_SERVERS_KEY)).toBe(true);
+    await list.forget();
+    expect(stored.has(ICE_SERVERS_KEY)).toBe(false);
+    expect(list.current()).toEqual(DEFAULT_ICE_SERVERS);
   });
 
   it("a stored copy read after a refresh does not replace the fresh list", async () => {

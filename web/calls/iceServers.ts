@@ -49,12 +49,16 @@ export function shapeIceServers(raw: unknown): IceServerEntry[] {
 export interface SecretStore {
   get(key: string): Promise<unknown>;
   set(key: string, value: string): Promise<void>;
+  remove(key: string): Promise<void>;
 }
 
 export const shellSecretStore: SecretStore = {
   get: (key) => invoke("secure_get", { key }),
   set: async (key, value) => {
     await invoke("secure_set", { key, value });
+  },
+  remove: async (key) => {
+    await invoke("secure_delete", { key });
   },
 };
 
@@ -109,6 +113,16 @@ export class IceServerList {
       console.warn("[ICE] stored copy not written:", error);
     }
   }
+
+  /**
+   * Drops the list in use and the stored copy, for an account that no
+   * longer exists: its TURN credentials must not outlive it. The fallback
+   * serves from then on. Rejects when the stored copy could not be removed.
+   */
+  async forget(): Promise<void> {
+    this.servers = [];
+    await this.store.remove(ICE_SERVERS_KEY);
+  }
 }
 
 export const iceServerList = new IceServerList();
@@ -127,4 +141,9 @@ export function currentIceServers(): IceServerEntry[] {
 
 export function refreshIceServers(link: IceServersLink): Promise<void> {
   return iceServerList.refresh(link);
+}
+
+/** Forgets the deleted account's list (see IceServerList.forget). */
+export function forgetIceServers(): Promise<void> {
+  return iceServerList.forget();
 }

@@ -7,3 +7,4 @@ export { meetingManager } from "./meeting/meetingManager";
 export { meetingSeams } from "./meeting/meetingSeams";
 export { MeetingScreenHost } from "./meeting/MeetingScreenHost";
 export type { MeetingPerson, MeetingState } from "./meeting/meetingState";
+export { forgetIceServers } from "./iceServers";

@@ -6,6 +6,7 @@ import type { ComponentType } from "react";
 import { ChannelBoardScreen } from "../boards";
 import { MediaBrowser } from "../media";
 import { InviteMembersScreen, UserProfile } from "../navigation";
+import { ReportModal } from "../settings";
 import type { Channel, User } from "../server/records";
 
 export interface ChannelScreenProps {
@@ -44,7 +45,7 @@ const parts: LaterParts = {
   UserProfile,
   InviteMembersModal: InviteMembersScreen,
   MediaBrowser,
-  ReportModal: null,
+  ReportModal: ReportModal,
 };
 
 /** The component an area supplied, or null while it has not. */

@@ -3,6 +3,7 @@ import type { ComponentType } from "react";
 import { AttachPreviewScreen } from "./screens/AttachPreviewScreen";
 import { AttachmentsScreen } from "./screens/AttachmentsScreen";
 import { BoardScreenPage } from "./screens/BoardScreenPage";
+import { SafetyDialogsPage } from "./screens/SafetyDialogsPage";
 import { CallsScreen } from "./screens/CallsScreen";
 import { CallsTabScreen } from "./screens/CallsTabScreen";
 import { ChatAreaScreen } from "./screens/ChatAreaScreen";
@@ -85,4 +86,5 @@ export const SCREENS: Record<string, ComponentType> = {
   openChatRoom: OpenChatRoomPage,
   openChatTab: OpenChatTabScreen,
   boardScreen: BoardScreenPage,
+  safetyDialogs: SafetyDialogsPage,
 };
