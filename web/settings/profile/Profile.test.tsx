@@ -69,6 +69,7 @@ async function settle() {
 
 const editRow = (container: HTMLElement, field: string) => one(`[data-field="${field}"]`, container);
 const input = (container: HTMLElement) => one<HTMLInputElement>(".profile-edit-input", container);
+const RULE_TEXT = '3–20 characters: lowercase letters, numbers, "." and "_"';
 const hint = (container: HTMLElement) => container.querySelector(".profile-edit-hint")?.textContent ?? null;
 
 describe("editing a field", () => {
@@ -169,13 +170,15 @@ describe("saving the username", () => {
     await act(() => vi.advanceTimersByTimeAsync(0));
     expect(calls.filter(([method]) => method === "updateMe")).toEqual([]);
     expect(hint(container)).toBe(shown);
+    typeInto(input(container), "");
+    expect(hint(container)).toBe(RULE_TEXT);
   });
 
   it("ends an emptied username without sending", async () => {
     const { container, calls } = mountProfile({});
     click(editRow(container, "username"));
     typeInto(input(container), "");
-    expect(hint(container)).toBe('3–20 characters: lowercase letters, numbers, "." and "_"');
+    expect(hint(container)).toBe(RULE_TEXT);
     click(one(".profile-edit-btn.save", container));
     await settle();
     expect(calls).toEqual([]);

@@ -48,6 +48,8 @@ export function useFieldEditor(user: User, rpc: RpcCall, onUserUpdate: (user: Us
   };
 
   const change = (raw: string) => {
+    // An error said about the earlier text is not about this one.
+    setErrorKey(null);
     if (field !== "username") {
       setText(raw);
       return;
