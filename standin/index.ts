@@ -5,8 +5,9 @@ import http from "node:http";
 import { startAuthServer, CLIENT_ID } from "./auth/server.ts";
 import type { AuthSettings } from "./auth/server.ts";
 import { createRestHandler } from "./api/rest.ts";
-import { SocketHub } from "./api/socket.ts";
+import { CLOSE_AUTH, SocketHub } from "./api/socket.ts";
 import { AccessTokenVerifier } from "./api/tokens.ts";
+import { accountControl } from "./control/accountControl.ts";
 import { boardControl } from "./control/boardControl.ts";
 import { callControl } from "./control/callControl.ts";
 import { contactsControl } from "./control/contactsControl.ts";
@@ -37,6 +38,7 @@ import { storeMessageWithFiles } from "./api/filesMessage.ts";
 import { addFriendUsers } from "./world/bulkFriends.ts";
 import { addGroupChannels } from "./world/groups.ts";
 import { setInviteSite } from "./world/inviteLinks.ts";
+import { accountOf } from "./world/account.ts";
 import { safetyOf } from "./world/safety.ts";
 import { SEED, seedWorld } from "./world/seed.ts";
 import { stickersOf } from "./world/stickers.ts";
@@ -132,6 +134,8 @@ export async function startStandins(overrides: StartOptions = {}): Promise<Stand
     const verifier = new AccessTokenVerifier({ jwksUrl: `${auth.issuer}/jwks`, issuer: auth.issuer, audience: apiUrl });
     const hub = new SocketHub({ world, verifier, log, release: () => release });
     hub.attach(apiServer);
+    // A deleted account's sockets close at once; its tokens name no account from then on.
+    accountOf(world).onAccountDeleted = (userId) => hub.closeSockets(CLOSE_AUTH, "account deleted", { userId });
     closers.push(() => Promise.resolve(hub.close()));
     const forwarding = attachForwarding(world);
     closers.push(() => Promise.resolve(forwarding.close()));
@@ -150,6 +154,8 @@ export async function startStandins(overrides: StartOptions = {}): Promise<Stand
       },
     });
 
+    const account = accountControl(world, (userId, payload) => hub.toUsers([userId], "phone.verified", payload));
+    site.completePhone = (ticket, phoneNumber) => account.completePhoneTicket(ticket, phoneNumber);
     const control: StandinControl = {
       injectPush: (frame, userId) => hub.inject(frame, userId === undefined ? {} : { userId }),
       injectRaw: (text, userId) => hub.injectRaw(text, userId === undefined ? {} : { userId }),
@@ -225,6 +231,7 @@ export async function startStandins(overrides: StartOptions = {}): Promise<Stand
       ...forwardingControl(forwarding, world),
       ...openChatControl(world, hub),
       ...boardControl(world, store),
+      ...account,
       setChannelBoardStats: (channelId, boardCount, articleCount) =>
         world.boardStats.set(channelId.toLowerCase(), { board_count: boardCount, article_count: articleCount }),
       setPinLimit: (limit) => {

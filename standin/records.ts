@@ -4,6 +4,7 @@
 export { PERSONAL_TENANT_ID } from "../web/server/records.ts";
 export type {
   Attachment,
+  BlockedUser,
   Channel,
   ChannelMember,
   ChannelMySettings,

@@ -1,6 +1,7 @@
 // What tests can do to the running stand-ins, in process or through the
 // control server.
 import type { LogEntry } from "../lib/log.ts";
+import type { AccountControl } from "./accountControl.ts";
 import type { BoardControl } from "./boardControl.ts";
 import type { CallControl } from "./callControl.ts";
 import type { ObjectPutRule } from "../objects/store.ts";
@@ -17,6 +18,7 @@ export type { RawMessageInput } from "../api/rawMessage.ts";
 export type { StorageFaultRule } from "../storage/faults.ts";
 export type { CallReport } from "./callControl.ts";
 export type { BoardFile, StoredBoard } from "./boardControl.ts";
+export type { AccountRecords } from "./accountControl.ts";
 export type { FilesMessageInput, MessageFile } from "../api/filesMessage.ts";
 
 export interface MethodRuleInput {
@@ -55,7 +57,7 @@ export interface CallLogInput {
   tenantId?: Uuid;
 }
 
-export interface StandinControl extends BoardControl, CallControl, ForwardingControl, OpenChatControl {
+export interface StandinControl extends AccountControl, BoardControl, CallControl, ForwardingControl, OpenChatControl {
   /** Sends a push to every socket, or to those of one user; answers the sockets reached. */
   injectPush(frame: AnyPushFrame, userId?: string): number;
   /** Sends a text frame as it stands (no JSON check), to every socket or to one user's; answers the sockets reached. */

@@ -1,6 +1,7 @@
 // The control API over HTTP, on a port of its own, for tests that run in
 // another process than the stand-ins. Every route takes and answers JSON.
 import http from "node:http";
+import { accountControlRoutes } from "./accountControl.ts";
 import { boardControlRoutes } from "./boardControl.ts";
 import { callControlRoutes } from "./callControl.ts";
 import type { ControlRoute } from "./route.ts";
@@ -353,6 +354,7 @@ export function createControlServer(control: StandinControl): http.Server {
     ...forwardingRoutes(control),
     ...openChatControlRoutes(control),
     ...boardControlRoutes(control),
+    ...accountControlRoutes(control),
   };
 
   return http.createServer((req, res) => {

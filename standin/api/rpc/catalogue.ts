@@ -1,5 +1,8 @@
 // Every method the API stand-in answers. A name not listed here is answered
 // with an error at once.
+import { accountMethods } from "./account.ts";
+import { accountSafetyMethods } from "./accountSafety.ts";
+import { accountSlugMethods } from "./accountSlug.ts";
 import { boardMethods } from "./boards.ts";
 import { callMethods } from "./calls.ts";
 import { channelBoardMethods } from "./channelBoards.ts";
@@ -40,7 +43,9 @@ export const METHODS: RpcHandlers = {
   ...callMethods,
   ...meetingMethods,
   ...openChatMethods,
+  ...accountMethods,
+  ...accountSafetyMethods,
 };
 
 /** The methods whose answer waits on something outside the world. */
-export const ASYNC_METHODS: AsyncRpcHandlers = { ...meetingMediaMethods };
+export const ASYNC_METHODS: AsyncRpcHandlers = { ...meetingMediaMethods, ...accountSlugMethods };

@@ -14,13 +14,22 @@ function blockUser(ctx: RpcContext, params: Params): Record<string, never> {
   return {};
 }
 
+/** Only a message the reporter can read may be reported; others answer as unknown, telling nothing of them. */
+function messageVisible(ctx: RpcContext, messageId: string): boolean {
+  const message = ctx.world.messages.get(messageId);
+  if (message === undefined) return false;
+  return ctx.world.channels.get(message.channel_id)?.members.has(ctx.userId) === true;
+}
+
 function reportContent(ctx: RpcContext, params: Params): Record<string, never> {
   const targetType = params.text("target_type");
   if (targetType !== "message" && targetType !== "user")
     throw new RpcFault(400, "target_type must be message or user", "invalid_params");
   const targetId = params.id("target_id");
-  const exists = targetType === "message" ? ctx.world.messages.has(targetId) : ctx.world.users.has(targetId);
-  if (!exists) throw notFound(targetType);
+  if (targetType === "user" && targetId === ctx.userId)
+    throw new RpcFault(400, "a user cannot report themselves", "invalid_params");
+  if (!(targetType === "message" ? messageVisible(ctx, targetId) : ctx.world.users.has(targetId)))
+    throw notFound(targetType);
   safetyOf(ctx.world).reports.push({
     reporterId: ctx.userId,
     targetType,

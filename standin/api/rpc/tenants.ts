@@ -112,6 +112,16 @@ function removeTenantMember(ctx: RpcContext, params: Params): Record<string, nev
   return {};
 }
 
+/** Answered after the delay a test set for the slug (see accountSlug.ts), so it is not in `tenantMethods`. */
+export function checkTenantSlug(
+  ctx: RpcContext,
+  params: Params,
+): { slug: string; available: boolean; suggestions: string[] } {
+  const slug = params.text("slug").trim();
+  const available = SLUG.test(slug) && !slugTaken(ctx, slug);
+  return { slug, available, suggestions: available ? [] : suggestions(ctx, slug) };
+}
+
 export const tenantMethods: RpcHandlers = {
   getMyTenants: (ctx) => {
     const tenants = [personalTenantView(ctx.world, ctx.userId)];
@@ -124,11 +134,6 @@ export const tenantMethods: RpcHandlers = {
   createTenant,
   updateTenant,
   deleteTenant,
-  checkTenantSlug: (ctx, params) => {
-    const slug = params.text("slug").trim();
-    const available = SLUG.test(slug) && !slugTaken(ctx, slug);
-    return { slug, available, suggestions: available ? [] : suggestions(ctx, slug) };
-  },
   getTenantMembers: (ctx, params) => {
     if (isPersonalTenant(params.text("tenant_id"))) return { members: [] };
     return { members: tenantMembersView(ctx.world, memberTenant(ctx, params.id("tenant_id"))) };
