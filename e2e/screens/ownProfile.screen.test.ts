@@ -1,12 +1,14 @@
 // The own profile pane in Chromium against the stand-ins: a field saved
 // over the real socket, the username's live check against the accounts
-// that exist, and a photo picked in the file dialog, cropped, uploaded
-// through the API's presign and the object store and set with updateMe.
+// that exist, a photo picked in the file dialog, cropped, uploaded through
+// the API's presign and the object store and set with updateMe, and the
+// password dialog with each refusal the server gives.
 import type { Page } from "playwright-core";
 import { afterAll, beforeAll, beforeEach, describe, expect, inject, it } from "vitest";
 
 import { SEED, startStandins, type Standins } from "../../standin/index.ts";
 import { backgroundPath } from "../../standin/storage/backgrounds.ts";
+import { SEED_PASSWORD } from "../../standin/world/account.ts";
 import { accessTokenFor } from "../../standin/testing/session.ts";
 import { useChromium } from "./harness/chromium";
 import { openScreen, type OpenScreen } from "./harness/screen";
@@ -145,6 +147,57 @@ describe("the own profile pane", () => {
         return image !== null && image.complete && image.naturalWidth > 0;
       });
       expect(await page.textContent(".profile-change-photo")).toBe("Change photo");
+    });
+  });
+});
+
+describe("the password dialog", () => {
+  const fillPasswords = async (page: Page, current: string, next: string) => {
+    await page.fill(".change-password-current", current);
+    await page.fill(".change-password-new", next);
+    await page.fill(".change-password-confirm", next);
+    await page.click(".change-password-submit");
+  };
+
+  it("shows each refusal above the fields, then the change", async () => {
+    await withProfile(async (page) => {
+      await page.click(".profile-password-row");
+      const refusals: [string, string, string][] = [
+        ["not-the-password", "fresh-secret-1", "The current password is incorrect."],
+        [SEED_PASSWORD, "        ", "New password (8+ characters)"],
+        [SEED_PASSWORD, "password", "This password is too common. Please choose another one."],
+        [SEED_PASSWORD, "alice@example.test", "Your password can't be the same as your ID or email."],
+      ];
+      for (const [current, next, shown] of refusals) {
+        await fillPasswords(page, current, next);
+        await page.waitForFunction(
+          (text) => document.querySelector(".change-password-error")?.textContent === text,
+          shown,
+        );
+        expect(await page.inputValue(".change-password-new")).toBe(next);
+      }
+      await fillPasswords(page, SEED_PASSWORD, "fresh-secret-1");
+      expect(await (await page.waitForSelector(".change-password-done")).textContent()).toBe(
+        "Your password has been changed.",
+      );
+      // The stand-in's log keeps no password text: only which fields were sent.
+      const accepted = rpcParams("changePassword");
+      expect(accepted).toHaveLength(1);
+      expect(Object.keys(accepted[0] ?? {}).sort()).toEqual(["current_password", "new_password"]);
+      await page.click(".change-password-modal .prompt-modal-actions button");
+      await page.waitForSelector(".change-password-modal", { state: "detached" });
+    });
+  });
+
+  it("sends the reset mail once a minute", async () => {
+    await withProfile(async (page) => {
+      await page.click(".profile-password-row");
+      const notice = (text: string) =>
+        page.waitForFunction((want) => document.querySelector(".change-password-notice")?.textContent === want, text);
+      await page.click(".change-password-forgot:not([disabled])");
+      await notice("We've sent a password reset link to your email.");
+      await page.click(".change-password-forgot:not([disabled])");
+      await notice("Too many requests. Please try again later.");
     });
   });
 });
