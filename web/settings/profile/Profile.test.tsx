@@ -186,6 +186,20 @@ describe("saving the username", () => {
   });
 });
 
+describe("the header", () => {
+  it.each([true, false])("has a back button only in the narrow layout (narrow %s)", (narrow) => {
+    const closed: string[] = [];
+    const { container } = mount(
+      () => <Profile user={ME} isNarrow={narrow} onClose={() => closed.push("closed")} onUserUpdate={() => {}} />,
+      {},
+    );
+    const back = container.querySelector(".profile-detail-header .back-button");
+    expect(back !== null).toBe(narrow);
+    if (back !== null) click(back);
+    expect(closed).toEqual(narrow ? ["closed"] : []);
+  });
+});
+
 describe("the password row", () => {
   it.each([
     [true, "Change password"],
