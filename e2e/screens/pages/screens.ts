@@ -27,6 +27,7 @@ import { OpenChatRoomPage } from "./screens/OpenChatRoomPage";
 import { OpenChatTabScreen } from "./screens/OpenChatTabScreen";
 import { PickersScreen } from "./screens/PickersScreen";
 import { PollScreen } from "./screens/PollScreen";
+import { ProfileScreen } from "./screens/ProfileScreen";
 import { PublicChannelsScreen } from "./screens/PublicChannelsScreen";
 import { ReactionsScreen } from "./screens/ReactionsScreen";
 import { PullToRefreshScreen } from "./screens/PullToRefreshScreen";
@@ -51,6 +52,7 @@ export const SCREENS: Record<string, ComponentType> = {
   dialogs: DialogsScreen,
   pullToRefresh: PullToRefreshScreen,
   crop: CropScreen,
+  profile: ProfileScreen,
   chatBackground: ChatBackgroundScreen,
   identity: IdentityScreen,
   updatePrompts: UpdatePromptsScreen,
