@@ -3,7 +3,6 @@ import { useState } from "react";
 import { useTranslation } from "react-i18next";
 
 import { useApp, type AppContext } from "../../app";
-import { forgetIceServers } from "../../calls";
 import { clearTokens } from "../../server/tokens";
 import { useStore } from "../../widgets/createStore";
 import { ConfirmModal } from "../../widgets/ConfirmModal";
@@ -29,7 +28,9 @@ function shellTeardown(app: AppContext): SessionTeardown {
   return {
     disconnect: () => app.services.realtime.disconnect(),
     clearTokens,
-    forgetIceServers,
+    // Loaded only here: the call area pulls in the conversation, which
+    // reaches this dialog through its table of later screens.
+    forgetIceServers: () => import("../../calls").then((calls) => calls.forgetIceServers()),
     clearLocalCache: () => app.services.cache.clearLocalCache(),
     reload: () => window.location.reload(),
   };
