@@ -19,6 +19,7 @@ import {
 } from "./rootActions";
 import type { Services } from "./services";
 import { fakeServices } from "../widgets/testing/fakeServices";
+import { loadSignedInParts } from "./signedInParts";
 import { RESIZING_CLASS, startSidebarResize } from "./sidebarResize";
 
 // The sign-in screen talks to the auth server; here it is a button that signs Alice in.
@@ -72,7 +73,12 @@ function view(fields: Partial<ViewState>): void {
   act(() => app.stores.view.update(fields));
 }
 
-beforeAll(() => initTranslator("en"));
+beforeAll(async () => {
+  await initTranslator("en");
+  // As the boot and the sign-in do before the signed-in window shows (the
+  // whole window's modules: slow to transform on a first run).
+  await loadSignedInParts();
+}, 120_000);
 beforeEach(() => {
   // A theme manifest fetched just now: the root's start fetches nothing.
   localStorage.setItem(THEME_MANIFEST_KEY, JSON.stringify({ fetchedAt: Date.now(), data: BUILTIN_THEME_MANIFEST() }));
@@ -111,7 +117,7 @@ describe("signing in and out", () => {
     expect(document.title).toBe("Halvoren");
   });
 
-  it("starts a sign-in in the chats tab with nothing open", () => {
+  it("starts a sign-in in the chats tab with nothing open", async () => {
     app.stores.session.update({ user: null });
     app.stores.view.update({
       tab: "settings",
@@ -124,6 +130,7 @@ describe("signing in and out", () => {
     const login = container.querySelector(".login-container");
     if (login === null) throw new Error("no sign-in screen");
     click(login);
+    await act(async () => {});
     expect(app.stores.view.get()).toMatchObject({
       tab: "chats",
       ownProfileOpen: false,

@@ -1,56 +1,21 @@
 // The main window's root: the sign-in screen while nobody is signed in,
-// otherwise the sidebar beside the detail pane, the connection banner, the
-// toasts and the update prompts. Every selection lives in the app's
-// stores; this component reads them and hands the screens their callbacks.
-import { useEffect, type CSSProperties } from "react";
-import { useTranslation } from "react-i18next";
+// otherwise the signed-in window (loaded on its own, see signedInParts.ts),
+// with the update prompts over either. Every selection lives in the app's
+// stores; the signed-in window reads them and hands the screens their
+// callbacks.
+import { useEffect } from "react";
 import { refreshThemeManifest } from "../appearance/themeManifest";
-import { CallScreenHost, MeetingScreenHost } from "../calls";
-import { ChatArea } from "../conversation";
-import { CreateChannelModal, Sidebar, UserProfile, type NewConversationMode } from "../navigation";
-import type { Channel, User } from "../server/records";
-import { OpenChatPane } from "../openchat";
-import { OwnProfile, ReportModal, SettingsPanel } from "../settings";
 import { LoginScreen } from "../signin";
 import "../styles/app.css";
 import { useStore } from "../widgets/createStore";
-import { effectiveOpenChannelId, useApp, type AppContext } from "./appContext";
-import { useConnectionBanner } from "./connectionBanner";
+import { useApp, type AppContext } from "./appContext";
 import { startInviteIntake } from "./invites";
 import { installInputPolicies } from "./inputPolicies";
-import { clampSidebarWidth, detailPane, emptyHintKey, isNarrow, sidebarShown, type LayoutInput } from "./layout";
-import { dismissToast, InAppToastStack } from "./notifications";
-import { DragOutStatusToast } from "../media";
-import {
-  backToList,
-  changeTab,
-  channelCreated,
-  clearSelectedContact,
-  closeNewConversation,
-  closeOwnProfile,
-  closeSettingsDetail,
-  consumeJumpTarget,
-  contactBlocked,
-  joinMeeting,
-  leaveChannel,
-  logout,
-  meetingCreated,
-  onLogin,
-  openNewConversation,
-  openWorkspaceSettings,
-  ownProfileUpdated,
-  selectChannelFromSidebar,
-  selectContact,
-  selectOpenChatEntry,
-  selectSettingsCategory,
-  showOwnProfile,
-} from "./rootActions";
-import { SessionSaveNotice } from "./SessionSaveNotice";
-import { CHANNELS_CHANGED_EVENT, dispatchPageEvent, USER_SETTINGS_CHANGED_EVENT } from "./session/pageEvents";
+import { clampSidebarWidth, isNarrow } from "./layout";
+import { onLogin } from "./rootActions";
 import { startSession } from "./session/index";
-import { startSidebarResize } from "./sidebarResize";
-import { installUpdate, startUpdateChecks, UpdatePrompts } from "./updates";
-import { loadTenants, openDirectChat, reloadChannels, selectTenant } from "./workspaces";
+import { useSignedInParts } from "./signedInParts";
+import { startUpdateChecks, UpdatePrompts } from "./updates";
 import { useWindowTitle } from "./windowTitle";
 
 /** The page-wide work the root starts once, signed in or not. */
@@ -81,14 +46,8 @@ function useWindowResize(app: AppContext): void {
 
 export function App() {
   const app = useApp();
-  const { t } = useTranslation();
-  const { user, connected } = useStore(app.stores.session);
-  const view = useStore(app.stores.view);
-  const { channels, confirmed } = useStore(app.stores.channels);
-  const workspace = useStore(app.stores.workspace);
-  const update = useStore(app.stores.update);
-  const toasts = useStore(app.stores.toasts);
-  const bannerShown = useConnectionBanner(user !== null && connected);
+  const { user } = useStore(app.stores.session);
+  const signedIn = useSignedInParts(user !== null);
   useWindowTitle(user);
   useRootStart(app);
   useWindowResize(app);
@@ -96,167 +55,13 @@ export function App() {
   if (user === null) {
     return (
       <>
-        <LoginScreen onLogin={(signedIn) => onLogin(app, signedIn)} />
+        <LoginScreen onLogin={(signedInUser) => void onLogin(app, signedInUser)} />
         <UpdatePrompts />
       </>
     );
   }
-
-  const selected = channels.find((channel) => channel.id === view.selectedChannelId) ?? null;
-  const layout: LayoutInput = { ...view, channelListed: selected !== null };
-  const pane = detailPane(layout);
-  const columnStyle: CSSProperties = view.narrow
-    ? { flex: 1 }
-    : { width: view.sidebarWidth, minWidth: view.sidebarWidth };
-
-  return (
-    <div className={bannerShown ? "app has-banner" : "app"}>
-      {bannerShown && <div className="connection-banner">{t("app.connectingToServer")}</div>}
-      <InAppToastStack items={toasts.items} onClose={(id) => dismissToast(app, id)} />
-      <DragOutStatusToast />
-      {sidebarShown(layout) && (
-        <div className="sidebar-wrapper" style={columnStyle}>
-          <Sidebar
-            currentUser={user}
-            channels={channels}
-            channelsConfirmed={confirmed}
-            selectedChannelId={effectiveOpenChannelId(view)}
-            activeTab={view.tab}
-            isNarrow={view.narrow}
-            tenants={workspace.tenants}
-            currentTenantId={workspace.currentId}
-            currentTenantName={workspace.currentName}
-            onSwitchTenant={(id) => void selectTenant(app, id)}
-            onRefreshChannels={() => reloadChannels(app)}
-            onSelectChannel={(id, messageId) => selectChannelFromSidebar(app, id, messageId)}
-            onSelectContact={(contact) => selectContact(app, contact)}
-            selectedContactId={view.selectedContact?.id ?? null}
-            onTabChange={(tab) => changeTab(app, tab)}
-            onShowProfile={() => showOwnProfile(app)}
-            onCreateChannel={(mode) => openNewConversation(app, mode)}
-            onJoinMeeting={(request) =>
-              "code" in request ? joinMeeting(app, "", request.code) : joinMeeting(app, request.meetingId)
-            }
-            selectedSettingsCategory={view.settingsCategory}
-            profileSelected={view.ownProfileOpen}
-            onSelectSettingsCategory={(id) => selectSettingsCategory(app, id)}
-            updateAvailable={update.available}
-            onUpdateClick={() => void installUpdate(app, update.optional?.updateUrl)}
-            onLogout={() => void logout(app)}
-            openChatSelection={view.openChatSelection}
-            onOpenChatSelect={(selection) => selectOpenChatEntry(app, selection)}
-          />
-          {!view.narrow && <div className="resize-handle" onMouseDown={(event) => startSidebarResize(app, event)} />}
-        </div>
-      )}
-      {pane === "chat" && selected !== null && <ChatPane app={app} user={user} channel={selected} />}
-      {pane === "settings" && (
-        <SettingsPanel
-          category={view.settingsCategory}
-          currentUser={user}
-          isNarrow={view.narrow}
-          tenants={workspace.tenants}
-          currentTenantId={workspace.currentId}
-          onSwitchTenant={(id) => void selectTenant(app, id)}
-          onBack={() => closeSettingsDetail(app)}
-          updateAvailable={update.available}
-          onUpdateClick={() => void installUpdate(app, update.optional?.updateUrl)}
-          onUserSettingsChanged={() => dispatchPageEvent(USER_SETTINGS_CHANGED_EVENT)}
-          onChannelsChanged={() => dispatchPageEvent(CHANNELS_CHANGED_EVENT)}
-          onReloadTenants={() => void loadTenants(app)}
-          channels={channels}
-          onOpenMessage={(channelId, messageId) => selectChannelFromSidebar(app, channelId, messageId)}
-        />
-      )}
-      {pane === "ownProfile" && (
-        <OwnProfile
-          user={user}
-          isNarrow={view.narrow}
-          onClose={() => closeOwnProfile(app)}
-          onUserUpdate={(next) => ownProfileUpdated(app, next)}
-        />
-      )}
-      {pane === "openchat" && (
-        <OpenChatPane
-          selection={view.openChatSelection}
-          onSelect={(selection) => selectOpenChatEntry(app, selection)}
-          isNarrow={view.narrow}
-        />
-      )}
-      {pane === "contact" && view.selectedContact !== null && (
-        <UserProfile
-          key={view.selectedContact.id}
-          user={view.selectedContact}
-          embedded
-          isNarrow={view.narrow}
-          channelId={directChannelWith(channels, view.selectedContact.id)}
-          onClose={() => clearSelectedContact(app)}
-          onSendMessage={() => view.selectedContact !== null && void openDirectChat(app, view.selectedContact)}
-          onStartCall={(_userId, kind, peer) =>
-            app.seams.startCall(
-              { id: peer.id, nickname: peer.nickname, avatar_url: peer.avatar_url ?? null },
-              kind === "video",
-            )
-          }
-          onBlocked={() => contactBlocked(app)}
-          reportModal={ReportModal}
-        />
-      )}
-      {pane === "empty" && (
-        <div className="empty-chat">
-          <h2>Halvoren Desktop</h2>
-          <p>{t(emptyHintKey(view.tab))}</p>
-        </div>
-      )}
-      {view.newConversation.open && (
-        <CreateChannelModal
-          currentUser={user}
-          currentTenantId={workspace.currentId}
-          initialMode={newConversationMode(view.newConversation.mode)}
-          onClose={() => closeNewConversation(app)}
-          onCreated={(channel) => channelCreated(app, channel)}
-          onMeetingCreated={(id) => meetingCreated(app, id)}
-          onCreateWorkspace={() => {
-            closeNewConversation(app);
-            openWorkspaceSettings(app);
-          }}
-        />
-      )}
-      <MeetingScreenHost app={app} user={user} />
-      <CallScreenHost app={app} user={user} />
-      <SessionSaveNotice />
-      <UpdatePrompts />
-    </div>
-  );
-}
-
-function ChatPane({ app, user, channel }: { app: AppContext; user: User; channel: Channel }) {
-  const view = useStore(app.stores.view);
-  const workspace = useStore(app.stores.workspace);
-  return (
-    <ChatArea
-      channel={channel}
-      currentUser={user}
-      currentTenantId={workspace.currentId}
-      isNarrow={view.narrow}
-      onBack={() => backToList(app)}
-      onStartCall={(_userId, kind, peer) => app.seams.startCall(peer, kind === "video")}
-      onJoinMeeting={(meetingId) => joinMeeting(app, meetingId)}
-      onCreateWorkspace={() => openWorkspaceSettings(app)}
-      jumpToMessageId={view.jumpTarget}
-      onJumpConsumed={() => consumeJumpTarget(app)}
-      onLeaveChannel={(id) => void leaveChannel(app, id)}
-    />
-  );
-}
-
-/** The direct conversation of the list whose members include that person, if any. */
-function directChannelWith(channels: readonly Channel[], userId: string): string | undefined {
-  return channels.find(
-    (channel) => channel.type === "direct" && channel.members.some((member) => member.user_id === userId),
-  )?.id;
-}
-
-function newConversationMode(mode: string | null): NewConversationMode | undefined {
-  return mode === "dm" || mode === "group" || mode === "meeting" ? mode : undefined;
+  // Only a context made outside the boot (a screen, a test) gets here before
+  // the parts are loaded; they follow a moment later.
+  if (signedIn === null) return <UpdatePrompts />;
+  return <signedIn.SignedInRoot user={user} />;
 }

@@ -117,6 +117,8 @@ export interface Seams {
   refreshIceServers(): Promise<void>;
   /** The send pipeline reports a message it sent (subscribe; answers the unsubscribe). */
   onMessageSent(listener: (channelId: string, message: Message) => void): () => void;
+  /** A pushed message of the user's ends the held send that carries its client id, if any. */
+  completeSendFromPush(message: Message): void;
 }
 
 export interface AppContext {
@@ -157,6 +159,7 @@ export const noSeams: Seams = {
   setOpenChatPendingRequests: () => {},
   refreshIceServers: () => Promise.resolve(),
   onMessageSent: () => () => {},
+  completeSendFromPush: () => {},
 };
 
 export interface AppContextOptions {

@@ -11,10 +11,6 @@ import { watchBubbleColors } from "../appearance/bubbleColors";
 import { startFonts } from "../appearance/fonts";
 import { startLanguage } from "../appearance/languageStartup";
 import { applyStoredTheme } from "../appearance/theme";
-import { callSeams, meetingSeams } from "../calls";
-import { FullTextWindow, pendingSendsSeams } from "../conversation";
-import { GalleryWindow } from "../media";
-import { openChatSeams } from "../openchat";
 import type { User } from "../server/records";
 import { openLocalCache } from "../server/localCache";
 import { initStorageClient } from "../server/storage";
@@ -26,6 +22,7 @@ import { initialSidebarWidth } from "./layout";
 import { defaultServices } from "./services";
 import { readLocal, SIDEBAR_WIDTH_KEY } from "./storageKeys";
 import { readCachedLists } from "./session/warmStart";
+import { loadSignedInParts, markMainContext, prepareSignedIn } from "./signedInParts";
 import { readStoredWorkspace } from "./workspaces";
 
 // At module load, so the first paint of any window has the stored theme.
@@ -43,15 +40,21 @@ function renderRoot(root: HTMLElement, ui: ReactNode): void {
   createRoot(root).render(<StrictMode>{ui}</StrictMode>);
 }
 
-export function bootPage(root: HTMLElement, hash: string = location.hash): Promise<void> {
+export async function bootPage(root: HTMLElement, hash: string = location.hash): Promise<void> {
   initStorageClient();
+  // Each window loads only its own screens.
   switch (pageKind(hash)) {
-    case "gallery":
+    case "gallery": {
+      const { loadGalleryWindow } = await import("../media");
+      const GalleryWindow = await loadGalleryWindow();
       renderRoot(root, <GalleryWindow />);
-      return Promise.resolve();
-    case "fulltext":
+      return;
+    }
+    case "fulltext": {
+      const { FullTextWindow } = await import("../conversation");
       renderRoot(root, <FullTextWindow />);
-      return Promise.resolve();
+      return;
+    }
     case "main":
       return bootMainWindow(root);
   }
@@ -73,19 +76,14 @@ export function storedContextOptions(): AppContextOptions {
   };
 }
 
-/** The main window's context, with the seams of the areas that exist. */
+/**
+ * The main window's context. The seams of the areas it hosts come with the
+ * signed-in window's code (`prepareSignedIn`); those in `options` win.
+ */
 export function createMainAppContext(services: Services, options: AppContextOptions = {}): AppContext {
-  // The restore runs for whoever is signed in when the session starts.
-  let current: AppContext | null = null;
-  const seams = {
-    ...pendingSendsSeams(() => current?.stores.session.get().user?.id ?? null),
-    ...callSeams(services),
-    ...meetingSeams(services),
-    ...openChatSeams(services),
-    ...options.seams,
-  };
-  current = createAppContext(services, { ...options, seams });
-  return current;
+  const app = createAppContext(services, options);
+  markMainContext(app, options.seams);
+  return app;
 }
 
 async function bootMainWindow(root: HTMLElement): Promise<void> {
@@ -102,6 +100,10 @@ async function bootMainWindow(root: HTMLElement): Promise<void> {
   const services = defaultServices();
   const cached = readCachedLists(services.cache);
   await tokens;
+  // A stored session opens the signed-in window: its code loads alongside
+  // (a failure shows when the context is prepared below).
+  const signedIn = restoredUser() !== null;
+  if (signedIn) loadSignedInParts().catch(() => {});
   await language;
   // Before the first render rather than in the root's first effect, which
   // may run after the first paint: that paint already has the bubble
@@ -109,6 +111,11 @@ async function bootMainWindow(root: HTMLElement): Promise<void> {
   watchBubbleColors();
   const options = storedContextOptions();
   const app = createMainAppContext(services, options.user === null ? options : { ...options, cached: await cached });
+  if (signedIn) {
+    await prepareSignedIn(app).catch((error: unknown) => {
+      console.error("[Boot] the signed-in window could not load:", error);
+    });
+  }
   renderRoot(
     root,
     <AppContextProvider value={app}>

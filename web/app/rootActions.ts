@@ -6,9 +6,14 @@ import { clearTokens, serverLogout } from "../server/tokens";
 import type { AppContext, Tab, ViewState } from "./appContext";
 import { CONTACTS_CHANGED_EVENT, dispatchPageEvent } from "./session/pageEvents";
 import { replaceUserUnlessSame, storeUserJson } from "./session/userRecord";
+import { prepareSignedIn } from "./signedInParts";
 import { selectChannel } from "./workspaces";
 
-export function onLogin(app: AppContext, user: User): void {
+/** The signed-in window's code and seams come first, so the session starts with them in place. */
+export async function onLogin(app: AppContext, user: User): Promise<void> {
+  await prepareSignedIn(app).catch((error: unknown) => {
+    console.error("[Boot] the signed-in window could not load:", error);
+  });
   app.stores.view.update({
     tab: "chats",
     ownProfileOpen: false,

@@ -422,7 +422,7 @@ export const pendingSendStore: PendingSendStore = createPendingSendStore({ cache
 export function pendingSendsSeams(
   currentUserId: () => string | null,
   store: PendingSendStore = pendingSendStore,
-): Pick<Seams, "restorePendingSends" | "onMessageSent"> {
+): Pick<Seams, "restorePendingSends" | "onMessageSent" | "completeSendFromPush"> {
   return {
     restorePendingSends: (abortMultipart) => {
       const userId = currentUserId();
@@ -433,6 +433,7 @@ export function pendingSendsSeams(
       return store.restorePendingSends(userId, abortMultipart);
     },
     onMessageSent: (listener) => store.onMessageSent(listener),
+    completeSendFromPush: (message) => store.completeFromPush(message),
   };
 }
 

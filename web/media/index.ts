@@ -15,7 +15,8 @@ export { DragOutStatusToast } from "./DragOutStatusToast";
 export { isNativeDragActive, setDragOutStatus, subscribeDragOutStatus, type DragOutStatus } from "./dragOutStatus";
 export { dragIconFor, type DragOutAttachment } from "./dragIcon";
 export { FileInfoDialog, type FileInfoTarget } from "./FileInfoDialog";
-export { GalleryWindow } from "./GalleryWindow";
+/** The gallery window's root, with the slider it is built on: loaded only by that window. */
+export const loadGalleryWindow = () => import("./GalleryWindow").then((module) => module.GalleryWindow);
 export { MediaBrowser } from "./MediaBrowser";
 export { galleryItemsOf, isGalleryMedia } from "./mediaEntries";
 export {

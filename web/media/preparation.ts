@@ -3,7 +3,11 @@ import type { UploadSource } from "../server/storage";
 import type { UploadPreparation } from "../conversation";
 import { localFileUrl } from "../shell/localFile";
 import { downscaleImage, imageSize, stripImageLocation } from "./imagePreparation";
-import { captureVideoThumbnail, downscaleVideo, removeConvertedVideo, videoSourceOf } from "./videoPreparation";
+import { captureVideoThumbnail } from "./videoThumbnail";
+
+// The video converter (and the codec library under it) loads with the
+// first video that needs it, not with the window.
+const videoConverter = () => import("./videoPreparation");
 
 function thumbnailSource(source: UploadSource): Blob | string {
   return source instanceof Blob ? source : localFileUrl(source.path);
@@ -21,6 +25,7 @@ export const uploadPreparation: UploadPreparation = {
     downscaleImage(file, { maxEdge: maxSide ?? Number.POSITIVE_INFINITY, onlyHeic }),
   imageSize,
   downscaleVideo: async (source, onProgress) => {
+    const { downscaleVideo, videoSourceOf } = await videoConverter();
     const converted = await downscaleVideo(videoSourceOf(source, videoNameOf(source)), onProgress);
     if (converted === null) return null;
     return {
@@ -35,5 +40,5 @@ export const uploadPreparation: UploadPreparation = {
     const shot = await captureVideoThumbnail(thumbnailSource(source));
     return { image: shot.blob, width: shot.width, height: shot.height };
   },
-  removeTemporary: removeConvertedVideo,
+  removeTemporary: async (path) => (await videoConverter()).removeConvertedVideo(path),
 };

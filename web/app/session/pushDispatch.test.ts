@@ -3,7 +3,7 @@
 // send, before the root's own handling of the push.
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 
-import { pendingSendStore, type PendingSend } from "../../conversation";
+import { pendingSendsSeams, pendingSendStore, type PendingSend } from "../../conversation";
 import { normalizeUser, type Message } from "../../server/records";
 import { createAppContext } from "../appContext";
 import { fakeServices } from "../../widgets/testing/fakeServices";
@@ -24,7 +24,10 @@ const held: PendingSend = {
 };
 
 function push(message: Record<string, unknown>) {
-  const app = createAppContext(fakeServices(), { user: normalizeUser({ id: ME, nickname: "Me" }) });
+  const app = createAppContext(fakeServices(), {
+    user: normalizeUser({ id: ME, nickname: "Me" }),
+    seams: pendingSendsSeams(() => ME),
+  });
   dispatchPush(app, {
     type: "message.new",
     payload: {

@@ -2,7 +2,6 @@
 // type to the area's entry point. Types the root does not handle are left
 // to the areas that subscribe to them on their own.
 import { readId, readText, readTimeOrNull } from "../../server/jsonRead";
-import { pendingSendStore } from "../../conversation";
 import { normalizeMessage, normalizeUser } from "../../server/records";
 import type { PushFrame, RpcPushType } from "../../server/rpcCatalogue";
 import type { AppContext } from "../appContext";
@@ -51,7 +50,7 @@ export const PUSH_ROUTES: Routes = {
     // An own file message whose answer never came (a dropped socket, a
     // restart) is done once the server pushes it: its card goes first.
     const message = normalizeMessage(frame.payload.message);
-    if (message !== null) pendingSendStore.completeFromPush(message);
+    if (message !== null) app.seams.completeSendFromPush(message);
     notify(app, frame);
     applyMessageNew(app, frame.payload);
   },

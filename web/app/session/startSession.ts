@@ -1,8 +1,8 @@
 // Follows the signed-in user: for each user (by id) the cached lists come
 // first, then unfinished sends are settled, and the connection opens; each
-// "connected" runs the connected steps. Page-wide wiring (in-page events,
-// the device language, the send pipeline's reports) runs from the start,
-// signed in or not.
+// "connected" runs the connected steps; the send pipeline's reports are
+// heard while someone is signed in. Page-wide wiring (in-page events, the
+// device language) runs from the start, signed in or not.
 import type { User } from "../../server/records";
 import { getAccessToken } from "../../server/tokens";
 import type { AppContext } from "../appContext";
@@ -33,6 +33,7 @@ function startUserSession(app: AppContext): () => void {
   });
 
   const stops: (() => void)[] = [];
+  stops.push(app.seams.onMessageSent((channelId, message) => applyMessageSent(app, channelId, message)));
   stops.push(
     client.onPush((frame) => {
       try {
@@ -91,12 +92,7 @@ export function startSession(app: AppContext): () => void {
     if (user !== null) endUserSession = startUserSession(app);
   };
 
-  const stops = [
-    listenForPageEvents(app),
-    followLanguageForDevice(app),
-    app.seams.onMessageSent((channelId, message) => applyMessageSent(app, channelId, message)),
-    app.stores.session.subscribe(follow),
-  ];
+  const stops = [listenForPageEvents(app), followLanguageForDevice(app), app.stores.session.subscribe(follow)];
   follow();
   return () => {
     for (const stop of stops.splice(0)) stop();
