@@ -3,11 +3,12 @@ import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { SEED, startStandins } from "./index.ts";
 import type { Standins } from "./index.ts";
 import { signIn } from "./testing/browser.ts";
-import { connectAs } from "./testing/session.ts";
+import { accessTokenFor, connectAs } from "./testing/session.ts";
 import { socketUrl, TestSocket } from "./testing/socketClient.ts";
 import { accountOf, SEED_PASSWORD } from "./world/account.ts";
 import { safetyOf } from "./world/safety.ts";
-import { PERSONAL_TENANT_ID } from "./records.ts";
+import { PERSONAL_TENANT_ID, type UploadTicket } from "./records.ts";
+import { FONT_FIXTURES } from "./storage/fontFixtures.ts";
 
 const { alice, bob, carol } = SEED.users;
 let standins: Standins;
@@ -341,5 +342,51 @@ describe("reporting", () => {
     await expect(report("user", carol)).rejects.toMatchObject({ body: { code: 400 } });
     await report("user", alice);
     expect(safetyOf(standins.world).reports.at(-1)).toMatchObject({ reporterId: carol, targetId: alice });
+  });
+});
+
+describe("the account photo", () => {
+  /** A presigned upload path of the account, with a file uploaded to it unless `upload` is false. */
+  async function photoPath(userId: string, type: string, upload = true): Promise<string> {
+    const token = await accessTokenFor(standins, userId);
+    const response = await fetch(`${standins.urls.api}/api/v1/files/presign`, {
+      method: "POST",
+      headers: { "Content-Type": "application/json", Authorization: `Bearer ${token}` },
+      body: JSON.stringify({ filename: "me.jpg", type }),
+    });
+    expect(response.status).toBe(200);
+    const ticket = (await response.json()) as UploadTicket;
+    if (upload) {
+      const form = new FormData();
+      form.append("file", new Blob([new Uint8Array([0xff, 0xd8, 0xff, 0xe0])], { type: "image/jpeg" }), "me.jpg");
+      expect((await fetch(ticket.upload_url, { method: "PUT", body: form })).status).toBe(200);
+    }
+    return ticket.file_path;
+  }
+
+  it.each([
+    ["another account's uploaded photo", () => photoPath(alice, "avatar")],
+    ["its own upload of another kind", (id: string) => photoPath(id, "background")],
+    ["its own photo path with nothing uploaded", (id: string) => photoPath(id, "avatar", false)],
+    ["a public file that exists", () => Promise.resolve(FONT_FIXTURES[0].path)],
+    ["a made-up path", (id: string) => Promise.resolve(`files/avatar/${id}/me.jpg`)],
+  ])("refuses %s and keeps the photo", async (_case, pathFor) => {
+    const id = addAccount(true);
+    const own = await photoPath(id, "avatar");
+    const socket = await open(id);
+    await socket.request("updateMe", { avatar_url: own });
+    const path = await pathFor(id);
+    await expect(socket.request("updateMe", { avatar_url: path })).rejects.toMatchObject({
+      body: { code: 400, reason: "invalid_avatar" },
+    });
+    expect(standins.world.users.get(id)?.avatar_url).toBe(own);
+  });
+
+  it("takes the account's own uploaded photo, and clears it with an empty path", async () => {
+    const id = addAccount(true);
+    const path = await photoPath(id, "avatar");
+    const socket = await open(id);
+    expect(await socket.request("updateMe", { avatar_url: path })).toMatchObject({ user: { avatar_url: path } });
+    expect(await socket.request("updateMe", { avatar_url: "" })).toMatchObject({ user: { avatar_url: null } });
   });
 });

@@ -136,6 +136,8 @@ export async function startStandins(overrides: StartOptions = {}): Promise<Stand
     hub.attach(apiServer);
     // A deleted account's sockets close at once; its tokens name no account from then on.
     accountOf(world).onAccountDeleted = (userId) => hub.closeSockets(CLOSE_AUTH, "account deleted", { userId });
+    // An account photo must be a file that was uploaded.
+    accountOf(world).objectStored = (path) => store.objects.has(path);
     closers.push(() => Promise.resolve(hub.close()));
     const forwarding = attachForwarding(world);
     closers.push(() => Promise.resolve(forwarding.close()));

@@ -8,6 +8,7 @@ import type { ObjectStore } from "../objects/store.ts";
 import type { ReleaseInfo } from "../options.ts";
 import type { DirectUploadTicket, LoginResult, UploadedPart, UploadTicket, User } from "../records.ts";
 import { ownUser } from "../world/views.ts";
+import { noteAvatarUpload } from "../world/account.ts";
 import { notePresign, uploadAccess } from "../world/openChat.ts";
 import type { World } from "../world/world.ts";
 import type { AccessClaims, AccessTokenVerifier } from "./tokens.ts";
@@ -149,6 +150,7 @@ export function createRestHandler(deps: RestDeps): (req: http.IncomingMessage, r
     const area = type !== undefined && PRESIGN_AREAS.has(type) ? type : "chat";
     const filePath = `files/${area}/${randomUUID()}/${fileName}`;
     uploads.set(filePath, { userId: user.id, uploadId: null });
+    if (area === "avatar") noteAvatarUpload(world, filePath, user.id);
     notePresign(world, {
       user_id: user.id,
       filename: fileName,

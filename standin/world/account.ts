@@ -63,6 +63,10 @@ export interface AccountState {
   slugDelays: Map<string, number>;
   /** Told after an account was deleted (the socket hub closes its sockets). */
   onAccountDeleted: (userId: Uuid) => void;
+  /** Storage paths handed out for account photos (presign type "avatar") -> the account that asked. */
+  avatarUploads: Map<string, Uuid>;
+  /** Whether the storage server holds an object at the path (wired to the object store). */
+  objectStored: (path: string) => boolean;
 }
 
 const states = new WeakMap<World, AccountState>();
@@ -79,6 +83,8 @@ export function accountOf(world: World): AccountState {
       deleted: [],
       slugDelays: new Map(),
       onAccountDeleted: () => undefined,
+      avatarUploads: new Map(),
+      objectStored: () => false,
     };
     states.set(world, state);
   }
@@ -107,6 +113,23 @@ export function passwordMatches(world: World, userId: Uuid, password: string): b
     return given.length === seed.length && timingSafeEqual(given, seed);
   }
   return timingSafeEqual(hashPassword(password, stored.salt), stored.hash);
+}
+
+/** Keeps who asked for an account-photo upload path. */
+export function noteAvatarUpload(world: World, path: string, userId: Uuid): void {
+  accountOf(world).avatarUploads.set(path, userId);
+}
+
+/**
+ * Why `path` cannot become the account's photo, or null when it can: only
+ * a photo the account itself uploaded through an avatar upload ticket, so
+ * that nobody points their photo at another's file or a private path.
+ */
+export function avatarPathRefusal(world: World, userId: Uuid, path: string): string | null {
+  const state = accountOf(world);
+  if (state.avatarUploads.get(path) !== userId) return "avatar_url must be a photo uploaded by this account";
+  if (!state.objectStored(path)) return "nothing was uploaded to avatar_url";
+  return null;
 }
 
 export function issuePhoneTicket(world: World, userId: Uuid): string {

@@ -1,5 +1,6 @@
 import type { ComponentType } from "react";
 
+import { AccountDeletionPage } from "./screens/AccountDeletionPage";
 import { AttachPreviewScreen } from "./screens/AttachPreviewScreen";
 import { AttachmentsScreen } from "./screens/AttachmentsScreen";
 import { BoardScreenPage } from "./screens/BoardScreenPage";
@@ -47,6 +48,7 @@ import { WorkspaceSettingsScreen } from "./screens/WorkspaceSettingsScreen";
 /** The screens a test can open, by the name it passes in ?screen=. */
 export const SCREENS: Record<string, ComponentType> = {
   empty: EmptyScreen,
+  accountDeletion: AccountDeletionPage,
   workspaceSettings: WorkspaceSettingsScreen,
   settingsPanel: SettingsPanelScreen,
   dialogs: DialogsScreen,

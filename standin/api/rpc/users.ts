@@ -2,6 +2,7 @@
 import { randomUUID } from "node:crypto";
 import type { User, UserSettings } from "../../records.ts";
 import { ownUser, userSnapshot } from "../../world/views.ts";
+import { avatarPathRefusal } from "../../world/account.ts";
 import { DEFAULT_SETTINGS } from "../../world/world.ts";
 import { notFound, forbidden, RpcFault } from "./core.ts";
 import type { Params, RpcContext, RpcHandlers } from "./core.ts";
@@ -44,6 +45,8 @@ function updateMe(ctx: RpcContext, params: Params): { user: User } {
       if (usernameTaken(ctx, value)) throw new RpcFault(409, "username is taken", "username_taken");
       user.username = value;
     } else if (field === "avatar_url") {
+      const refusal = value === "" ? null : avatarPathRefusal(ctx.world, ctx.userId, value);
+      if (refusal !== null) throw new RpcFault(400, refusal, "invalid_avatar");
       user.avatar_url = value === "" ? null : value;
     } else {
       user[field] = value;

@@ -7,6 +7,7 @@ import { afterEach, beforeAll, describe, expect, it, vi } from "vitest";
 
 import { i18n, initTranslator } from "../../appearance/i18n";
 import { normalizeUser } from "../../server/records";
+import { RpcError } from "../../server/rpcError";
 import { cleanup, click, one, typeInto } from "../../widgets/testing/render";
 import type { SessionTeardown } from "./accountDeletion";
 import { DeleteAccountDialog } from "./DeleteAccountDialog";
@@ -79,7 +80,17 @@ describe("DeleteAccountDialog", () => {
 
   it.each([
     ["the server's message", new Error("Incorrect password"), "Incorrect password"],
+    [
+      "the server's message without the refused call's prefix",
+      new RpcError({ code: 400, message: "The password is incorrect.", reason: "password_incorrect" }),
+      "The password is incorrect.",
+    ],
     ["the fallback without one", new Error(""), "Couldn't delete your account. Please try again."],
+    [
+      "the fallback for a refusal without a message",
+      new RpcError({ code: 500, message: "" }),
+      "Couldn't delete your account. Please try again.",
+    ],
   ])("shows %s on a refusal and changes nothing", async (_name, refusal, shown) => {
     const { server, steps } = mount(true);
     typeInto(proof(), "wrong");

@@ -36,8 +36,9 @@ function shellTeardown(app: AppContext): SessionTeardown {
   };
 }
 
+// A refused call's text starts "RPC Error <code>:"; the user reads the server's own message after it.
 function errorText(error: unknown): string {
-  return error instanceof Error ? error.message : "";
+  return error instanceof Error ? error.message.replace(/^RPC Error \d+:\s*/, "") : "";
 }
 
 export function DeleteAccountDialog({ onClose, teardown = shellTeardown }: DeleteAccountDialogProps) {
