@@ -28,6 +28,7 @@ import type { WebDriverSession } from "./harness/webdriver.js";
 import { useTestSession } from "./harness/vitest.js";
 
 const session = useTestSession();
+const UNSENT = "settings-e2e-unsent-1";
 const CACHE_TABLES = ["cached_messages", "cached_channels", "cached_friends", "cached_tenants"] as const;
 
 let started: Partial<SignedIn> = {};
@@ -143,7 +144,7 @@ describe("clearing the cache", () => {
     return Object.fromEntries(CACHE_TABLES.map((table) => [table, Number(row?.[table] ?? -1)]));
   }
 
-  it("empties the cache tables of halvoren.db after the confirmation and says so", async () => {
+  it("empties the cache tables of halvoren.db after the confirmation and says so, keeping the unsent messages", async () => {
     // Each table holds rows first, or the emptied file would prove nothing.
     await openTab("contacts");
     await openTab("chats");
@@ -157,12 +158,23 @@ describe("clearing the cache", () => {
       { timeoutMs: 20_000, what: "rows in every cache table", detail: () => JSON.stringify(before) },
     );
 
+    // An unsent message, as the outbox writes it, is not a cache: the clear leaves it.
+    await readCache(
+      cacheFile(session().home.configHome),
+      `INSERT INTO pending_messages (client_msg_id, channel_id, sender_id, type, status, error, sources_json, created_at)
+       VALUES ('${UNSENT}', '${SEED.channels.aliceBob}', '${SEED.users.alice}', 'text', 'failed', 'offline',
+               '{"content":"still mine"}', '2026-01-01T00:00:00.000Z')`,
+    );
+
     await openSettingsCategory(driven, "data");
     await clickActionRow(driven, "Clear cache");
     await waitForNotice(driven, "Delete cached messages and channel data?");
     await clickText(driven, ".prompt-modal-actions .danger", "Delete");
     await waitForNotice(driven, "Cache cleared.");
     expect(await tableCounts()).toEqual(Object.fromEntries(CACHE_TABLES.map((table) => [table, 0])));
+    expect(await readCache(cacheFile(session().home.configHome), "SELECT client_msg_id FROM pending_messages")).toEqual(
+      [{ client_msg_id: UNSENT }],
+    );
   });
 });
 
