@@ -180,20 +180,28 @@ describe("over the real migrations", () => {
     );
   });
 
-  it("empties every table", async () => {
+  it.each([
+    ["everything", {}, 0],
+    ["the cached copies, keeping the outbox", { keepPendingSends: true }, 1],
+  ])("empties %s", async (_what, options, pendingLeft) => {
     const cache = await openCache();
     await cache.replaceCachedChannels([channel("c1", "2025-01-01T00:00:00Z")]);
+    await cache.saveCachedMessages([message("m1", "c1", "2025-01-01T00:00:00Z")]);
     await cache.replaceCachedFriends([friend("f1", "Fern")]);
-    await cache.clearLocalCache();
-    for (const table of [
-      "cached_messages",
-      "cached_channels",
-      "cached_friends",
-      "pending_messages",
-      "cached_tenants",
-    ]) {
+    await cache.savePendingMessage({
+      clientMsgId: "p1",
+      channelId: "c1",
+      senderId: "u1",
+      type: "text",
+      status: "failed",
+      sources: [],
+      createdAt: "2025-01-01T00:00:00Z",
+    });
+    await cache.clearLocalCache(options);
+    for (const table of ["cached_messages", "cached_channels", "cached_friends", "cached_tenants"]) {
       expect(sqlite.prepare(`SELECT COUNT(*) AS n FROM ${table}`).get()).toEqual({ n: 0 });
     }
+    expect(sqlite.prepare("SELECT COUNT(*) AS n FROM pending_messages").get()).toEqual({ n: pendingLeft });
   });
 
   it.each([

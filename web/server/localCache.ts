@@ -437,8 +437,19 @@ export async function loadCachedTenants(): Promise<Tenant[]> {
 // ---------------------------------------------------------------------------
 // All of it
 
-export async function clearLocalCache(): Promise<void> {
+export interface ClearCacheOptions {
+  /**
+   * Keeps the sends the server has not confirmed. Clearing the cache from
+   * the settings promises only cached messages and channel data: the outbox
+   * holds what the user wrote and nothing else has, and its sends are still
+   * running in the page. Sign-out and account deletion empty it too.
+   */
+  keepPendingSends?: boolean;
+}
+
+export async function clearLocalCache(options: ClearCacheOptions = {}): Promise<void> {
   for (const table of ["cached_messages", "cached_channels", "cached_friends", "pending_messages", "cached_tenants"]) {
+    if (table === "pending_messages" && options.keepPendingSends === true) continue;
     await cacheWrite(`DELETE FROM ${table}`);
   }
 }

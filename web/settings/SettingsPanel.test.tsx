@@ -73,7 +73,10 @@ async function settle(): Promise<void> {
   });
 }
 
-function show(category: string, options: { clearLocalCache?: () => Promise<void>; user?: User } = {}) {
+function show(
+  category: string,
+  options: { clearLocalCache?: (options?: { keepPendingSends?: boolean }) => Promise<void>; user?: User } = {},
+) {
   const onUserSettingsChanged = vi.fn();
   const realtime = scriptedRealtime((method, params) => {
     const call = { method, params };
@@ -264,6 +267,7 @@ describe("data and about", () => {
     click(one(".prompt-modal-actions .danger"));
     await settle();
     expect(clear).toHaveBeenCalledTimes(1);
+    expect(clear).toHaveBeenCalledWith({ keepPendingSends: true });
     expect(one(".confirm-modal-message").textContent).toBe(notice);
   });
 

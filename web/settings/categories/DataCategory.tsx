@@ -1,5 +1,5 @@
-// Data: clearing this machine's cache of messages and channels, after a
-// confirmation, with a notice of the outcome.
+// Data: clearing this machine's cache of messages and channels (never the
+// unsent messages), after a confirmation, with a notice of the outcome.
 import { useState } from "react";
 import { useTranslation } from "react-i18next";
 
@@ -14,7 +14,7 @@ export function DataCategory() {
   const [notice, setNotice] = useState<string | null>(null);
 
   const clear = () => {
-    cache.clearLocalCache().then(
+    cache.clearLocalCache({ keepPendingSends: true }).then(
       () => setNotice("sidebar.cacheCleared"),
       (error: unknown) => {
         console.warn("[Settings] clearing the cache failed:", error);

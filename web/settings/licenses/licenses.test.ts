@@ -8,11 +8,11 @@ const items = LICENSE_GROUPS.flatMap((group) => group.items);
 const root = new URL("../../../", import.meta.url);
 
 describe("the open-source notices", () => {
-  it("list every runtime dependency of package.json (type declarations ship nothing)", () => {
+  it("list every runtime dependency of package.json", () => {
     const manifest = JSON.parse(readFileSync(new URL("package.json", root), "utf8")) as {
       dependencies: Record<string, string>;
     };
-    const shipped = Object.keys(manifest.dependencies).filter((name) => !name.startsWith("@types/"));
+    const shipped = Object.keys(manifest.dependencies);
     const listed = new Set(items.map((item) => item.packageName));
     expect(shipped.filter((name) => !listed.has(name))).toEqual([]);
   });
