@@ -15,6 +15,8 @@ export interface BrowserVisit {
   visited?: string[];
   status?: number;
   title?: string;
+  /** The fragment of the address the browser was given, when it had one. */
+  fragment?: string;
   error?: string;
 }
 
