@@ -6,7 +6,7 @@ import { BUILTIN_THEME_MANIFEST, THEME_MANIFEST_KEY } from "../appearance/themeM
 import { normalizeUser, type Channel, type User } from "../server/records";
 import { setTokenSaveState } from "../server/tokenSaving";
 import { channel } from "../widgets/testing/channels";
-import { cleanup, click, render } from "../widgets/testing/render";
+import { cleanup, click, render, whenShown } from "../widgets/testing/render";
 import { App } from "./App";
 import { AppContextProvider, createAppContext, type AppContext, type ViewState } from "./appContext";
 import {
@@ -152,18 +152,20 @@ describe("the detail pane", () => {
     empty: container.querySelector(".empty-chat p")?.textContent ?? null,
   });
 
-  it("names the open channel, and shows the empty state once the channel leaves the list", () => {
+  it("names the open channel, and shows the empty state once the channel leaves the list", async () => {
     view({ selectedChannelId: GENERAL.id });
     const { container } = renderApp(app);
+    await whenShown(".chat-header-name", container);
     expect(shown(container)).toEqual({ sidebar: true, handle: true, header: "General", back: false, empty: null });
     act(() => app.stores.channels.update({ channels: [RANDOM] }));
     expect(shown(container)).toMatchObject({ header: null, empty: "Select a chat to start messaging" });
   });
 
-  it("narrow: the conversation alone, and back returns to the sidebar alone", () => {
+  it("narrow: the conversation alone, and back returns to the sidebar alone", async () => {
     app = signedInApp(599);
     view({ selectedChannelId: GENERAL.id });
     const { container } = renderApp(app);
+    await whenShown(".chat-header-name", container);
     expect(shown(container)).toEqual({ sidebar: false, handle: false, header: "General", back: true, empty: null });
     const back = container.querySelector(".back-button");
     if (back === null) throw new Error("no back button");

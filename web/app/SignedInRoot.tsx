@@ -10,8 +10,9 @@ import { DragOutStatusToast } from "../media";
 import { CreateChannelModal, Sidebar, UserProfile, type NewConversationMode } from "../navigation";
 import { openChatSeams, OpenChatPane } from "../openchat";
 import type { Channel, User } from "../server/records";
-import { OwnProfile, ReportModal, SettingsPanel } from "../settings";
+import type { ProfileProps, ReportModalProps, SettingsPanelProps } from "../settings";
 import { useStore } from "../widgets/createStore";
+import { lazyScreen } from "../widgets/lazyScreen";
 import { effectiveOpenChannelId, useApp, type AppContext, type Seams } from "./appContext";
 import { useConnectionBanner } from "./connectionBanner";
 import { detailPane, emptyHintKey, sidebarShown, type LayoutInput } from "./layout";
@@ -45,6 +46,13 @@ import { CHANNELS_CHANGED_EVENT, dispatchPageEvent, USER_SETTINGS_CHANGED_EVENT 
 import { startSidebarResize } from "./sidebarResize";
 import { installUpdate, UpdatePrompts } from "./updates";
 import { loadTenants, openDirectChat, reloadChannels, selectTenant } from "./workspaces";
+
+// The settings load with the settings tab, the own profile or a report.
+const SettingsPanel = lazyScreen<SettingsPanelProps>(() =>
+  import("../settings").then((module) => module.SettingsPanel),
+);
+const OwnProfile = lazyScreen<ProfileProps>(() => import("../settings").then((module) => module.OwnProfile));
+const ReportModal = lazyScreen<ReportModalProps>(() => import("../settings").then((module) => module.ReportModal));
 
 /** The seams of the areas this window hosts; `currentUserId` is read when a restore runs. */
 export function signedInSeams(services: Services, currentUserId: () => string | null): Partial<Seams> {

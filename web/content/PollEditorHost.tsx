@@ -5,7 +5,11 @@ import { useState } from "react";
 import type { Message } from "../server/records";
 import type { ContentActionsDeps } from "./contentActions";
 import { createPoll, editPoll, pollEditorValues, type PollEditorResult } from "./pollActions";
-import { PollEditor } from "./PollEditor";
+import type { PollEditorProps } from "./PollEditor";
+import { lazyScreen } from "../widgets/lazyScreen";
+
+// The editor and its date picker load when a poll is first created or edited.
+const PollEditor = lazyScreen<PollEditorProps>(() => import("./PollEditor").then((module) => module.PollEditor));
 
 export interface EditorHostProps {
   deps: ContentActionsDeps;

@@ -16,7 +16,7 @@ import type { PollFields } from "../server/messageMetadata";
 import type { Channel, Message, User } from "../server/records";
 import type { RpcCall } from "../server/rpcCatalogue";
 import { FakeShell } from "../shell/testing/fakeShell";
-import { cleanup, click, one, pressKey, render, typeInto } from "../widgets/testing/render";
+import { cleanup, click, one, pressKey, render, typeInto, whenShown } from "../widgets/testing/render";
 import type { ContentActionsDeps } from "./contentActions";
 import { createPoll, editPoll, type PollEditorResult } from "./pollActions";
 import { PollBubble } from "./PollBubble";
@@ -475,6 +475,7 @@ describe("the create and edit calls", () => {
     render(
       <PollEditorHost deps={value} message={poll({ votes: { [BOB]: [0] } }, { sender_id: ME })} onClose={onClose} />,
     );
+    await whenShown(".poll-deadline-presets");
     const fields = [...document.querySelectorAll<HTMLInputElement>(".poll-create-input")];
     expect(fields.map((field) => field.value)).toEqual(["Lunch?", "Noodles", "Rice", "Soup"]);
     expect(fields.every((field) => field.disabled)).toBe(true);

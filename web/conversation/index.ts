@@ -1,5 +1,12 @@
 // The conversation area: what other areas may use.
-export { ChatArea } from "./ChatArea";
+import { lazyScreen } from "../widgets/lazyScreen";
+import type { ChatAreaProps } from "./ChatArea";
+
+/** The open conversation's code, loaded with the first conversation opened. */
+export function loadChatArea() {
+  return import("./ChatArea").then((module) => module.ChatArea);
+}
+export const ChatArea = lazyScreen<ChatAreaProps>(loadChatArea);
 export type { CallKind, CallPeer, ChatAreaProps } from "./ChatArea";
 export { FullTextWindow } from "./FullTextWindow";
 export { createConversation, TYPING_EXPIRY_MS } from "./conversationStore";

@@ -3,11 +3,10 @@
 // offered. One record, so that each area plugs in at one place when it lands.
 import type { ComponentType } from "react";
 
-import { ChannelBoardScreen } from "../boards";
 import { MediaBrowser } from "../media";
 import { InviteMembersScreen, UserProfile } from "../navigation";
-import { ReportModal } from "../settings";
 import type { Channel, User } from "../server/records";
+import { lazyScreen } from "../widgets/lazyScreen";
 
 export interface ChannelScreenProps {
   channel: Channel;
@@ -40,15 +39,23 @@ export interface LaterParts {
   ReportModal: ComponentType<ReportProps> | null;
 }
 
-const parts: LaterParts = {
-  BoardScreen: ChannelBoardScreen,
-  UserProfile,
-  InviteMembersModal: InviteMembersScreen,
-  MediaBrowser,
-  ReportModal: ReportModal,
-};
+// Made on first use, not while the modules load: some of these areas reach
+// the conversation again. The board and the report dialog load their code
+// when first opened.
+let parts: LaterParts | null = null;
+
+function laterParts(): LaterParts {
+  parts ??= {
+    BoardScreen: lazyScreen<ChannelScreenProps>(() => import("../boards").then((module) => module.ChannelBoardScreen)),
+    UserProfile,
+    InviteMembersModal: InviteMembersScreen,
+    MediaBrowser,
+    ReportModal: lazyScreen<ReportProps>(() => import("../settings").then((module) => module.ReportModal)),
+  };
+  return parts;
+}
 
 /** The component an area supplied, or null while it has not. */
 export function laterPart<K extends keyof LaterParts>(name: K): LaterParts[K] {
-  return parts[name];
+  return laterParts()[name];
 }

@@ -7,7 +7,7 @@ import { act } from "react";
 import { afterEach, beforeAll, describe, expect, it, vi } from "vitest";
 
 import { initTranslator } from "../appearance/i18n";
-import { cleanup, click, one, render, type Rendered } from "../widgets/testing/render";
+import { cleanup, click, one, render, whenShown, type Rendered } from "../widgets/testing/render";
 import { useSchedule, type ScheduleControls } from "./useSchedule";
 
 interface Call {
@@ -105,7 +105,7 @@ describe("useSchedule", () => {
     const view = mount();
     const clear = vi.fn();
     act(() => view.controls().openScheduleDialog(" Hello ", clear));
-    const confirm = one<HTMLButtonElement>(".schedule-modal .modal-btn.primary");
+    const confirm = await whenShown<HTMLButtonElement>(".schedule-modal .modal-btn.primary");
     click(confirm);
     click(confirm);
     expect(view.calls.map((call) => [call.method, call.params.content])).toEqual([["scheduleMessage", "Hello"]]);
@@ -128,7 +128,7 @@ describe("useSchedule", () => {
     await settle();
     click(one(".scheduled-item-btn.edit"));
     expect(document.querySelector(".scheduled-list-modal")).toBeNull();
-    const field = one<HTMLTextAreaElement>(".schedule-message-input");
+    const field = await whenShown<HTMLTextAreaElement>(".schedule-message-input");
     act(() => {
       Reflect.set(HTMLTextAreaElement.prototype, "value", "final", field);
       field.dispatchEvent(new Event("input", { bubbles: true }));

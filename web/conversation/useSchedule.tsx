@@ -9,9 +9,15 @@ import { i18n } from "../appearance/i18n";
 import { normalizeScheduledMessage, type ScheduledMessage } from "../server/records";
 import type { RealtimeClient } from "../server/realtimeClient";
 import { message as messageDialog } from "../shell/dialog";
-import { ScheduleDialog } from "./ScheduleDialog";
+import { lazyScreen } from "../widgets/lazyScreen";
+import type { ScheduleDialogProps } from "./ScheduleDialog";
 import { ScheduledListDialog } from "./ScheduledListDialog";
 import { presetTime, type SchedulePreset } from "./schedulePresets";
+
+// The dialog and its date picker load when a message is first scheduled.
+const ScheduleDialog = lazyScreen<ScheduleDialogProps>(() =>
+  import("./ScheduleDialog").then((module) => module.ScheduleDialog),
+);
 
 export interface ScheduleDeps {
   channelId: string;

@@ -68,6 +68,18 @@ export function typeInto(input: HTMLInputElement, text: string): void {
   });
 }
 
+/** The one element matching `selector` once it shows (a screen whose code loads first); fails after ~2 s. */
+export async function whenShown<E extends Element = HTMLElement>(
+  selector: string,
+  scope: ParentNode = document,
+): Promise<E> {
+  for (let attempt = 0; attempt < 200; attempt += 1) {
+    if (scope.querySelector(selector) !== null) return one<E>(selector, scope);
+    await act(() => new Promise((resolve) => setTimeout(resolve, 10)));
+  }
+  return one<E>(selector, scope);
+}
+
 /** The one element matching `selector`; fails the test when there is none or more. */
 export function one<E extends Element = HTMLElement>(selector: string, scope: ParentNode = document): E {
   const found = scope.querySelectorAll<E>(selector);
