@@ -35,8 +35,10 @@ function layout(page: Page) {
   }));
 }
 
-function selectChannel(page: Page, id: string): Promise<void> {
-  return page.evaluate((id) => window.__rootApp?.stores.view.update({ selectedChannelId: id }), id);
+/** Opens the channel and waits for its conversation, whose code loads the first time. */
+async function selectChannel(page: Page, id: string): Promise<void> {
+  await page.evaluate((id) => window.__rootApp?.stores.view.update({ selectedChannelId: id }), id);
+  await page.waitForSelector(".chat-header-name");
 }
 
 describe("narrow layout", () => {

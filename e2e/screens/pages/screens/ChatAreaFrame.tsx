@@ -3,7 +3,7 @@
 // do nothing unless the screen hands its own.
 import type { AppContext } from "../../../../web/app/appContext";
 import { AppContextProvider } from "../../../../web/app/appContext";
-import { ChatArea, type ChatAreaProps } from "../../../../web/conversation";
+import { ChatArea, type ChatAreaProps } from "../../../../web/conversation/ChatArea";
 import type { Channel, User } from "../../../../web/server/records";
 
 const PERSONAL_TENANT = "00000000-0000-0000-0000-000000000001";
