@@ -7,7 +7,8 @@ import { useTranslation } from "react-i18next";
 import { EXPAND_EDITOR_SHORTCUT, isExpandEditorShortcut, LargeTextEditor } from "../conversation";
 import { AttachmentTiles } from "./AttachmentTiles";
 import { addBoardAttachments } from "./boardAttachments";
-import { growCommentField, isCommentSendKey } from "./commentField";
+import { isSendKey } from "../conversation";
+import { growCommentField } from "./commentField";
 import { pickBoardFiles } from "./pickBoardFiles";
 import { hasCommentContent, sendComment } from "./sendComment";
 import type { BoardPaneApi } from "./types";
@@ -80,8 +81,7 @@ export function CommentInput({ pane, articleId, draft: input }: CommentInputProp
       return;
     }
     const { key, shiftKey, keyCode } = event;
-    if (!isCommentSendKey({ key, shiftKey, keyCode, isComposing: event.nativeEvent.isComposing }, composing.current))
-      return;
+    if (!isSendKey({ key, shiftKey, keyCode, isComposing: event.nativeEvent.isComposing }, composing.current)) return;
     event.preventDefault();
     void send();
   };

@@ -1,4 +1,5 @@
-// The composer field's rules: which key sends, and how tall the field grows.
+// The composer field's rules: which key sends, and how tall the field grows
+// (also the board's comment field, which only grows taller).
 
 export const COMPOSER_MAX_HEIGHT = 98;
 
@@ -47,29 +48,32 @@ function px(value: string): number {
 }
 
 /** The field's rows and height for its content; a non-numeric line height counts as 1.4 x the font size. */
-export function composerFieldSize(metrics: FieldMetrics): FieldSize {
+export function composerFieldSize(metrics: FieldMetrics, maxHeight: number = COMPOSER_MAX_HEIGHT): FieldSize {
   const parsedLine = parseFloat(metrics.lineHeight);
   const lineHeight = Number.isFinite(parsedLine) && parsedLine > 0 ? parsedLine : 1.4 * px(metrics.fontSize);
   const padding = px(metrics.paddingTop) + px(metrics.paddingBottom);
   const rows = lineHeight > 0 ? Math.max(1, Math.round((metrics.contentHeight - padding) / lineHeight)) : 1;
   return {
     rows,
-    height: Math.min(metrics.contentHeight, COMPOSER_MAX_HEIGHT),
-    scrolls: metrics.contentHeight > COMPOSER_MAX_HEIGHT,
+    height: Math.min(metrics.contentHeight, maxHeight),
+    scrolls: metrics.contentHeight > maxHeight,
   };
 }
 
-/** Grows `field` to its content; answers its line count. */
-export function growField(field: HTMLTextAreaElement): number {
+/** Grows `field` to its content, up to `maxHeight` px; answers its line count. */
+export function growField(field: HTMLTextAreaElement, maxHeight: number = COMPOSER_MAX_HEIGHT): number {
   field.style.height = "0px";
   const style = getComputedStyle(field);
-  const size = composerFieldSize({
-    contentHeight: field.scrollHeight,
-    lineHeight: style.lineHeight,
-    fontSize: style.fontSize,
-    paddingTop: style.paddingTop,
-    paddingBottom: style.paddingBottom,
-  });
+  const size = composerFieldSize(
+    {
+      contentHeight: field.scrollHeight,
+      lineHeight: style.lineHeight,
+      fontSize: style.fontSize,
+      paddingTop: style.paddingTop,
+      paddingBottom: style.paddingBottom,
+    },
+    maxHeight,
+  );
   field.style.height = `${size.height}px`;
   field.style.overflowY = size.scrolls ? "auto" : "hidden";
   return size.rows;

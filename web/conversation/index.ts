@@ -54,7 +54,13 @@ export type { StarredPaneProps } from "./StarredPane";
 export { STARRED_PAGE_SIZE } from "./starredQuery";
 export { LargeTextEditor } from "./LargeTextEditor";
 export type { LargeTextEditorProps } from "./LargeTextEditor";
-export { EXPAND_EDITOR_SHORTCUT, isExpandEditorShortcut } from "./composerInput";
+export {
+  composerFieldSize,
+  EXPAND_EDITOR_SHORTCUT,
+  growField,
+  isExpandEditorShortcut,
+  isSendKey,
+} from "./composerInput";
 export { composerDrafts } from "./composerDrafts";
 export { copyTextToClipboard } from "./clipboard";
 export { canForward, forwardFiles, forwardParams, storageBase, storagePathFromUrl } from "./forwardFiles";
