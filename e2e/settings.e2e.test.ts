@@ -190,6 +190,16 @@ describe("the about category", () => {
       "the version row",
     );
     expect(version).toBe("v1.0.60 Desktop");
+    // The panel fills the pane beside the sidebar, however short its rows are.
+    const room = await waitInPage<{ panel: number; pane: number }>(
+      driven,
+      `const panel = document.querySelector(".settings-panel")?.getBoundingClientRect();
+       const sidebar = document.querySelector(".sidebar-wrapper")?.getBoundingClientRect();
+       if (!panel || !sidebar) return null;
+       return { panel: Math.round(panel.width), pane: Math.round(innerWidth - sidebar.width) };`,
+      "the panel's width",
+    );
+    expect(room.panel).toBe(room.pane);
 
     const visitsBefore = browser.visits().length;
     await clickActionRow(driven, "Terms of Service");
