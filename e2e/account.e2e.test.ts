@@ -175,6 +175,12 @@ describe("account deletion", () => {
     // Something in every table first, or their emptiness afterwards would prove nothing.
     await clickWhenReady(driven, '.sidebar-tab[data-tab="chats"]', "the chats tab");
     await openChannel(driven, SEED.channels.aliceBob, "Bob");
+    // The conversation caches its messages once the server's page is in; leaving it earlier caches none.
+    await waitFor(async () => (await tableCounts()).cached_messages > 0, {
+      timeoutMs: 20_000,
+      intervalMs: 200,
+      what: "the conversation's messages in the cache",
+    });
     await clickWhenReady(driven, '.sidebar-tab[data-tab="contacts"]', "the contacts tab");
     // An unsent message that failed: nothing tries to send it again meanwhile.
     await invokeOk(driven, "plugin:sql|load", { db: "sqlite:halvoren.db" });
