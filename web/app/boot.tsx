@@ -111,11 +111,7 @@ async function bootMainWindow(root: HTMLElement): Promise<void> {
   watchBubbleColors();
   const options = storedContextOptions();
   const app = createMainAppContext(services, options.user === null ? options : { ...options, cached: await cached });
-  if (signedIn) {
-    await prepareSignedIn(app).catch((error: unknown) => {
-      console.error("[Boot] the signed-in window could not load:", error);
-    });
-  }
+  if (signedIn) await prepareSignedIn(app);
   renderRoot(
     root,
     <AppContextProvider value={app}>

@@ -11,9 +11,7 @@ import { selectChannel } from "./workspaces";
 
 /** The signed-in window's code and seams come first, so the session starts with them in place. */
 export async function onLogin(app: AppContext, user: User): Promise<void> {
-  await prepareSignedIn(app).catch((error: unknown) => {
-    console.error("[Boot] the signed-in window could not load:", error);
-  });
+  await prepareSignedIn(app);
   app.stores.view.update({
     tab: "chats",
     ownProfileOpen: false,

@@ -22,6 +22,10 @@ export function loadSignedInParts(): Promise<SignedInParts> {
   return loading;
 }
 
+function reportLoadFailure(error: unknown): void {
+  console.error("[Boot] the signed-in window could not load:", error);
+}
+
 /**
  * The loaded parts, or null while they load (the caller re-renders once
  * they are there). Nothing is loaded while `wanted` is false.
@@ -31,12 +35,9 @@ export function useSignedInParts(wanted: boolean): SignedInParts | null {
   useEffect(() => {
     if (parts !== null || !wanted) return;
     let live = true;
-    loadSignedInParts().then(
-      (next) => {
-        if (live) setParts(next);
-      },
-      (error: unknown) => console.error("[Boot] the signed-in window could not load:", error),
-    );
+    loadSignedInParts().then((next) => {
+      if (live) setParts(next);
+    }, reportLoadFailure);
     return () => {
       live = false;
     };
@@ -56,10 +57,17 @@ export function markMainContext(app: AppContext, chosen: Partial<Seams> = {}): v
 /**
  * Loads the signed-in parts and, for the main window's context, puts the
  * hosted areas' seams in place (once): before anyone is signed in, the
- * session asks nothing of them.
+ * session asks nothing of them. A failure is logged, not thrown: the root
+ * tries the load again when it draws the signed-in window.
  */
 export async function prepareSignedIn(app: AppContext): Promise<void> {
-  const parts = await loadSignedInParts();
+  let parts: SignedInParts;
+  try {
+    parts = await loadSignedInParts();
+  } catch (error) {
+    reportLoadFailure(error);
+    return;
+  }
   const chosen = mainContexts.get(app);
   if (chosen === undefined || seamsInstalled.has(app)) return;
   seamsInstalled.add(app);
