@@ -33,13 +33,21 @@
 # Usage: bench/startup.sh [BUILD_DIR]        (default: <repo>/build)
 #   RUNS=5                       runs of each program and screen
 #   SCREENS="signin signedin list"  which screens of the program to measure
-#   IDLE_SECONDS=10              idle time before the memory is read (start-up
-#                                garbage collected, the engine's caches settled)
+#   IDLE_SECONDS=20              idle time before the memory is read (start-up
+#                                garbage collected, the engine's caches settled:
+#                                its compiler and collector threads stop after
+#                                10 s without work and only then give back
+#                                their caches, several MB, so a reading at 10 s
+#                                lands on either side of that at random)
 #   SIGNEDIN_CHANNELS=50         rows seeded for the signed-in memory screen
 #   CACHED_CHANNELS=100          rows seeded for the painted list
 #   HALVOREN_BINARY=path         instead of BUILD_DIR/src/halvoren
 #   MINIMAL_BINARY=path          instead of BUILD_DIR/bench/minimal_window
 #   HALVOREN_ARGS="--flag ..."   extra arguments for the program
+#   SMAPS_DIR=dir                also keeps, for each run, every process's
+#                                /proc/PID/smaps (NAME-RUN-ROLE-PID.smaps), a
+#                                screenshot (NAME-RUN.png) and the log
+#                                (NAME-RUN.log) there, to see where memory went
 set -euo pipefail
 
 repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -47,7 +55,7 @@ build=${1:-$repo/build}
 runs=${RUNS:-5}
 target=1.3
 memory_target_mb=40
-idle_seconds=${IDLE_SECONDS:-10}
+idle_seconds=${IDLE_SECONDS:-20}
 screens=${SCREENS:-signin signedin list}
 cached_channels=${CACHED_CHANNELS:-100}
 signedin_channels=${SIGNEDIN_CHANNELS:-50}
@@ -148,6 +156,18 @@ stop_program() {
   wait "$pid" 2>/dev/null || true
 }
 
+# keep_smaps NAME ROOT_PID: each process's smaps and a screenshot into $SMAPS_DIR.
+smaps_run=0
+keep_smaps() {
+  local name=$1 root_pid=$2 pid
+  mkdir -p "$SMAPS_DIR"
+  smaps_run=$((smaps_run + 1))
+  for pid in $(descendants "$root_pid"); do
+    cp /proc/"$pid"/smaps "$SMAPS_DIR/$name-$smaps_run-$(role_of "$pid" "$root_pid")-$pid.smaps" 2>/dev/null || true
+  done
+  if command -v import >/dev/null; then import -window root "$SMAPS_DIR/$name-$smaps_run.png" 2>/dev/null || true; fi
+}
+
 # measure NAME HOME_DIR BINARY [ARGS...]: sets run_ms and run_split ("-"
 # when the program never made its first call). Timed to the stderr line
 # $awaited_line ("first-bridge-call" unless set).
@@ -178,9 +198,11 @@ measure() {
     run_ms=$(((first - start + 500) / 1000))
     # shellcheck disable=SC2046
     run_split=$(split_kb "$pid" $(descendants "$pid"))
+    [ -z "${SMAPS_DIR:-}" ] || keep_smaps "$name" "$pid"
   fi
   stop_program "$pid"
   wait "$drain" 2>/dev/null || true
+  [ -z "${SMAPS_DIR:-}" ] || cp "$root/$name.log" "$SMAPS_DIR/$name-$smaps_run.log" 2>/dev/null || true
 }
 
 # --- The signed-in screen: stand-ins, one QR sign-in, a seeded cache. ---

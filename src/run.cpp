@@ -11,6 +11,7 @@
 #include "context/app_context.h"
 #include "shell/application.h"
 #include "shell/paint_mode.h"
+#include "shell/script_tiers.h"
 #include "src/program.h"
 
 namespace halvoren {
@@ -58,6 +59,7 @@ shell::Context build_context_on_thread() {
 void run(int argc, char** argv) {
   std::vector<std::string> args(argv, argv + argc);
   shell::prefer_cpu_painting_without_gpu();
+  shell::leave_out_optimising_script_tiers();
   gtk_init(&argc, &argv);
 
   shell::Builder builder(args);
