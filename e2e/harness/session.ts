@@ -26,6 +26,20 @@ export interface SessionOptions {
 
 export const RESULTS_DIR = join(REPO_ROOT, "test-results", "e2e");
 
+/**
+ * The variables named in HALVOREN_E2E_PASS_ENV (comma-separated) with their
+ * values here: a benchmark run compares engine or library settings
+ * (JSC_*, LP_*, WEBKIT_*) without the desktop's own environment leaking in.
+ */
+function passedThrough(names: string | undefined): Record<string, string> {
+  const passed: Record<string, string> = {};
+  for (const name of (names ?? "").split(",").map((part) => part.trim())) {
+    const value = name ? process.env[name] : undefined;
+    if (value !== undefined) passed[name] = value;
+  }
+  return passed;
+}
+
 export class TestSession {
   readonly marker = randomUUID();
   readonly home: TempHome;
@@ -52,6 +66,7 @@ export class TestSession {
       GSETTINGS_BACKEND: "memory",
       NO_AT_BRIDGE: "1",
       [SESSION_MARKER]: this.marker,
+      ...passedThrough(process.env.HALVOREN_E2E_PASS_ENV),
       ...options.env,
     };
   }
