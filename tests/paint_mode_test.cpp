@@ -18,6 +18,7 @@ struct PainterCase {
   bool folder_exists;
   std::optional<const char*> user_value;  // the variable as the user set it
   const char* expected;                   // the variable afterwards; nullptr: unset
+  bool compositing_off;                   // GL compositing turned off by the rule
 };
 
 void PrintTo(const PainterCase& c, std::ostream* os) { *os << c.name; }
@@ -26,6 +27,7 @@ class Painter : public testing::TestWithParam<PainterCase> {
  protected:
   void SetUp() override {
     g_unsetenv(shell::kCpuPaintingVariable);
+    g_unsetenv(shell::kNoGlCompositingVariable);
     g_unsetenv("LIBGL_ALWAYS_SOFTWARE");
     char* made = g_dir_make_tmp("paint_mode_XXXXXX", nullptr);
     ASSERT_NE(made, nullptr);
@@ -34,6 +36,7 @@ class Painter : public testing::TestWithParam<PainterCase> {
   }
   void TearDown() override {
     g_unsetenv(shell::kCpuPaintingVariable);
+    g_unsetenv(shell::kNoGlCompositingVariable);
     for (const auto& path : made_) g_remove(path.c_str());
     g_rmdir((root_ + "/dri").c_str());
     g_rmdir(root_.c_str());
@@ -64,15 +67,20 @@ TEST_P(Painter, PaintsOnTheCpuOnlyWithoutAGpu) {
     ASSERT_NE(value, nullptr);
     EXPECT_STREQ(value, c.expected);
   }
+  if (c.compositing_off) {
+    EXPECT_STREQ(g_getenv(shell::kNoGlCompositingVariable), "1");
+  } else {
+    EXPECT_EQ(g_getenv(shell::kNoGlCompositingVariable), nullptr);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Table, Painter,
-    testing::Values(PainterCase{"no DRI folder", {}, false, std::nullopt, "1"},
-                    PainterCase{"an empty DRI folder", {}, true, std::nullopt, "1"},
-                    PainterCase{"a display card without a render node", {"card0"}, true, std::nullopt, "1"},
-                    PainterCase{"a render node", {"card0", "renderD128"}, true, std::nullopt, nullptr},
-                    PainterCase{"the user's own choice wins", {}, true, std::optional<const char*>("0"), "0"}),
+    testing::Values(PainterCase{"no DRI folder", {}, false, std::nullopt, "1", true},
+                    PainterCase{"an empty DRI folder", {}, true, std::nullopt, "1", true},
+                    PainterCase{"a display card without a render node", {"card0"}, true, std::nullopt, "1", true},
+                    PainterCase{"a render node", {"card0", "renderD128"}, true, std::nullopt, nullptr, false},
+                    PainterCase{"the user's own choice wins", {}, true, std::optional<const char*>("0"), "0", false}),
     [](const testing::TestParamInfo<PainterCase>& info) { return "Case" + std::to_string(info.index); });
 
 TEST(PainterSoftwareGl, ForcedSoftwareGlPaintsOnTheCpuEvenWithARenderNode) {
@@ -86,8 +94,10 @@ TEST(PainterSoftwareGl, ForcedSoftwareGlPaintsOnTheCpuEvenWithARenderNode) {
   shell::prefer_cpu_painting_without_gpu(made);
 
   EXPECT_STREQ(g_getenv(shell::kCpuPaintingVariable), "1");
+  EXPECT_STREQ(g_getenv(shell::kNoGlCompositingVariable), "1");
   g_unsetenv("LIBGL_ALWAYS_SOFTWARE");
   g_unsetenv(shell::kCpuPaintingVariable);
+  g_unsetenv(shell::kNoGlCompositingVariable);
   g_remove(node.c_str());
   g_rmdir(made);
   g_free(made);
