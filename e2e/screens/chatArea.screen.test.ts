@@ -49,6 +49,17 @@ function metrics(): Promise<Metrics> {
   }));
 }
 
+/** The list's scroll position once a wheel's smooth scrolling has come to rest. */
+async function restingScrollTop(): Promise<number> {
+  let last = (await metrics()).scrollTop;
+  for (;;) {
+    await frames(4);
+    const now = (await metrics()).scrollTop;
+    if (now === last) return now;
+    last = now;
+  }
+}
+
 async function distanceFromBottom(): Promise<number> {
   const m = await metrics();
   return m.scrollHeight - m.scrollTop - m.clientHeight;
@@ -173,7 +184,7 @@ describe("the conversation view", () => {
     const centre = await listCentre();
     await wheelSwipe(screen!.context, page, centre, [-125, -125]);
     await expect.poll(distanceFromBottom).toBeGreaterThan(200);
-    const before = (await metrics()).scrollTop;
+    const before = await restingScrollTop();
 
     await page.evaluate(() => window.__chat?.push(301));
     await page.waitForSelector(".scroll-bottom-btn.has-new");
