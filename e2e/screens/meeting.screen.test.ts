@@ -139,6 +139,7 @@ describe("a meeting of three in Chromium", () => {
 
   it("lights a speaker's border on the others' screens", async () => {
     // Chromium's fake microphone beeps: each beep is speech to the level meter.
+    // Under a loaded machine the first beeps can take a while to come through.
     const bob = page("bob");
     try {
       await bob.waitForFunction(
@@ -147,7 +148,7 @@ describe("a meeting of three in Chromium", () => {
             .slice(1)
             .some((tile) => tile.classList.contains("speaking")),
         undefined,
-        { timeout: 15_000 },
+        { timeout: 30_000 },
       );
     } catch (failure) {
       const people = await bob.evaluate(() => (window.__screen.results.people as () => unknown)());
