@@ -156,12 +156,12 @@ stop_program() {
   wait "$pid" 2>/dev/null || true
 }
 
-# keep_smaps NAME ROOT_PID: each process's smaps and a screenshot into $SMAPS_DIR.
+# keep_smaps NAME ROOT_PID: each process's smaps and a screenshot into
+# $SMAPS_DIR, numbered by the run measure() counts in smaps_run.
 smaps_run=0
 keep_smaps() {
   local name=$1 root_pid=$2 pid
   mkdir -p "$SMAPS_DIR"
-  smaps_run=$((smaps_run + 1))
   for pid in $(descendants "$root_pid"); do
     cp /proc/"$pid"/smaps "$SMAPS_DIR/$name-$smaps_run-$(role_of "$pid" "$root_pid")-$pid.smaps" 2>/dev/null || true
   done
@@ -175,6 +175,7 @@ measure() {
   local name=$1 home=$2 binary=$3
   shift 3
   local start first="" line
+  smaps_run=$((smaps_run + 1))
   take_time
   start=$now_us
   start_program "$name" "$home" "$binary" "$@"

@@ -8,7 +8,7 @@
 // heaviest script paths, 12-21% (10,000 channels listed in 282 against
 // 246 ms, a cached channel open in 61 against 54.5 ms, 200 older pages in
 // 17.3 against 14.3 s); the page's heavy work is mostly the engine's own
-// JSON parsing, layout and media code. Header-only, like the painter's rule.
+// JSON parsing, layout and media code.
 #pragma once
 
 #include <glib.h>
