@@ -11,6 +11,7 @@
 #include "context/app_context.h"
 #include "shell/application.h"
 #include "shell/paint_mode.h"
+#include "shell/script_heap.h"
 #include "shell/script_tiers.h"
 #include "src/program.h"
 
@@ -60,6 +61,7 @@ void run(int argc, char** argv) {
   std::vector<std::string> args(argv, argv + argc);
   shell::prefer_cpu_painting_without_gpu();
   shell::leave_out_optimising_script_tiers();
+  shell::collect_whole_script_heap();
   gtk_init(&argc, &argv);
 
   shell::Builder builder(args);
