@@ -1,7 +1,7 @@
 // The message sounds and the incoming ring in the real program (WebKitGTK):
 // a received message asks the shell to play its sound, the shell declines,
-// and the page plays its built-in file; the ring's audio context runs
-// without any user gesture.
+// and the page plays its built-in file through Web Audio; the ring's audio
+// context runs without any user gesture.
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 
 import type { EffectReport, RingReport } from "./fixtures/sound-probe/probe.ts";
@@ -49,14 +49,9 @@ describe("sound effects", () => {
     const report = await call<EffectReport>("receivedSound");
     expect(report.messages).toEqual([{ cmd: "play_sound", args: { name: "received" }, answer: false }]);
     expect(report.played).toEqual([
-      {
-        scheme: "blob:",
-        volume: expect.closeTo(0.4, 5) as number,
-        ended: true,
-        error: null,
-        duration: expect.closeTo(0.485, 2) as number,
-      },
+      { volume: expect.closeTo(0.4, 5) as number, ended: true, duration: expect.closeTo(0.485, 2) as number },
     ]);
+    expect(report.contextAfter).toBe("suspended");
   });
 });
 

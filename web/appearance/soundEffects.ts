@@ -57,38 +57,87 @@ export async function playSoundEffect(name: SoundName, audio: SoundEffectAudio):
 }
 
 /**
- * A built-in effect file. The web engine's media player refuses the page's
- * own scheme, so the file is read once, on first use, and handed to the
- * element as a blob URL; where it cannot be read the element gets the path.
+ * The audio context both built-in effects play through, made on the first
+ * play; null where the engine has none. It is suspended while neither
+ * effect sounds, so the engine's audio output runs only while one does.
+ */
+let effectsContext: AudioContext | null | undefined;
+let soundingEffects = 0;
+
+function sharedEffectsContext(): AudioContext | null {
+  if (effectsContext === undefined) {
+    try {
+      effectsContext = typeof AudioContext === "function" ? new AudioContext() : null;
+    } catch {
+      effectsContext = null;
+    }
+  }
+  return effectsContext;
+}
+
+function effectEnded(context: AudioContext): void {
+  soundingEffects -= 1;
+  if (soundingEffects === 0)
+    context.suspend().catch(() => {
+      // Closed by the engine meanwhile: nothing sounds either way.
+    });
+}
+
+/**
+ * A built-in effect file, decoded once on first use and played as a buffer.
+ * Not through a media element: this engine's media player locks the page
+ * for good when the page is torn down (a reload, the window closing) while
+ * the player's streaming thread waits on the page's thread, which a busy
+ * page makes likely right after a message arrived. A decoded buffer has no
+ * player behind it. A file that could not be read or decoded is tried again
+ * on the next play.
  */
 function builtInEffect(path: string, volume: number): SoundEffectAudio {
-  const element = typeof Audio === "undefined" ? null : new Audio();
-  if (element !== null) {
-    element.preload = "auto";
-    element.volume = volume;
-  }
-  let source: Promise<void> | null = null;
-  const attach = async (audio: HTMLAudioElement): Promise<void> => {
-    try {
-      const response = await fetch(path);
-      if (!response.ok) throw new Error(`${path}: ${response.status}`);
-      audio.src = URL.createObjectURL(await response.blob());
-    } catch {
-      audio.src = path;
-    }
+  let decoded: Promise<AudioBuffer> | null = null;
+  let sounding: AudioBufferSourceNode | null = null;
+  let startedAt = 0;
+  const decode = async (context: AudioContext): Promise<AudioBuffer> => {
+    const response = await fetch(path);
+    if (!response.ok) throw new Error(`${path}: ${response.status}`);
+    return context.decodeAudioData(await response.arrayBuffer());
   };
   return {
     get currentTime() {
-      return element?.currentTime ?? 0;
+      return sounding === null ? 0 : Math.max(0, (effectsContext?.currentTime ?? 0) - startedAt);
     },
-    set currentTime(seconds: number) {
-      if (element !== null && element.src !== "") element.currentTime = seconds;
+    // Only the rewind to the start is ever asked for: the sounding copy stops
+    // and the next play starts from the beginning.
+    set currentTime(_seconds: number) {
+      sounding?.stop();
+      sounding = null;
     },
     async play() {
-      if (element === null) return;
-      source ??= attach(element);
-      await source;
-      await element.play();
+      const context = sharedEffectsContext();
+      if (context === null) return;
+      decoded ??= decode(context);
+      let buffer: AudioBuffer;
+      try {
+        buffer = await decoded;
+      } catch (error) {
+        decoded = null;
+        throw error;
+      }
+      sounding?.stop();
+      sounding = null;
+      await context.resume();
+      const source = context.createBufferSource();
+      source.buffer = buffer;
+      const gain = context.createGain();
+      gain.gain.value = volume;
+      source.connect(gain).connect(context.destination);
+      source.onended = () => {
+        if (sounding === source) sounding = null;
+        effectEnded(context);
+      };
+      source.start();
+      soundingEffects += 1;
+      sounding = source;
+      startedAt = context.currentTime;
     },
   };
 }
