@@ -136,7 +136,9 @@ export async function fetch(input: RequestInfo | URL, init: ShellFetchInit = {})
   // The Request does what fetch does with the arguments: method and header
   // checks, the body's bytes and its Content-Type.
   const request = new Request(input, requestInit);
-  const { signal } = request;
+  // The caller's own signal where it gave one: the Request's copy only
+  // follows it, through the engine's bookkeeping.
+  const signal = given.signal ?? request.signal;
   const body = request.body === null ? undefined : await untilAborted(request.arrayBuffer(), signal);
 
   const clientConfig: CommandArgs = {
