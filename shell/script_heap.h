@@ -7,8 +7,8 @@
 // conversation paged back through 10,000 messages held a 218 MB script heap
 // of which a whole collection keeps 62 MB, and the page never ran one by
 // itself. Collecting the whole heap each time keeps it near what is live
-// (the same conversation paged back holds 1.03x the memory of its newest
-// page, against 1.74x); the collector marks concurrently, so the cost shows
+// (the same conversation paged back holds 1.03-1.08x the memory of its
+// newest page, against 1.74x); the collector marks concurrently, so the cost shows
 // as helper-thread time, not as longer frames.
 #pragma once
 
