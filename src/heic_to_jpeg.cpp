@@ -1,5 +1,6 @@
 #include "src/heic_to_jpeg.h"
 
+#include <dlfcn.h>
 #include <gdk-pixbuf/gdk-pixbuf.h>
 #include <libheif/heif.h>
 #include <sys/stat.h>
@@ -11,7 +12,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
-#include <mutex>
 #include <optional>
 
 #include "shell/gobject_ptr.h"
@@ -19,17 +19,78 @@
 namespace halvoren {
 namespace {
 
+// The decoder library is loaded on the first conversion, not at start: it
+// pulls in the HEVC codecs, whose load alone keeps more than a megabyte of
+// the program resident, and most runs never see a HEIC photo.
+constexpr const char* kHeifLibrary = "libheif.so.1";
+
+struct HeifApi {
+  decltype(&heif_init) init = nullptr;
+  decltype(&heif_context_alloc) context_alloc = nullptr;
+  decltype(&heif_context_free) context_free = nullptr;
+  decltype(&heif_context_read_from_file) context_read_from_file = nullptr;
+  decltype(&heif_context_get_primary_image_handle) context_get_primary_image_handle = nullptr;
+  decltype(&heif_image_handle_release) image_handle_release = nullptr;
+  decltype(&heif_decoding_options_alloc) decoding_options_alloc = nullptr;
+  decltype(&heif_decoding_options_free) decoding_options_free = nullptr;
+  decltype(&heif_decode_image) decode_image = nullptr;
+  decltype(&heif_image_get_width) image_get_width = nullptr;
+  decltype(&heif_image_get_height) image_get_height = nullptr;
+  decltype(&heif_image_get_plane_readonly) image_get_plane_readonly = nullptr;
+  decltype(&heif_image_release) image_release = nullptr;
+};
+
+template <typename Function>
+bool resolve(void* library, const char* name, Function& slot) {
+  slot = reinterpret_cast<Function>(::dlsym(library, name));
+  return slot != nullptr;
+}
+
+// The library's entry points, or null when it cannot be loaded. Loaded once
+// and kept for the whole run, with its decoder plugins initialised.
+const HeifApi* heif_api() {
+  static const std::optional<HeifApi> api = []() -> std::optional<HeifApi> {
+    void* library = ::dlopen(kHeifLibrary, RTLD_NOW | RTLD_LOCAL);
+    if (library == nullptr) return std::nullopt;
+    HeifApi loaded;
+    const bool complete =
+        resolve(library, "heif_init", loaded.init) && resolve(library, "heif_context_alloc", loaded.context_alloc) &&
+        resolve(library, "heif_context_free", loaded.context_free) &&
+        resolve(library, "heif_context_read_from_file", loaded.context_read_from_file) &&
+        resolve(library, "heif_context_get_primary_image_handle", loaded.context_get_primary_image_handle) &&
+        resolve(library, "heif_image_handle_release", loaded.image_handle_release) &&
+        resolve(library, "heif_decoding_options_alloc", loaded.decoding_options_alloc) &&
+        resolve(library, "heif_decoding_options_free", loaded.decoding_options_free) &&
+        resolve(library, "heif_decode_image", loaded.decode_image) &&
+        resolve(library, "heif_image_get_width", loaded.image_get_width) &&
+        resolve(library, "heif_image_get_height", loaded.image_get_height) &&
+        resolve(library, "heif_image_get_plane_readonly", loaded.image_get_plane_readonly) &&
+        resolve(library, "heif_image_release", loaded.image_release);
+    if (!complete) {
+      ::dlclose(library);
+      return std::nullopt;
+    }
+    loaded.init(nullptr);
+    return loaded;
+  }();
+  return api ? &*api : nullptr;
+}
+
 struct HeifContextFree {
-  void operator()(heif_context* context) const { heif_context_free(context); }
+  const HeifApi* api;
+  void operator()(heif_context* context) const { api->context_free(context); }
 };
 struct HeifHandleRelease {
-  void operator()(const heif_image_handle* handle) const { heif_image_handle_release(handle); }
+  const HeifApi* api;
+  void operator()(const heif_image_handle* handle) const { api->image_handle_release(handle); }
 };
 struct HeifImageRelease {
-  void operator()(const heif_image* image) const { heif_image_release(image); }
+  const HeifApi* api;
+  void operator()(const heif_image* image) const { api->image_release(image); }
 };
 struct HeifOptionsFree {
-  void operator()(heif_decoding_options* options) const { heif_decoding_options_free(options); }
+  const HeifApi* api;
+  void operator()(heif_decoding_options* options) const { api->decoding_options_free(options); }
 };
 
 std::optional<std::string> canonical(const std::string& path) {
@@ -48,32 +109,32 @@ std::string heif_failure(const heif_error& error) {
 
 // The decoded primary image as an RGB pixbuf, or the reason it failed.
 std::variant<shell::GObjectPtr<GdkPixbuf>, std::string> decode(const std::string& path) {
-  static std::once_flag initialised;
-  // Loads the decoder plugins once; they stay for the whole run.
-  std::call_once(initialised, [] { heif_init(nullptr); });
+  const HeifApi* heif = heif_api();
+  if (heif == nullptr) return std::string("the HEIC decoder could not start");
 
-  std::unique_ptr<heif_context, HeifContextFree> context(heif_context_alloc());
+  std::unique_ptr<heif_context, HeifContextFree> context(heif->context_alloc(), HeifContextFree{heif});
   if (!context) return std::string("the HEIC decoder could not start");
-  heif_error error = heif_context_read_from_file(context.get(), path.c_str(), nullptr);
+  heif_error error = heif->context_read_from_file(context.get(), path.c_str(), nullptr);
   if (error.code != heif_error_Ok) return heif_failure(error);
 
   heif_image_handle* raw_handle = nullptr;
-  error = heif_context_get_primary_image_handle(context.get(), &raw_handle);
-  std::unique_ptr<const heif_image_handle, HeifHandleRelease> handle(raw_handle);
+  error = heif->context_get_primary_image_handle(context.get(), &raw_handle);
+  std::unique_ptr<const heif_image_handle, HeifHandleRelease> handle(raw_handle, HeifHandleRelease{heif});
   if (error.code != heif_error_Ok) return heif_failure(error);
 
-  std::unique_ptr<heif_decoding_options, HeifOptionsFree> options(heif_decoding_options_alloc());
+  std::unique_ptr<heif_decoding_options, HeifOptionsFree> options(heif->decoding_options_alloc(),
+                                                                  HeifOptionsFree{heif});
   if (!options) return std::string("the HEIC decoder could not start");
   options->ignore_transformations = 0;
   heif_image* raw_image = nullptr;
-  error = heif_decode_image(handle.get(), &raw_image, heif_colorspace_RGB, heif_chroma_interleaved_RGB, options.get());
-  std::unique_ptr<const heif_image, HeifImageRelease> image(raw_image);
+  error = heif->decode_image(handle.get(), &raw_image, heif_colorspace_RGB, heif_chroma_interleaved_RGB, options.get());
+  std::unique_ptr<const heif_image, HeifImageRelease> image(raw_image, HeifImageRelease{heif});
   if (error.code != heif_error_Ok) return heif_failure(error);
 
-  const int width = heif_image_get_width(image.get(), heif_channel_interleaved);
-  const int height = heif_image_get_height(image.get(), heif_channel_interleaved);
+  const int width = heif->image_get_width(image.get(), heif_channel_interleaved);
+  const int height = heif->image_get_height(image.get(), heif_channel_interleaved);
   int stride = 0;
-  const uint8_t* pixels = heif_image_get_plane_readonly(image.get(), heif_channel_interleaved, &stride);
+  const uint8_t* pixels = heif->image_get_plane_readonly(image.get(), heif_channel_interleaved, &stride);
   if (!pixels || width <= 0 || height <= 0) return std::string("the HEIC file holds no picture");
 
   auto pixbuf = shell::adopt(gdk_pixbuf_new(GDK_COLORSPACE_RGB, FALSE, 8, width, height));
