@@ -30,6 +30,7 @@ import {
   type Uuid,
 } from "./jsonRead";
 import { normalizeMessageMetadata, type MessageMetadata } from "./messageMetadata";
+import { UserSnapshots } from "./userSnapshots";
 
 export type { IsoTime, Uuid } from "./jsonRead";
 export * from "./messageMetadata";
@@ -352,10 +353,28 @@ export function normalizeUser(raw: unknown): User | null {
   });
 }
 
-/** A snapshot embedded in another record, with the owner's id standing in when it has none. */
-function snapshotUser(raw: unknown, fallbackId: unknown): User | null {
+/** The people met while reading one list: see userSnapshots.ts. */
+export type ListUsers = UserSnapshots<User | null>;
+
+export function listUsers(): ListUsers {
+  return new UserSnapshots<User | null>();
+}
+
+/**
+ * A snapshot embedded in another record, with the owner's id standing in
+ * when it has none; with `users`, the record of an equal snapshot read
+ * before.
+ */
+function snapshotUser(raw: unknown, fallbackId: unknown, users?: ListUsers): User | null {
   if (!isObject(raw)) return null;
-  return normalizeUser(readId(raw.id) === null ? { ...raw, id: fallbackId } : raw);
+  const source = readId(raw.id) === null ? { ...raw, id: fallbackId } : raw;
+  const id = readId(source.id);
+  if (users === undefined || id === null) return normalizeUser(source);
+  const known = users.find(id, source);
+  if (known !== undefined) return known;
+  const user = normalizeUser(source);
+  users.keep(id, source, user);
+  return user;
 }
 
 export function normalizeUserSettings(raw: unknown): UserSettings {
@@ -453,7 +472,8 @@ export function normalizeBlockedUser(raw: unknown): BlockedUser | null {
 // ---------------------------------------------------------------------------
 // Normalising: conversations
 
-export function normalizeChannel(raw: unknown): Channel | null {
+/** With `users` (one per list read), equal snapshots of a person in the list are one record. */
+export function normalizeChannel(raw: unknown, users?: ListUsers): Channel | null {
   return readIdentified<Channel>(raw, (source, id) => {
     const settings = objectOrEmpty(source.settings);
     return {
@@ -463,8 +483,8 @@ export function normalizeChannel(raw: unknown): Channel | null {
       description: readText(source.description),
       avatar_url: readTextOrNull(source.avatar_url),
       owner_id: readText(source.owner_id),
-      members: readList(source.members, normalizeChannelMember),
-      last_message: normalizeMessage(source.last_message),
+      members: readList(source.members, (member) => normalizeChannelMember(member, users)),
+      last_message: readMessage(source.last_message, true, users),
       unread_count: readNumber(source.unread_count),
       created_at: readTime(source.created_at),
       settings: { ...settings, bot: readTrue(settings.bot) },
@@ -491,7 +511,7 @@ export function normalizeChannelMySettings(raw: unknown): ChannelMySettings {
   };
 }
 
-export function normalizeChannelMember(raw: unknown): ChannelMember | null {
+export function normalizeChannelMember(raw: unknown, users?: ListUsers): ChannelMember | null {
   if (!isObject(raw)) return null;
   const userId = readId(raw.user_id) ?? (isObject(raw.user) ? readId(raw.user.id) : null);
   if (userId === null) return null;
@@ -499,7 +519,7 @@ export function normalizeChannelMember(raw: unknown): ChannelMember | null {
     user_id: userId,
     nickname: readText(raw.nickname),
     avatar_url: readTextOrNull(raw.avatar_url),
-    user: snapshotUser(raw.user, userId),
+    user: snapshotUser(raw.user, userId, users),
     // The owner is the channel's owner_id; a member is an admin or not.
     role: raw.role === "admin" ? "admin" : "member",
     notification: readChannelNotification(raw.notification),
@@ -523,7 +543,7 @@ export function normalizeStarredMessage(raw: unknown): StarredMessage | null {
 
 // A quoted snapshot keeps no quote of its own: the screens show one level,
 // and a chain of quotes from the server must not recurse without end.
-function readMessage(raw: unknown, withQuote: boolean): Message | null {
+function readMessage(raw: unknown, withQuote: boolean, users?: ListUsers): Message | null {
   return readIdentified<Message>(raw, (source, id) => {
     const type = readText(source.type);
     const senderId = readText(source.sender_id);
@@ -531,13 +551,13 @@ function readMessage(raw: unknown, withQuote: boolean): Message | null {
       id,
       channel_id: readText(source.channel_id),
       sender_id: senderId,
-      sender: snapshotUser(source.sender, senderId),
+      sender: snapshotUser(source.sender, senderId, users),
       type,
       content: readText(source.content),
       attachments: readList(source.attachments, normalizeAttachment),
       metadata: normalizeMessageMetadata(type, source.metadata),
       reply_to_id: readId(source.reply_to_id),
-      reply_to: withQuote ? readMessage(source.reply_to, false) : null,
+      reply_to: withQuote ? readMessage(source.reply_to, false, users) : null,
       reactions: readList(source.reactions, normalizeReaction),
       is_starred: readTrue(source.is_starred),
       created_at: readTime(source.created_at),
