@@ -45,7 +45,11 @@ describe("one record per person in a channel list", () => {
   });
 
   it("reads every channel as it reads alone, and shares nothing between two lists", () => {
-    const raws = [rawChannel("c1"), rawChannel("c2"), { id: "c3", members: [{ user_id: bob.id, user: { nickname: "B" } }] }];
+    const raws = [
+      rawChannel("c1"),
+      rawChannel("c2"),
+      { id: "c3", members: [{ user_id: bob.id, user: { nickname: "B" } }] },
+    ];
     expect(readShared(raws)).toEqual(readAlone(raws));
     expect(readShared(raws)[0]?.members[0]?.user).not.toBe(readShared(raws)[0]?.members[0]?.user);
   });
