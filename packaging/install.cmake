@@ -26,7 +26,7 @@ set(CPACK_DEBIAN_PACKAGE_MAINTAINER "Halvoren maintainers <maintainers@halvoren.
 set(CPACK_DEBIAN_PACKAGE_SECTION net)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE https://halvoren.net)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
-    "libgtk-3-0, libwebkit2gtk-4.1-0, libsoup-3.0-0, libsqlite3-0, libsecret-1-0, libsodium23, libbrotli1, \
+    "libgtk-3-0, libwebkit2gtk-4.1-0, libsoup-3.0-0, libsqlite3-0, libsecret-1-0, libsodium23, libbrotli1, libheif1, \
 gstreamer1.0-plugins-base, gstreamer1.0-plugins-good, gstreamer1.0-plugins-bad, gstreamer1.0-libav, \
 gstreamer1.0-nice, gstreamer1.0-pipewire, libgstreamer1.0-0, libgstreamer-plugins-base1.0-0, \
 libgstreamer-plugins-bad1.0-0")
