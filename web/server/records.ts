@@ -472,8 +472,16 @@ export function normalizeBlockedUser(raw: unknown): BlockedUser | null {
 // ---------------------------------------------------------------------------
 // Normalising: conversations
 
-/** With `users` (one per list read), equal snapshots of a person in the list are one record. */
-export function normalizeChannel(raw: unknown, users?: ListUsers): Channel | null {
+export function normalizeChannel(raw: unknown): Channel | null {
+  return readChannel(raw, undefined);
+}
+
+/** A channel of a list read with one `users`: equal snapshots of a person in the list are one record. */
+export function normalizeListedChannel(raw: unknown, users: ListUsers): Channel | null {
+  return readChannel(raw, users);
+}
+
+function readChannel(raw: unknown, users: ListUsers | undefined): Channel | null {
   return readIdentified<Channel>(raw, (source, id) => {
     const settings = objectOrEmpty(source.settings);
     return {
@@ -483,7 +491,7 @@ export function normalizeChannel(raw: unknown, users?: ListUsers): Channel | nul
       description: readText(source.description),
       avatar_url: readTextOrNull(source.avatar_url),
       owner_id: readText(source.owner_id),
-      members: readList(source.members, (member) => normalizeChannelMember(member, users)),
+      members: readList(source.members, (member) => readChannelMember(member, users)),
       last_message: readMessage(source.last_message, true, users),
       unread_count: readNumber(source.unread_count),
       created_at: readTime(source.created_at),
@@ -511,7 +519,11 @@ export function normalizeChannelMySettings(raw: unknown): ChannelMySettings {
   };
 }
 
-export function normalizeChannelMember(raw: unknown, users?: ListUsers): ChannelMember | null {
+export function normalizeChannelMember(raw: unknown): ChannelMember | null {
+  return readChannelMember(raw, undefined);
+}
+
+function readChannelMember(raw: unknown, users: ListUsers | undefined): ChannelMember | null {
   if (!isObject(raw)) return null;
   const userId = readId(raw.user_id) ?? (isObject(raw.user) ? readId(raw.user.id) : null);
   if (userId === null) return null;

@@ -1,7 +1,7 @@
 // The current workspace's channel list from the server. Answers may come
 // back in any order: only the newest call's answer is used, and only while
 // its workspace is still the current one.
-import { listUsers, normalizeChannel } from "../../server/records";
+import { listUsers, normalizeListedChannel } from "../../server/records";
 import { readList } from "../../server/jsonRead";
 import { getDeviceId } from "../../server/tokens";
 import type { AppContext } from "../appContext";
@@ -35,7 +35,7 @@ export async function loadChannels(app: AppContext): Promise<void> {
     );
     if (runtime.loadSequence !== sequence || app.stores.workspace.get().currentId !== tenantId) return;
     const users = listUsers();
-    const channels = readList(answer.channels, (raw) => normalizeChannel(raw, users));
+    const channels = readList(answer.channels, (raw) => normalizeListedChannel(raw, users));
     app.stores.channels.set({ channels, confirmed: true });
     // The copy for the next start can wait for the new list's first frame:
     // turning thousands of channels into rows and sending them to the store
