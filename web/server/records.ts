@@ -367,8 +367,9 @@ export function listUsers(): ListUsers {
  */
 function snapshotUser(raw: unknown, fallbackId: unknown, users?: ListUsers): User | null {
   if (!isObject(raw)) return null;
-  const source = readId(raw.id) === null ? { ...raw, id: fallbackId } : raw;
-  const id = readId(source.id);
+  const ownId = readId(raw.id);
+  const source = ownId === null ? { ...raw, id: fallbackId } : raw;
+  const id = ownId ?? readId(fallbackId);
   if (users === undefined || id === null) return normalizeUser(source);
   const known = users.find(id, source);
   if (known !== undefined) return known;
