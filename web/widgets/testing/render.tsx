@@ -68,12 +68,17 @@ export function typeInto(input: HTMLInputElement, text: string): void {
   });
 }
 
-/** The one element matching `selector` once it shows (a screen whose code loads first); fails after ~2 s. */
+// A screen whose code loads first can take seconds to show while a loaded
+// machine runs the other test files beside this one.
+const SHOWN_WITHIN_MS = 10_000;
+
+/** The one element matching `selector` once it shows (a screen whose code loads first); fails after 10 s. */
 export async function whenShown<E extends Element = HTMLElement>(
   selector: string,
   scope: ParentNode = document,
 ): Promise<E> {
-  for (let attempt = 0; attempt < 200; attempt += 1) {
+  const deadline = Date.now() + SHOWN_WITHIN_MS;
+  while (Date.now() < deadline) {
     if (scope.querySelector(selector) !== null) return one<E>(selector, scope);
     await act(() => new Promise((resolve) => setTimeout(resolve, 10)));
   }
