@@ -103,16 +103,15 @@ export class SocketHub implements Pusher {
   /** HTTP status that every upgrade request is answered with instead of the handshake; null = none. */
   private refusalStatus: number | null = null;
   // Large frames go compressed when the client offers it (both web engines
-  // do), as a production server's would: a 10,000-channel list is one 26 MB
-  // answer, and the client's socket keeps a read buffer as large as the
-  // largest frame it ever received for as long as it stays open. Small frames
-  // stay plain, so pushes keep leaving in the tick that sends them; the
-  // fastest level keeps the server's own time for a large answer small.
+  // do): a 10,000-channel list is one 26 MB answer, and the client's socket
+  // keeps a read buffer as large as the largest frame it ever received for as
+  // long as it stays open. Small frames stay plain, so pushes keep leaving in
+  // the tick that sends them; that needs no context takeover, since with it
+  // every frame is compressed. The fastest level keeps the server's own time
+  // for a large answer small.
   private readonly wss = new WebSocketServer({
     noServer: true,
     maxPayload: 4 * 1024 * 1024,
-    // Without context takeover, each frame is compressed on its own, which is
-    // what lets the small ones skip compression.
     perMessageDeflate: { threshold: 64 * 1024, serverNoContextTakeover: true, zlibDeflateOptions: { level: 1 } },
   });
   private readonly deps: SocketHubDeps;
