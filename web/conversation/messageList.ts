@@ -24,7 +24,9 @@ export type ListMessage = Message & { pending?: PendingMark; localBlobUrl?: stri
 
 export const PENDING_ID_PREFIX = "pending_";
 
-const idCollator = new Intl.Collator();
+// Made on first use: two messages rarely share a time, and building a
+// collator loads the locale's collation data into the page.
+let idCollator: Intl.Collator | undefined;
 
 function timeOf(message: Pick<Message, "created_at">): number {
   const time = Date.parse(message.created_at);
@@ -33,7 +35,7 @@ function timeOf(message: Pick<Message, "created_at">): number {
 
 /** By time, then by id as text. */
 export function compareMessages(a: Pick<Message, "id" | "created_at">, b: Pick<Message, "id" | "created_at">): number {
-  return timeOf(a) - timeOf(b) || idCollator.compare(a.id, b.id);
+  return timeOf(a) - timeOf(b) || (idCollator ??= new Intl.Collator()).compare(a.id, b.id);
 }
 
 /** A stored message: paging cursors are only ever these. */

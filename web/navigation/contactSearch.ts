@@ -27,8 +27,9 @@ export function workspacePeople(members: readonly TenantMember[], myId: string):
 }
 
 // One collator for every comparison: a sort of thousands of names would
-// otherwise build the locale's rules once per comparison.
-const byNickname = new Intl.Collator(undefined, { numeric: true });
+// otherwise build the locale's rules once per comparison. Made on the first
+// search, since it loads the locale's collation data into the page.
+let byNickname: Intl.Collator | undefined;
 
 function contains(field: string, query: string): boolean {
   return field !== "" && field.toLowerCase().includes(query);
@@ -48,7 +49,8 @@ export function searchContacts(contacts: readonly User[], query: string): User[]
       contains(user.email, needle) ||
       contains(user.status_message, needle),
   );
-  return found.sort((a, b) => byNickname.compare(a.nickname, b.nickname));
+  const collator = (byNickname ??= new Intl.Collator(undefined, { numeric: true }));
+  return found.sort((a, b) => collator.compare(a.nickname, b.nickname));
 }
 
 export interface RemovalRights {

@@ -22,13 +22,20 @@ function firstPresent(...texts: (string | null | undefined)[]): string | null {
   return texts.find(present) ?? null;
 }
 
+let graphemes: Intl.Segmenter | undefined;
+
 /**
  * The first user-perceived character of `text`: an emoji, a flag or a
  * letter with its combining marks stays whole, never half a surrogate pair.
  */
 export function firstGrapheme(text: string): string {
   if (text === "") return "";
-  const segments = new Intl.Segmenter(undefined, { granularity: "grapheme" }).segment(text);
+  // Two ASCII characters never make one grapheme, bar CR LF: most names
+  // need no segmenter (whose rules the engine would load for them).
+  const first = text.charCodeAt(0);
+  if (first < 0x80 && first !== 0x0d && (text.length === 1 || text.charCodeAt(1) < 0x80)) return text[0];
+  graphemes ??= new Intl.Segmenter(undefined, { granularity: "grapheme" });
+  const segments = graphemes.segment(text);
   for (const { segment } of segments) return segment;
   return "";
 }

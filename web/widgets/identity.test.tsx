@@ -114,6 +114,9 @@ describe("first characters", () => {
     ["👩‍👩‍👧 family", "👩‍👩‍👧"],
     ["e\u0301tude", "e\u0301"],
     ["𠮷野家", "𠮷"],
+    ["#\uFE0F\u20E3 keycap", "#\uFE0F\u20E3"],
+    ["\r\nline", "\r\n"],
+    ["B", "B"],
     ["", ""],
   ])("%j starts with %j", (text, first) => {
     expect(firstGrapheme(text)).toBe(first);
