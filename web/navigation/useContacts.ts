@@ -7,7 +7,14 @@ import { useEffect, useMemo, useRef, useState } from "react";
 import { CONTACTS_CHANGED_EVENT, useApp } from "../app";
 import { readList } from "../server/jsonRead";
 import type { CachedFriend, FriendToCache } from "../server/localCache";
-import { normalizeTenantMember, normalizeUser, PERSONAL_TENANT_ID, type Tenant, type User } from "../server/records";
+import {
+  listReading,
+  normalizeListedUser,
+  normalizeTenantMember,
+  PERSONAL_TENANT_ID,
+  type Tenant,
+  type User,
+} from "../server/records";
 import type { RpcCall } from "../server/rpcCatalogue";
 import { alreadyAddedSnapshot } from "./addContact";
 import { mayRemove, searchContacts, workspacePeople } from "./contactSearch";
@@ -74,7 +81,8 @@ export interface ContactsLoader {
 
 async function cachedFriends(cache: ContactsLoaderDeps["cache"]): Promise<User[]> {
   try {
-    return readList(await cache.loadCachedFriends(), normalizeUser);
+    const list = listReading();
+    return readList(await cache.loadCachedFriends(), (raw) => normalizeListedUser(raw, list));
   } catch (error) {
     // The server's answer may still come.
     console.error("Failed to load contacts:", error);
@@ -104,7 +112,8 @@ export function createContactsLoader(deps: ContactsLoaderDeps): ContactsLoader {
         const cached = await cachedFriends(deps.cache);
         if (cached.length > 0) show(cached, NO_ROLES);
         const answer = await deps.rpc("getFriends", {});
-        const friends = readList(answer.friends, normalizeUser);
+        const list = listReading();
+        const friends = readList(answer.friends, (raw) => normalizeListedUser(raw, list));
         if (ticket.current()) {
           show(friends, NO_ROLES);
           // Not awaited; the cache logs its own failure and the list shown stands.

@@ -30,6 +30,7 @@ import {
   type Uuid,
 } from "./jsonRead";
 import { normalizeMessageMetadata, type MessageMetadata } from "./messageMetadata";
+import { ListValues } from "./listValues";
 import { UserSnapshots } from "./userSnapshots";
 
 export type { IsoTime, Uuid } from "./jsonRead";
@@ -331,6 +332,15 @@ export interface Sticker {
 // Normalising: accounts
 
 export function normalizeUser(raw: unknown): User | null {
+  return readUser(raw, undefined);
+}
+
+/** A person of a list, such as the friends: see `ListReading`. */
+export function normalizeListedUser(raw: unknown, list: ListReading): User | null {
+  return readUser(raw, list);
+}
+
+function readUser(raw: unknown, list: ListReading | undefined): User | null {
   return readIdentified<User>(raw, (source, id) => {
     const user: User = {
       id,
@@ -339,8 +349,8 @@ export function normalizeUser(raw: unknown): User | null {
       username: readText(source.username),
       avatar_url: readTextOrNull(source.avatar_url),
       status_message: readText(source.status_message),
-      status: readText(source.status) || "active",
-      provider: readText(source.provider),
+      status: sharedText(readText(source.status) || "active", list),
+      provider: sharedText(readText(source.provider), list),
       official: readTrue(source.official),
       has_password: readTrue(source.has_password),
       phone_number: readText(source.phone_number),
@@ -348,33 +358,50 @@ export function normalizeUser(raw: unknown): User | null {
       can_send_original: readBool(source.can_send_original, true),
       created_at: readTime(source.created_at),
     };
-    if (isObject(source.settings)) user.settings = normalizeUserSettings(source.settings);
+    if (isObject(source.settings))
+      user.settings = sharedRecord("user settings", normalizeUserSettings(source.settings), list);
     return user;
   });
 }
 
-/** The people met while reading one list: see userSnapshots.ts. */
-export type ListUsers = UserSnapshots<User | null>;
+/**
+ * What the records of one list share as they are read: the people met in it
+ * (userSnapshots.ts) and its repeated values (listValues.ts).
+ */
+export interface ListReading {
+  readonly people: UserSnapshots<User | null>;
+  readonly values: ListValues;
+}
 
-export function listUsers(): ListUsers {
-  return new UserSnapshots<User | null>();
+export function listReading(): ListReading {
+  return { people: new UserSnapshots<User | null>(), values: new ListValues() };
+}
+
+/** `text`, or the equal one read before in the same list. */
+function sharedText(text: string, list: ListReading | undefined): string {
+  return list === undefined ? text : list.values.text(text);
+}
+
+/** `record`, or the one of this kind with the same JSON read before in the same list. */
+function sharedRecord<T extends object>(kind: string, record: T, list: ListReading | undefined): T {
+  return list === undefined ? record : list.values.record(kind, record);
 }
 
 /**
  * A snapshot embedded in another record, with the owner's id standing in
- * when it has none; with `users`, the record of an equal snapshot read
+ * when it has none; with `list`, the record of an equal snapshot read
  * before.
  */
-function snapshotUser(raw: unknown, fallbackId: unknown, users?: ListUsers): User | null {
+function snapshotUser(raw: unknown, fallbackId: unknown, list?: ListReading): User | null {
   if (!isObject(raw)) return null;
   const ownId = readId(raw.id);
   const source = ownId === null ? { ...raw, id: fallbackId } : raw;
   const id = ownId ?? readId(fallbackId);
-  if (users === undefined || id === null) return normalizeUser(source);
-  const known = users.find(id, source);
+  if (list === undefined || id === null) return normalizeUser(source);
+  const known = list.people.find(id, source);
   if (known !== undefined) return known;
   const user = normalizeUser(source);
-  users.keep(id, source, user);
+  list.people.keep(id, source, user);
   return user;
 }
 
@@ -477,27 +504,28 @@ export function normalizeChannel(raw: unknown): Channel | null {
   return readChannel(raw, undefined);
 }
 
-/** A channel of a list read with one `users`: equal snapshots of a person in the list are one record. */
-export function normalizeListedChannel(raw: unknown, users: ListUsers): Channel | null {
-  return readChannel(raw, users);
+/** A channel of a list read with one `ListReading`: equal people, ids and small records in the list are one each. */
+export function normalizeListedChannel(raw: unknown, list: ListReading): Channel | null {
+  return readChannel(raw, list);
 }
 
-function readChannel(raw: unknown, users: ListUsers | undefined): Channel | null {
+function readChannel(raw: unknown, list: ListReading | undefined): Channel | null {
   return readIdentified<Channel>(raw, (source, id) => {
     const settings = objectOrEmpty(source.settings);
     return {
-      id,
-      type: readText(source.type),
+      // Shared so that the last message's channel_id is this same string.
+      id: sharedText(id, list),
+      type: sharedText(readText(source.type), list),
       name: readText(source.name),
       description: readText(source.description),
       avatar_url: readTextOrNull(source.avatar_url),
-      owner_id: readText(source.owner_id),
-      members: readList(source.members, (member) => readChannelMember(member, users)),
-      last_message: readMessage(source.last_message, true, users),
+      owner_id: sharedText(readText(source.owner_id), list),
+      members: readList(source.members, (member) => readChannelMember(member, list)),
+      last_message: readMessage(source.last_message, true, list),
       unread_count: readNumber(source.unread_count),
       created_at: readTime(source.created_at),
-      settings: { ...settings, bot: readTrue(settings.bot) },
-      my_settings: normalizeChannelMySettings(source.my_settings),
+      settings: sharedRecord("channel settings", { ...settings, bot: readTrue(settings.bot) }, list),
+      my_settings: sharedRecord("my channel settings", normalizeChannelMySettings(source.my_settings), list),
       peer_status: readText(source.peer_status),
       peer: normalizeUser(source.peer),
       member_count: readNumber(source.member_count),
@@ -524,15 +552,15 @@ export function normalizeChannelMember(raw: unknown): ChannelMember | null {
   return readChannelMember(raw, undefined);
 }
 
-function readChannelMember(raw: unknown, users: ListUsers | undefined): ChannelMember | null {
+function readChannelMember(raw: unknown, list: ListReading | undefined): ChannelMember | null {
   if (!isObject(raw)) return null;
   const userId = readId(raw.user_id) ?? (isObject(raw.user) ? readId(raw.user.id) : null);
   if (userId === null) return null;
   return {
-    user_id: userId,
-    nickname: readText(raw.nickname),
+    user_id: sharedText(userId, list),
+    nickname: sharedText(readText(raw.nickname), list),
     avatar_url: readTextOrNull(raw.avatar_url),
-    user: snapshotUser(raw.user, userId, users),
+    user: snapshotUser(raw.user, userId, list),
     // The owner is the channel's owner_id; a member is an admin or not.
     role: raw.role === "admin" ? "admin" : "member",
     notification: readChannelNotification(raw.notification),
@@ -556,21 +584,21 @@ export function normalizeStarredMessage(raw: unknown): StarredMessage | null {
 
 // A quoted snapshot keeps no quote of its own: the screens show one level,
 // and a chain of quotes from the server must not recurse without end.
-function readMessage(raw: unknown, withQuote: boolean, users?: ListUsers): Message | null {
+function readMessage(raw: unknown, withQuote: boolean, list?: ListReading): Message | null {
   return readIdentified<Message>(raw, (source, id) => {
-    const type = readText(source.type);
-    const senderId = readText(source.sender_id);
+    const type = sharedText(readText(source.type), list);
+    const senderId = sharedText(readText(source.sender_id), list);
     const message: Message = {
       id,
-      channel_id: readText(source.channel_id),
+      channel_id: sharedText(readText(source.channel_id), list),
       sender_id: senderId,
-      sender: snapshotUser(source.sender, senderId, users),
+      sender: snapshotUser(source.sender, senderId, list),
       type,
       content: readText(source.content),
       attachments: readList(source.attachments, normalizeAttachment),
       metadata: normalizeMessageMetadata(type, source.metadata),
       reply_to_id: readId(source.reply_to_id),
-      reply_to: withQuote ? readMessage(source.reply_to, false, users) : null,
+      reply_to: withQuote ? readMessage(source.reply_to, false, list) : null,
       reactions: readList(source.reactions, normalizeReaction),
       is_starred: readTrue(source.is_starred),
       created_at: readTime(source.created_at),

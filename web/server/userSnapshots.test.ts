@@ -1,7 +1,7 @@
 import { describe, expect, it } from "vitest";
 
 import { readList } from "./jsonRead";
-import { listUsers, normalizeChannel, normalizeListedChannel, type Channel } from "./records";
+import { listReading, normalizeChannel, normalizeListedChannel, type Channel } from "./records";
 
 const bob = { id: "u-bob", nickname: "Bob", settings: { my_bubble_color: "green", chat_background: { type: "none" } } };
 const rawChannel = (id: string, bobNow: object = bob) => ({
@@ -16,8 +16,8 @@ const rawChannel = (id: string, bobNow: object = bob) => ({
   },
 });
 const readShared = (raws: object[]) => {
-  const users = listUsers();
-  return readList(raws, (raw) => normalizeListedChannel(raw, users));
+  const list = listReading();
+  return readList(raws, (raw) => normalizeListedChannel(raw, list));
 };
 const readAlone = (raws: object[]) => readList(raws, (raw) => normalizeChannel(raw));
 

@@ -1,7 +1,7 @@
 // The current workspace's channel list from the server. Answers may come
 // back in any order: only the newest call's answer is used, and only while
 // its workspace is still the current one.
-import { listUsers, normalizeListedChannel } from "../../server/records";
+import { listReading, normalizeListedChannel } from "../../server/records";
 import { readList } from "../../server/jsonRead";
 import { getDeviceId } from "../../server/tokens";
 import type { AppContext } from "../appContext";
@@ -34,8 +34,8 @@ export async function loadChannels(app: AppContext): Promise<void> {
       deviceId === null ? { tenant_id: tenantId } : { tenant_id: tenantId, device_id: deviceId },
     );
     if (runtime.loadSequence !== sequence || app.stores.workspace.get().currentId !== tenantId) return;
-    const users = listUsers();
-    const channels = readList(answer.channels, (raw) => normalizeListedChannel(raw, users));
+    const list = listReading();
+    const channels = readList(answer.channels, (raw) => normalizeListedChannel(raw, list));
     app.stores.channels.set({ channels, confirmed: true });
     // The copy for the next start can wait for the new list's first frame:
     // turning thousands of channels into rows and sending them to the store
