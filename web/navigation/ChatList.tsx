@@ -45,6 +45,7 @@ export interface ChatListProps {
 
 const noop = () => {};
 const resolved = () => Promise.resolve();
+const NO_CHANNELS: ReadonlyMap<string, Channel> = new Map();
 
 export function ChatList({
   channels,
@@ -63,9 +64,14 @@ export function ChatList({
   const { t } = useTranslation();
   const searching = searchText.trim() !== "";
   const rows = useMemo(() => orderedChatChannels(channels, searchText, myId), [channels, searchText, myId]);
-  const byId = useMemo(() => new Map(channels.map((channel) => [channel.id, channel])), [channels]);
   const messageSearch = useMessageSearch(searchQuery, currentTenantId);
   const results = useMemo(() => (searching ? messageSearch.results : []), [searching, messageSearch.results]);
+  // Only search results look channels up by id: a list of thousands keeps no index while none are shown.
+  const hasResults = results.length > 0;
+  const byId = useMemo(
+    () => (hasResults ? new Map(channels.map((channel) => [channel.id, channel])) : NO_CHANNELS),
+    [channels, hasResults],
+  );
 
   const [menu, setMenu] = useState<ChannelMenuTarget | null>(null);
   const openMenu = useCallback((channelId: string, x: number, y: number) => setMenu({ channelId, x, y }), []);

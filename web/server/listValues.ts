@@ -19,14 +19,16 @@ export class ListValues {
   }
 
   /**
-   * The first record of this kind with the same JSON seen here, or `record`,
-   * kept from now on. Only for records of JSON values (texts, numbers,
-   * switches, null, arrays and records of those), which JSON tells apart.
+   * The record read before from a server value of this kind with the same
+   * JSON, or `read(raw)`, kept from now on. `read` must depend on nothing but
+   * `raw`; a record found is not read again, so a list of equal values makes
+   * no copy to drop.
    */
-  record<T extends object>(kind: string, record: T): T {
-    const key = `${kind}\u0000${JSON.stringify(record)}`;
+  record<T extends object>(kind: string, raw: unknown, read: (raw: unknown) => T): T {
+    const key = `${kind}\u0000${String(JSON.stringify(raw))}`;
     const known = this.records.get(key);
     if (known !== undefined) return known as T;
+    const record = read(raw);
     this.records.set(key, record);
     return record;
   }

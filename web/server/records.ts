@@ -359,7 +359,7 @@ function readUser(raw: unknown, list: ListReading | undefined): User | null {
       created_at: readTime(source.created_at),
     };
     if (isObject(source.settings))
-      user.settings = sharedRecord("user settings", normalizeUserSettings(source.settings), list);
+      user.settings = sharedRecord("user settings", source.settings, normalizeUserSettings, list);
     return user;
   });
 }
@@ -382,9 +382,14 @@ function sharedText(text: string, list: ListReading | undefined): string {
   return list === undefined ? text : list.values.text(text);
 }
 
-/** `record`, or the one of this kind with the same JSON read before in the same list. */
-function sharedRecord<T extends object>(kind: string, record: T, list: ListReading | undefined): T {
-  return list === undefined ? record : list.values.record(kind, record);
+/** `read(raw)`, or the record read before in the same list from a value of this kind with the same JSON. */
+function sharedRecord<T extends object>(
+  kind: string,
+  raw: unknown,
+  read: (raw: unknown) => T,
+  list: ListReading | undefined,
+): T {
+  return list === undefined ? read(raw) : list.values.record(kind, raw, read);
 }
 
 /**
@@ -511,7 +516,6 @@ export function normalizeListedChannel(raw: unknown, list: ListReading): Channel
 
 function readChannel(raw: unknown, list: ListReading | undefined): Channel | null {
   return readIdentified<Channel>(raw, (source, id) => {
-    const settings = objectOrEmpty(source.settings);
     return {
       // Shared so that the last message's channel_id is this same string.
       id: sharedText(id, list),
@@ -524,14 +528,19 @@ function readChannel(raw: unknown, list: ListReading | undefined): Channel | nul
       last_message: readMessage(source.last_message, true, list),
       unread_count: readNumber(source.unread_count),
       created_at: readTime(source.created_at),
-      settings: sharedRecord("channel settings", { ...settings, bot: readTrue(settings.bot) }, list),
-      my_settings: sharedRecord("my channel settings", normalizeChannelMySettings(source.my_settings), list),
+      settings: sharedRecord("channel settings", source.settings, readChannelSettings, list),
+      my_settings: sharedRecord("my channel settings", source.my_settings, normalizeChannelMySettings, list),
       peer_status: readText(source.peer_status),
       peer: normalizeUser(source.peer),
       member_count: readNumber(source.member_count),
       is_member: readTrue(source.is_member),
     };
   });
+}
+
+function readChannelSettings(raw: unknown): ChannelSettings {
+  const settings = objectOrEmpty(raw);
+  return { ...settings, bot: readTrue(settings.bot) };
 }
 
 /** "none" mutes; every other value reads as "all". */
