@@ -12,11 +12,13 @@
 //            Target: 10,000 within 1.5x of 50.
 //   memory   PSS of the program and all its processes after the warm-up
 //            round (each tab shown once) and an idle pause, read again
-//            SETTLE_SECONDS later, and once more after the page was made to
-//            allocate and drop some 100 MB: the engine's collector lets
-//            garbage lie for long (each chats tab shown with 10,000 channels
-//            leaves some 4 MB until a full collection), so the idle reading
-//            depends on when it last ran. Target: at most 40 MB above 50.
+//            SETTLE_SECONDS later, and once more SETTLE_SECONDS after the
+//            page was made to run one collection (it allocates and drops
+//            small batches until a weak reference shows one ran): the
+//            engine's collector lets garbage lie for long (each contacts
+//            tab shown with 10,000 friends leaves tens of MB until the next
+//            collection), so the idle reading depends on when it last ran.
+//            Target: at most 40 MB above 50.
 //   typing   the gaps between frames while a six-letter query is typed into
 //            the tab's search box as real X key presses, one every 100 ms,
 //            and for AFTER_TYPING_MS after the last key (the 300 ms search
@@ -249,11 +251,14 @@ async function readMemory(phase: Phase, size: number, log: (line: string) => voi
   const early = phase.pss();
   await sleep(SETTLE_MS);
   const settled = phase.pss();
-  await phase.probe.collectGarbage();
+  const collection = await phase.probe.collectGarbage();
   // The engine gives the pages of a collection back on a timer of its own.
   await sleep(SETTLE_MS);
   const collected = phase.pss();
-  log(`  ${size} memory: ${describeMemory(settled)}; collected: ${describeMemory(collected)}`);
+  log(
+    `  ${size} memory: ${describeMemory(settled)}; collected (after ${collection.batches} batches, ` +
+      `${collection.ms.toFixed(0)} ms): ${describeMemory(collected)}`,
+  );
   return { early, settled, collected };
 }
 

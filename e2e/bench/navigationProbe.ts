@@ -83,16 +83,31 @@ const bench = {
     return recorder.frames;
   },
 };
-// Allocates and drops some 100 MB of small objects, so that the engine's
-// collector runs a full collection of what it has let lie.
-bench.collectGarbage = () => {
-  let kept = null;
-  for (let round = 0; round < 60; round++) {
-    const batch = [];
-    for (let i = 0; i < 100000; i++) batch.push({ i, text: "x" + i });
-    kept = batch;
-  }
-  return kept.length > 0;
+// Makes the engine's collector run once and stops right after it: small
+// batches of objects are allocated and dropped, one batch per task, until a
+// weak reference to an object dropped at the start has been cleared (the
+// engine keeps a weak reference's target until the task that made it
+// ends, and every collection here is a whole-heap one). Allocating a fixed
+// amount instead would leave up to a collection's worth of the benchmark's
+// own garbage behind, more the larger the page's heap.
+bench.collectGarbage = (token) => {
+  bench.results[token] = null;
+  const started = now();
+  const watched = new WeakRef({});
+  let batches = 0;
+  const step = () => {
+    if (watched.deref() === undefined) {
+      bench.results[token] = { batches, ms: now() - started };
+      return;
+    }
+    let batch = [];
+    for (let i = 0; i < 10000; i++) batch.push({ i, text: "x" + i });
+    batch = null;
+    batches += 1;
+    setTimeout(step, 0);
+  };
+  setTimeout(step, 0);
+  return true;
 };
 window.__navBench = bench;
 return true;`;
@@ -144,9 +159,11 @@ export class NavigationProbe {
     return (await this.driven.executeSync("return window.__navBench.searchText();")) as string | null;
   }
 
-  /** Makes the page's collector catch up (see collectGarbage in the page script). */
-  async collectGarbage(): Promise<void> {
-    await this.driven.executeSync("return window.__navBench.collectGarbage();");
+  /** Waits for one collection of the page's script heap (see collectGarbage in the page script). */
+  async collectGarbage(): Promise<{ batches: number; ms: number }> {
+    const token = `collect-${++tokens}`;
+    await this.driven.executeSync("return window.__navBench.collectGarbage(arguments[0]);", [token]);
+    return this.result<{ batches: number; ms: number }>(token, "a collection of the page's script heap");
   }
 
   async startFrames(): Promise<string> {
