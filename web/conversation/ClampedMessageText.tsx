@@ -1,6 +1,8 @@
 // A message text cut at 12 lines by the style, with a "View full" button
 // only when the text really runs past its box. The check runs after layout
 // and again whenever the block changes size (a wider window may let it fit).
+// A text that was cut before it got here always overflows: what was left out
+// is reached through the button.
 import { useLayoutEffect, useRef, useState, type MouseEvent, type ReactNode } from "react";
 
 import "./MessageRow.css";
@@ -9,6 +11,8 @@ export interface ClampedMessageTextProps {
   children: ReactNode;
   moreLabel: string;
   onMore: () => void;
+  /** The children are a cut of a longer text. */
+  cut?: boolean;
 }
 
 /** More than a pixel taller than its box: sub-pixel rounding alone is no overflow. */
@@ -16,7 +20,7 @@ function overflowsBox(scrollHeight: number, clientHeight: number): boolean {
   return scrollHeight - clientHeight > 1;
 }
 
-export function ClampedMessageText({ children, moreLabel, onMore }: ClampedMessageTextProps) {
+export function ClampedMessageText({ children, moreLabel, onMore, cut = false }: ClampedMessageTextProps) {
   const block = useRef<HTMLDivElement>(null);
   const [overflows, setOverflows] = useState(false);
 
@@ -42,7 +46,7 @@ export function ClampedMessageText({ children, moreLabel, onMore }: ClampedMessa
       <div ref={block} className="message-text message-text--clamped">
         {children}
       </div>
-      {overflows && (
+      {(overflows || cut) && (
         <button type="button" className="message-text-more" onClick={more}>
           {moreLabel}
         </button>

@@ -2,6 +2,7 @@
 import { useTranslation } from "react-i18next";
 
 import type { Message } from "../server/records";
+import { lineText } from "../widgets/textCut";
 
 export interface ComposerReplyPreviewProps {
   target: Message;
@@ -12,7 +13,9 @@ export function ComposerReplyPreview({ target, onClear }: ComposerReplyPreviewPr
   const { t } = useTranslation();
   const sender = target.sender?.nickname ?? t("common.peerDeleted");
   const content =
-    target.content !== "" ? target.content : t(target.attachments.length > 0 ? "chatArea.photo" : "chatArea.message");
+    target.content !== ""
+      ? lineText(target.content)
+      : t(target.attachments.length > 0 ? "chatArea.photo" : "chatArea.message");
   return (
     <div className="input-reply-preview">
       <div className="input-reply-bar" />

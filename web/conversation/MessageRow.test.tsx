@@ -301,6 +301,30 @@ describe("row parts", () => {
   );
 
   it.each([
+    { name: "a text", type: "text", clamped: true },
+    { name: "a caption", type: "image", clamped: false },
+    { name: "a system line", type: "system", clamped: false },
+  ])("$name of megabytes is drawn from its beginning only; View full gets it whole", ({ type, clamped }) => {
+    const content = `see you\n${"0123456789".repeat(500_000)}`;
+    const huge = msg({
+      type,
+      content,
+      attachments: type === "image" ? [{ ...file("p.jpg"), type: "image", mime_type: "image/jpeg" }] : [],
+    });
+    const { container, handlers } = show([huge]);
+    const block = one(clamped ? ".message-text--clamped" : ".message-text", container);
+    expect(block.textContent?.startsWith("see you\n0123")).toBe(true);
+    expect(block.textContent?.length).toBeLessThan(20_000);
+    if (!clamped) {
+      expect(block.textContent?.endsWith("…")).toBe(true);
+      return;
+    }
+    // Nothing is measured here: the button shows because the text was cut.
+    click(one(".message-text-more", container));
+    expect(handlers.openFullTextWindow).toHaveBeenCalledWith(content, huge, "Message");
+  });
+
+  it.each([
     { name: "a picture opens the gallery at it", type: "image", selecting: false, opened: [["p.jpg"]] },
     { name: "a video opens the gallery at it", type: "video", selecting: false, opened: [["p.jpg"]] },
     { name: "in selection mode a picture opens nothing", type: "image", selecting: true, opened: [] },

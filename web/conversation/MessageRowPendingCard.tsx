@@ -3,6 +3,7 @@
 import type { MouseEvent } from "react";
 import { useTranslation } from "react-i18next";
 
+import { lineText } from "../widgets/textCut";
 import { pendingCard, ringDash, type RowItem } from "./messageRows";
 import "./MessageRow.css";
 
@@ -65,7 +66,7 @@ export function PendingFileCard({ item, onRetry, onCancel }: PendingFileCardProp
       )}
       {card.lead === "spinner" && <span className="pending-file-spinner" aria-hidden="true" />}
       <div className="pending-file-info">
-        <div className="pending-file-name">{item.content === "" ? t("common.file") : item.content}</div>
+        <div className="pending-file-name">{item.content === "" ? t("common.file") : lineText(item.content)}</div>
         <div className="pending-file-status">{status}</div>
       </div>
       {card.discardable && (

@@ -3,6 +3,7 @@
 // row, and the end marker that the send paths scroll into view.
 import { useMemo, type Ref } from "react";
 
+import { rowText } from "../widgets/textCut";
 import { rowsFacts, type RowContext, type RowItem } from "./messageRows";
 import { formatDateSeparator } from "./messageRowsTime";
 import { MessageRow, type MessageRowProps, type RowCallbacks } from "./MessageRow";
@@ -70,7 +71,7 @@ export function MessageListItem(props: MessageRowProps) {
       )}
       {facts.system ? (
         <div className="message system">
-          <div className="message-text">{item.content}</div>
+          <div className="message-text">{rowText(item.content)}</div>
         </div>
       ) : (
         <MessageRow {...props} />

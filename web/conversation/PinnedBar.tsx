@@ -6,6 +6,7 @@ import type { TFunction } from "i18next";
 import { useTranslation } from "react-i18next";
 
 import type { Message } from "../server/records";
+import { lineText } from "../widgets/textCut";
 import "./PinnedBar.css";
 
 const LABEL_BY_TYPE: Record<string, string> = {
@@ -18,7 +19,7 @@ const LABEL_BY_TYPE: Record<string, string> = {
 
 /** The bar's text for a pinned message: its trimmed text, else what kind of message it is. */
 export function pinnedLabel(message: Message, t: TFunction): string {
-  const text = message.content.trim();
+  const text = lineText(message.content).trim();
   if (text !== "") return text;
   const key = LABEL_BY_TYPE[message.type];
   return key === undefined ? "" : t(key);

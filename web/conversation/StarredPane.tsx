@@ -10,6 +10,7 @@ import { useApp } from "../app";
 import type { RpcCall } from "../server/rpcCatalogue";
 import type { Channel, StarredMessage, StarTag } from "../server/records";
 import { useStore } from "../widgets/createStore";
+import { lineText } from "../widgets/textCut";
 import { createStarredPane, type StarredPaneModel, type StarTagEditor } from "./starredQuery";
 import { starredRoomName } from "./starredRoomName";
 import { appendSuggestedTag } from "./starTags";
@@ -142,7 +143,7 @@ function StarredItem({ entry, roomName, allTags, editor, pane, onOpen }: Starred
             <span className="starred-item-date">{formatStarredDate(entry.created_at)}</span>
           </div>
           <div className="starred-item-sender">{entry.sender?.nickname ?? ""}</div>
-          <div className="starred-item-content">{entry.content}</div>
+          <div className="starred-item-content">{lineText(entry.content)}</div>
           {entry.tags.length > 0 && (
             <div className="starred-item-tags">
               {entry.tags.map((tag) => (

@@ -5,6 +5,7 @@
 import { normalizeMessage, type Message, type Wire } from "../server/records";
 import type { RpcParams } from "../server/rpcCatalogue";
 import { createStore, type Store } from "../widgets/createStore";
+import { cutText, LINE_TEXT_LIMIT } from "../widgets/textCut";
 
 export const SEARCH_RESULT_LIMIT = 50;
 /** Characters of a result's text shown in the list. */
@@ -36,7 +37,8 @@ const EMPTY: ChannelSearchState = { query: "", results: [], searching: false, ac
 
 /** The text a result shows: its first 80 characters (whole characters, never half a pair). */
 export function resultText(content: string): string {
-  const characters = Array.from(content);
+  // Counting the characters of a whole long text would walk all of it.
+  const characters = Array.from(cutText(content, LINE_TEXT_LIMIT).text);
   return characters.length <= RESULT_TEXT_LENGTH ? content : characters.slice(0, RESULT_TEXT_LENGTH).join("");
 }
 

@@ -24,6 +24,7 @@ import {
   type ContentRowCallbacks,
 } from "../content";
 import type { Attachment, ChannelMember } from "../server/records";
+import { cutText, ROW_TEXT_LIMIT, rowText } from "../widgets/textCut";
 import { isGalleryMedia } from "./channelGallery";
 import { ClampedMessageText } from "./ClampedMessageText";
 import { PendingFileCard } from "./MessageRowPendingCard";
@@ -140,19 +141,23 @@ function textBlock(message: RowItem, context: ContentContext): ReactNode {
   if (message.type !== "text") {
     return (
       <div className="message-text-wrap">
-        <div className="message-text">{message.content}</div>
+        <div className="message-text">{rowText(message.content)}</div>
       </div>
     );
   }
   const title = context.t("chatArea.fullTextTitle");
+  // The row lays out and scans for links only what its clamp can show; the
+  // full-text window gets the whole text.
+  const shown = cutText(message.content, ROW_TEXT_LIMIT);
   return (
     <ClampedMessageText
       moreLabel={context.t("chatArea.viewFullText")}
       onMore={() => {
         if (!context.selectionMode) context.openFullTextWindow(message.content, message, title);
       }}
+      cut={shown.cut}
     >
-      {hasLink(message.content) ? <LinkifiedText text={message.content} /> : message.content}
+      {hasLink(shown.text) ? <LinkifiedText text={shown.text} /> : shown.text}
     </ClampedMessageText>
   );
 }
@@ -176,7 +181,7 @@ function body(message: RowItem, isEditing: boolean, context: ContentContext): Re
       ) : (
         <div className="media-card">
           {attachments}
-          <div className="message-text media-caption">{message.content}</div>
+          <div className="message-text media-caption">{rowText(message.content)}</div>
         </div>
       );
     return (

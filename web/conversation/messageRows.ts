@@ -3,6 +3,7 @@
 // state of a pending file card. The components only draw these answers.
 import { isCallOrMeetingMessage } from "../content";
 import type { Message, User } from "../server/records";
+import { lineText } from "../widgets/textCut";
 
 export type PendingStatus = "uploading" | "sending" | "failed";
 
@@ -172,7 +173,7 @@ export function replyQuote(message: Message): ReplyQuote | null {
   const quoted = message.reply_to;
   if (quoted === null) return null;
   let text: ReplyQuote["text"];
-  if (quoted.content !== "") text = { kind: "content", content: quoted.content };
+  if (quoted.content !== "") text = { kind: "content", content: lineText(quoted.content) };
   else if (quoted.attachments.length > 0) text = { kind: "photo" };
   else text = { kind: "message" };
   return { targetId: quoted.id, senderName: senderName(quoted.sender), text };

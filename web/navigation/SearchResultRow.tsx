@@ -4,6 +4,7 @@ import { useTranslation } from "react-i18next";
 
 import type { Channel, Message } from "../server/records";
 import { channelDisplayName } from "../widgets/channelDisplayName";
+import { lineText } from "../widgets/textCut";
 import { formatListTime } from "../widgets/timeFormat";
 
 export interface SearchResultRowProps {
@@ -34,7 +35,7 @@ export function SearchResultRow({ message, channel, myId, onOpen }: SearchResult
         <span className="channel-bottom">
           <span className="channel-preview">
             <span className="search-result-sender">{sender !== "" ? sender : t("common.unknown")}</span>{" "}
-            {message.content}
+            {lineText(message.content)}
           </span>
         </span>
       </span>

@@ -117,6 +117,12 @@ describe("lastMessagePreview", () => {
     ["a declined call", call({ call_type: "voice", reason: "declined" }), "Declined Voice call"],
     ["a cancelled video call", call({ call_type: "video", reason: "cancelled" }), "Cancelled Video call"],
     ["a call with no reason", call({ call_type: "voice" }), "Missed Voice call"],
+    ["a text of megabytes: its beginning", message("text", "ab".repeat(2_500_000)), `${"ab".repeat(500)}…`],
+    [
+      "a system line of megabytes: its beginning",
+      message("system", "ab".repeat(2_500_000), { system_type: "join" }),
+      `${"ab".repeat(500)}…`,
+    ],
   ])("%s", (_, last, preview) => {
     expect(lastMessagePreview(last)).toBe(preview);
   });

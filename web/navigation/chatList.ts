@@ -3,6 +3,7 @@
 import { i18n } from "../appearance/i18n";
 import { normalizeCallRecord, type Channel, type Message } from "../server/records";
 import { channelDisplayName, isUntitledGroup, otherMemberNames } from "../widgets/channelDisplayName";
+import { lineText } from "../widgets/textCut";
 
 export function isPinned(channel: Channel): boolean {
   return channel.my_settings.pinned_at !== null;
@@ -70,7 +71,7 @@ function twoDigits(value: number): string {
 
 /** A call record's line: its kind and length when it was connected, else how it ended. */
 export function callSummaryPreview(message: Message): string {
-  if (message.metadata?.system_type !== "call") return message.content;
+  if (message.metadata?.system_type !== "call") return lineText(message.content);
   const record = normalizeCallRecord(message.metadata);
   const type = i18n.t(record?.call_type === "video" ? "common.videoCall" : "common.voiceCall");
   const duration = record?.duration ?? 0;
@@ -101,11 +102,14 @@ const MEDIA_PREVIEW_KEYS: Record<string, string> = {
   audio: "sidebar.previewAudio",
 };
 
-/** The last message in one line of the current language; empty without a message. */
+/**
+ * The last message in one line of the current language; empty without a
+ * message. A long text gives its beginning: the row shows one line of it.
+ */
 export function lastMessagePreview(message: Message | null): string {
   if (message === null) return "";
   if (message.type === "e2e") return i18n.t("common.secretChat");
   if (message.type === "system") return callSummaryPreview(message);
   const key = MEDIA_PREVIEW_KEYS[message.type];
-  return key === undefined ? message.content : i18n.t(key);
+  return key === undefined ? lineText(message.content) : i18n.t(key);
 }

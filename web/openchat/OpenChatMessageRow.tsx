@@ -8,6 +8,7 @@ import { useTranslation } from "react-i18next";
 import { useApp } from "../app";
 import { ClampedMessageText } from "../conversation";
 import type { OpenChatMessage } from "../server/featureRecords";
+import { cutText, ROW_TEXT_LIMIT } from "../widgets/textCut";
 import { localPreviewSrc, photoDetailSrc, stickerImageSrc } from "./mediaUrls";
 import { formatMessageTime, isNoticeMessage, messageSummary, photoUrls, wasEdited } from "./messageGroups";
 import { OpenChatAvatar } from "./OpenChatAvatar";
@@ -195,10 +196,12 @@ function MessageContent({ line, mine, ctl, isOwner, onOpenMedia }: OpenChatMessa
     );
   }
   if (expanded) return <div className="oc-text">{line.content}</div>;
+  // Folded, the row lays out only what its clamp can show.
+  const shown = cutText(line.content, ROW_TEXT_LIMIT);
   return (
     <div className="oc-text">
-      <ClampedMessageText moreLabel={t("chatArea.viewFullText")} onMore={() => setExpanded(true)}>
-        {line.content}
+      <ClampedMessageText moreLabel={t("chatArea.viewFullText")} onMore={() => setExpanded(true)} cut={shown.cut}>
+        {shown.text}
       </ClampedMessageText>
     </div>
   );

@@ -4,6 +4,7 @@
 import { i18n } from "../appearance/i18n";
 import { dateLocale } from "../appearance/language";
 import type { OpenChatMessage } from "../server/featureRecords";
+import { lineText } from "../widgets/textCut";
 
 /** Hidden by a moderator or the owner, or from someone the user blocked: shown as a notice. */
 export function isNoticeMessage(message: OpenChatMessage): boolean {
@@ -68,7 +69,7 @@ export function messageSummary(message: OpenChatMessage): string {
     case "poll":
       return pollQuestion(message) || i18n.t("openChat.poll");
     default:
-      return message.content;
+      return lineText(message.content);
   }
 }
 

@@ -185,6 +185,25 @@ describe("notifyForPush", () => {
     expect(shell.calls).toEqual([]);
   });
 
+  it.each<[string, NotificationShellSetup, (app: AppContext) => string | undefined]>([
+    ["a toast", {}, (app) => app.stores.toasts.get().items[0]?.body],
+    [
+      "a desktop notification",
+      HIDDEN,
+      () => (shell.callsOf("plugin:notification|notify")[0]?.args.options as { body?: string } | undefined)?.body,
+    ],
+  ])("a text of megabytes reaches %s as its beginning", async (_, setup, bodyOf) => {
+    const frame = fromBob("c-team");
+    const huge = "word ".repeat(1_000_000);
+    (frame.payload as { message: { content: string } }).message.content = huge;
+    const app = appFor({}, OPEN_BOB);
+    await deliver(app, frame, setup);
+    const body = bodyOf(app) ?? "";
+    expect(body.startsWith("Bob: word word")).toBe(true);
+    expect(body.endsWith("…")).toBe(true);
+    expect(body.length).toBeLessThan(2_000);
+  });
+
   it("a toast's click opens its channel in the chats tab", async () => {
     const app = appFor({}, OPEN_BOB);
     await deliver(app, fromBob("c-team", "m-7"), {});

@@ -2,6 +2,7 @@
 // the desktop would not show it), a desktop notification otherwise.
 import type { AppContext, ToastItem } from "../appContext";
 import { pageNotifier, type DesktopNotifier } from "./desktopNotifier";
+import { lineText } from "../../widgets/textCut";
 import { pushToast } from "./toasts";
 
 export interface NotifyOptions {
@@ -10,12 +11,19 @@ export interface NotifyOptions {
   notifier?: DesktopNotifier;
 }
 
+/** A toast or a notification shows a line or two: it gets a cut of a long message, not megabytes. */
+function boundedItem(item: ToastItem): ToastItem {
+  const title = lineText(item.title);
+  return item.body === undefined ? { ...item, title } : { ...item, title, body: lineText(item.body) };
+}
+
 export async function notifyUser(
   app: AppContext,
-  item: ToastItem,
+  whole: ToastItem,
   inApp?: boolean,
   options: NotifyOptions = {},
 ): Promise<void> {
+  const item = boundedItem(whole);
   if (inApp === true) {
     pushToast(app, item);
     return;
