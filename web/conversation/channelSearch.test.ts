@@ -125,6 +125,7 @@ describe("search texts and keys", () => {
     ["short", "lunch", "lunch"],
     ["cut at 80", "a".repeat(100), "a".repeat(80)],
     ["whole emoji", "😀".repeat(81), "😀".repeat(80)],
+    ["megabytes of emoji", "😀".repeat(2_500_000), "😀".repeat(80)],
   ])("result text: %s", (_name, content, shown) => {
     expect(resultText(content)).toBe(shown);
   });
