@@ -1,7 +1,8 @@
 // The HEIC command: photos made here (with heif-enc, and with libheif's
-// encoder where a rotation must be stored) become upright JPEG files of
-// their size inside the cache; broken files and paths outside the cache are
-// refused and leave nothing behind.
+// encoder where a rotation or an Exif block must be stored) become upright
+// JPEG files of their size inside the cache, with the camera's Exif minus
+// its location; broken files and paths outside the cache are refused and
+// leave nothing behind.
 #include "src/heic_to_jpeg.h"
 
 #include <gdk-pixbuf/gdk-pixbuf.h>
