@@ -12,6 +12,9 @@ namespace halvoren {
 inline constexpr const char* kProductName = "Halvoren";
 inline constexpr const char* kVersion = "1.0.60";
 inline constexpr const char* kIdentifier = "net.halvoren.desktop.app.client";
+// The name of the desktop file the package installs (packaging/halvoren.desktop),
+// without ".desktop". The package's icons are named by the identifier.
+inline constexpr const char* kDesktopEntry = "halvoren";
 
 // The context, or an error text when a built-in literal does not parse
 // (a build defect).

@@ -3,6 +3,7 @@
 import { afterAll, beforeAll, expect, it } from "vitest";
 
 import { invokeOk, waitForBridge } from "./harness/bridge.js";
+import { APP_IDENTIFIER } from "./harness/program.js";
 import { waitFor } from "./harness/wait.js";
 import type { WebDriverSession } from "./harness/webdriver.js";
 import { useTestSession } from "./harness/vitest.js";
@@ -34,6 +35,9 @@ it("asks for permission, then shows a notification with its title and body, as p
   );
   expect(calls).toHaveLength(1);
   expect(calls[0].app_name).toBe("Halvoren");
+  // The desktop ties the notification to the installed desktop file and shows the program's icon.
+  expect(calls[0].hints["desktop-entry"]).toBe("halvoren");
+  expect(calls[0].app_icon).toBe(APP_IDENTIFIER);
   expect(calls[0].summary).toBe("민지");
   expect(calls[0].body).toContain("회의 10분 전");
   expect(calls[0].body).not.toContain("<b>");

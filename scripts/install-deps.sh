@@ -16,7 +16,7 @@ fi
 packages="
   build-essential cmake pkg-config git python3
   libgtk-3-dev libwebkit2gtk-4.1-dev libsoup-3.0-dev libsqlite3-dev libsecret-1-dev
-  libayatana-appindicator3-dev nlohmann-json3-dev libbrotli-dev libsodium-dev
+  nlohmann-json3-dev libbrotli-dev libsodium-dev
   googletest libgtest-dev
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-bad gstreamer1.0-libav
   gstreamer1.0-nice gstreamer1.0-pipewire
@@ -25,6 +25,7 @@ packages="
   webkit2gtk-driver chromium xdotool x11-utils imagemagick
   minisign brotli sqlite3 clang-format
   libheif-dev libheif-examples gstreamer1.0-tools iproute2
+  lintian appstream
   fonts-nanum-extra fonts-noto-color-emoji
 "
 

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <memory>
 #include <optional>
+#include <string_view>
 
 #include "shell/gobject_ptr.h"
 
@@ -38,6 +39,9 @@ struct HeifApi {
   decltype(&heif_image_get_height) image_get_height = nullptr;
   decltype(&heif_image_get_plane_readonly) image_get_plane_readonly = nullptr;
   decltype(&heif_image_release) image_release = nullptr;
+  decltype(&heif_image_handle_get_list_of_metadata_block_IDs) list_metadata = nullptr;
+  decltype(&heif_image_handle_get_metadata_size) metadata_size = nullptr;
+  decltype(&heif_image_handle_get_metadata) metadata = nullptr;
 };
 
 template <typename Function>
@@ -65,7 +69,10 @@ const HeifApi* heif_api() {
         resolve(library, "heif_image_get_width", loaded.image_get_width) &&
         resolve(library, "heif_image_get_height", loaded.image_get_height) &&
         resolve(library, "heif_image_get_plane_readonly", loaded.image_get_plane_readonly) &&
-        resolve(library, "heif_image_release", loaded.image_release);
+        resolve(library, "heif_image_release", loaded.image_release) &&
+        resolve(library, "heif_image_handle_get_list_of_metadata_block_IDs", loaded.list_metadata) &&
+        resolve(library, "heif_image_handle_get_metadata_size", loaded.metadata_size) &&
+        resolve(library, "heif_image_handle_get_metadata", loaded.metadata);
     if (!complete) {
       ::dlclose(library);
       return std::nullopt;
@@ -103,12 +110,161 @@ bool is_below(const std::string& path, const std::string& folder) {
   return path.size() > folder.size() + 1 && path.compare(0, folder.size(), folder) == 0 && path[folder.size()] == '/';
 }
 
+// The camera's Exif block travels into the JPEG as the page's own JPEG
+// photos keep theirs: without the location, and with the orientation set
+// upright, since the decoder has already turned the pixels.
+namespace exif {
+
+constexpr std::size_t kIdentifierSize = 6;               // "Exif" and two zero bytes
+constexpr std::size_t kTiffStart = 4 + kIdentifierSize;  // after FF E1 and the length
+constexpr std::uint16_t kGpsTag = 0x8825;
+constexpr std::uint16_t kOrientationTag = 0x0112;
+
+// Reads and writes the TIFF block's 16- and 32-bit fields in its byte order,
+// refusing any field that would reach past the end of the block.
+class Tiff {
+ public:
+  Tiff(std::string& bytes, std::size_t header) : bytes_(bytes), header_(header) {
+    little_ = bytes.compare(header, 2, "II") == 0;
+  }
+
+  std::optional<std::uint32_t> read(std::size_t offset, int size) const {
+    if (!fits(offset, size)) return std::nullopt;
+    std::uint32_t value = 0;
+    for (int i = 0; i < size; ++i) {
+      const auto byte = static_cast<unsigned char>(bytes_[header_ + offset + (little_ ? size - 1 - i : i)]);
+      value = value << 8 | byte;
+    }
+    return value;
+  }
+  void write16(std::size_t offset, std::uint16_t value) {
+    if (!fits(offset, 2)) return;
+    bytes_[header_ + offset + (little_ ? 0 : 1)] = static_cast<char>(value & 0xff);
+    bytes_[header_ + offset + (little_ ? 1 : 0)] = static_cast<char>(value >> 8);
+  }
+  void zero(std::size_t offset, std::size_t size) {
+    if (fits(offset, size)) std::fill_n(bytes_.begin() + static_cast<std::ptrdiff_t>(header_ + offset), size, '\0');
+  }
+  bool fits(std::size_t offset, std::size_t size) const {
+    const std::size_t length = bytes_.size() - header_;
+    return offset <= length && size <= length - offset;
+  }
+
+ private:
+  std::string& bytes_;
+  std::size_t header_;
+  bool little_ = false;
+};
+
+// The byte size of one value of each TIFF field type; others count 1.
+std::size_t type_size(std::uint32_t type) {
+  switch (type) {
+    case 3:
+    case 8:
+      return 2;
+    case 4:
+    case 9:
+    case 11:
+      return 4;
+    case 5:
+    case 10:
+    case 12:
+      return 8;
+    default:
+      return 1;
+  }
+}
+
+// Empties the GPS IFD in place: its entries and their out-of-line values
+// become zero bytes and its count 0, so every other offset stays valid.
+void clear_gps(Tiff& tiff) {
+  const auto ifd0 = tiff.read(4, 4);
+  const auto count = ifd0 ? tiff.read(*ifd0, 2) : std::nullopt;
+  if (!count) return;
+  std::uint32_t gps = 0;
+  for (std::uint32_t i = 0; i < *count; ++i) {
+    const std::size_t entry = *ifd0 + 2 + std::size_t{i} * 12;
+    if (!tiff.fits(entry, 12)) break;
+    if (tiff.read(entry, 2) == kGpsTag) gps = tiff.read(entry + 8, 4).value_or(0);
+  }
+  const auto gps_count = gps ? tiff.read(gps, 2) : std::nullopt;
+  if (!gps_count) return;
+  for (std::uint32_t i = 0; i < *gps_count; ++i) {
+    const std::size_t entry = gps + 2 + std::size_t{i} * 12;
+    if (!tiff.fits(entry, 12)) break;
+    const std::size_t size = type_size(*tiff.read(entry + 2, 2)) * *tiff.read(entry + 4, 4);
+    if (size > 4) tiff.zero(*tiff.read(entry + 8, 4), size);
+    tiff.zero(entry, 12);
+  }
+  tiff.write16(gps, 0);
+}
+
+void reset_orientation(Tiff& tiff) {
+  const auto ifd0 = tiff.read(4, 4);
+  const auto count = ifd0 ? tiff.read(*ifd0, 2) : std::nullopt;
+  if (!count) return;
+  for (std::uint32_t i = 0; i < *count; ++i) {
+    const std::size_t entry = *ifd0 + 2 + std::size_t{i} * 12;
+    if (!tiff.fits(entry, 12)) break;
+    if (tiff.read(entry, 2) == kOrientationTag) tiff.write16(entry + 8, 1);
+  }
+}
+
+// A HEIF Exif item: a 32-bit big-endian offset, then (after that many bytes)
+// the TIFF block. Answers a whole JPEG APP1 segment, cleaned; nothing when
+// the item holds no TIFF block or it is too large for one segment.
+std::optional<std::string> app1_segment(const std::string& item) {
+  if (item.size() < 4) return std::nullopt;
+  std::uint32_t skip = 0;
+  for (int i = 0; i < 4; ++i) skip = skip << 8 | static_cast<unsigned char>(item[i]);
+  if (skip > item.size() - 4) return std::nullopt;
+  const std::string_view tiff = std::string_view(item).substr(4 + skip);
+  if (!tiff.starts_with(std::string_view("II*\0", 4)) && !tiff.starts_with(std::string_view("MM\0*", 4)))
+    return std::nullopt;
+  const std::size_t length = 2 + kIdentifierSize + tiff.size();
+  if (length > 0xffff) return std::nullopt;
+
+  std::string segment = {'\xff', '\xe1', static_cast<char>(length >> 8), static_cast<char>(length & 0xff)};
+  segment.append("Exif\0\0", kIdentifierSize);
+  segment.append(tiff);
+  Tiff fields(segment, kTiffStart);
+  clear_gps(fields);
+  reset_orientation(fields);
+  return segment;
+}
+
+// The segment goes right after the encoder's JFIF APP0 segment, or right
+// after the start of the image when there is none.
+std::string inserted(const std::string& jpeg, const std::string& segment) {
+  std::size_t at = 2;
+  if (jpeg.size() >= 6 && static_cast<unsigned char>(jpeg[2]) == 0xff && static_cast<unsigned char>(jpeg[3]) == 0xe0)
+    at = std::min(jpeg.size(),
+                  4 + (std::size_t{static_cast<unsigned char>(jpeg[4])} << 8 | static_cast<unsigned char>(jpeg[5])));
+  return jpeg.substr(0, at) + segment + jpeg.substr(at);
+}
+
+}  // namespace exif
+
 std::string heif_failure(const heif_error& error) {
   return std::string("the HEIC file could not be decoded: ") + (error.message ? error.message : "unknown error");
 }
 
-// The decoded primary image as an RGB pixbuf, or the reason it failed.
-std::variant<shell::GObjectPtr<GdkPixbuf>, std::string> decode(const std::string& path) {
+// The first Exif item of the image as the file stores it, or nothing.
+std::optional<std::string> exif_item(const HeifApi& heif, const heif_image_handle* handle) {
+  heif_item_id id = 0;
+  if (heif.list_metadata(handle, "Exif", &id, 1) < 1) return std::nullopt;
+  std::string item(heif.metadata_size(handle, id), '\0');
+  if (item.empty() || heif.metadata(handle, id, item.data()).code != heif_error_Ok) return std::nullopt;
+  return item;
+}
+
+struct Decoded {
+  shell::GObjectPtr<GdkPixbuf> pixbuf;
+  std::optional<std::string> exif;  // the cleaned APP1 segment
+};
+
+// The decoded primary image as an RGB pixbuf with its Exif, or the reason it failed.
+std::variant<Decoded, std::string> decode(const std::string& path) {
   const HeifApi* heif = heif_api();
   if (heif == nullptr) return std::string("the HEIC decoder could not start");
 
@@ -144,7 +300,8 @@ std::variant<shell::GObjectPtr<GdkPixbuf>, std::string> decode(const std::string
   for (int row = 0; row < height; ++row)
     std::memcpy(target + static_cast<std::size_t>(row) * target_stride, pixels + static_cast<std::size_t>(row) * stride,
                 static_cast<std::size_t>(width) * 3);
-  return pixbuf;
+  auto item = exif_item(*heif, handle.get());
+  return Decoded{std::move(pixbuf), item ? exif::app1_segment(*item) : std::nullopt};
 }
 
 // The pixbuf scaled so its longest side is at most `max_edge` (0: as it is).
@@ -180,7 +337,8 @@ HeicConversion convert_heic_to_jpeg(const std::string& cache_dir, const std::str
 
   auto decoded = decode(*source);
   if (auto* failure = std::get_if<std::string>(&decoded)) return std::move(*failure);
-  auto pixbuf = scaled(std::move(std::get<shell::GObjectPtr<GdkPixbuf>>(decoded)), max_edge);
+  auto& photo = std::get<Decoded>(decoded);
+  auto pixbuf = scaled(std::move(photo.pixbuf), max_edge);
   if (!pixbuf) return std::string("the photo could not be scaled");
 
   const auto target = output_path(*cache);
@@ -189,7 +347,14 @@ HeicConversion convert_heic_to_jpeg(const std::string& cache_dir, const std::str
   // Written under a side name and renamed, so no half-written JPEG is ever found under its own.
   const std::string part = path + ".part";
   shell::GErrorPtr error;
-  if (!gdk_pixbuf_save(pixbuf.get(), part.c_str(), "jpeg", error.out(), "quality", "90", nullptr)) {
+  gchar* buffer = nullptr;
+  gsize size = 0;
+  if (!gdk_pixbuf_save_to_buffer(pixbuf.get(), &buffer, &size, "jpeg", error.out(), "quality", "90", nullptr))
+    return "the JPEG could not be written: " + error.message();
+  const shell::GCharPtr owned(buffer);
+  std::string jpeg(buffer, size);
+  if (photo.exif) jpeg = exif::inserted(jpeg, *photo.exif);
+  if (!g_file_set_contents(part.c_str(), jpeg.data(), static_cast<gssize>(jpeg.size()), error.out())) {
     ::unlink(part.c_str());
     return "the JPEG could not be written: " + error.message();
   }

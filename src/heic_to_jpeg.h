@@ -1,7 +1,8 @@
 // HEIC and HEIF photos the web engine cannot decode, turned into JPEG files:
 // decoded with libheif (the primary image, its rotation, mirroring and crop
 // applied, so the result is upright), scaled to a longest side and written
-// at quality 90. Input and output lie inside the program's cache folder
+// at quality 90, with the camera's Exif block minus its location and with
+// the orientation upright. Input and output lie inside the program's cache folder
 // only, judged on canonical paths.
 #pragma once
 

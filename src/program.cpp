@@ -54,7 +54,9 @@ void wire_program(shell::Builder& builder) {
   builder.extension(std::make_unique<shell::ProcessExtension>());
   builder.extension(std::make_unique<shell::AutostartExtension>(std::vector<std::string>{"--hidden"}));
   builder.extension(std::make_unique<shell::fs::FsExtension>());
-  builder.extension(std::make_unique<shell::NotificationExtension>());
+  // Desktops group the notifications under the program's entry and icon.
+  builder.extension(std::make_unique<shell::NotificationExtension>(
+      shell::NotificationExtension::Settings{.desktop_entry = kDesktopEntry, .icon = kIdentifier}));
   builder.extension(std::make_unique<shell::DialogExtension>());
   builder.extension(std::make_unique<shell::opener::OpenerExtension>());
   builder.extension(std::make_unique<shell::DragExtension>());

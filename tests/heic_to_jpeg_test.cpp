@@ -1,7 +1,8 @@
 // The HEIC command: photos made here (with heif-enc, and with libheif's
-// encoder where a rotation must be stored) become upright JPEG files of
-// their size inside the cache; broken files and paths outside the cache are
-// refused and leave nothing behind.
+// encoder where a rotation or an Exif block must be stored) become upright
+// JPEG files of their size inside the cache, with the camera's Exif minus
+// its location; broken files and paths outside the cache are refused and
+// leave nothing behind.
 #include "src/heic_to_jpeg.h"
 
 #include <gdk-pixbuf/gdk-pixbuf.h>
@@ -11,9 +12,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
+#include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -89,6 +94,92 @@ void rotated_heic(const std::string& heic, int width, int height) {
   options->image_orientation = heif_orientation_rotate_90_cw;
   ASSERT_EQ(heif_context_encode_image(context.get(), image.get(), encoder.get(), options.get(), nullptr).code,
             heif_error_Ok);
+  ASSERT_EQ(heif_context_write_to_file(context.get(), heic.c_str()).code, heif_error_Ok);
+}
+
+// A camera's Exif block in either byte order: IFD0 holds the maker (out of
+// line), the orientation 6 and the GPS pointer; the GPS IFD holds the
+// latitude reference (inline) and the latitude (three rationals, out of
+// line). `cleaned` gives the block as it must arrive in the JPEG: GPS
+// entries, their values and count zero, orientation 1, all else the same.
+std::string camera_tiff(bool little, bool cleaned) {
+  std::string out;
+  const auto put = [&](std::uint32_t value, int size) {
+    for (int i = 0; i < size; ++i) {
+      const int shift = 8 * (little ? i : size - 1 - i);
+      out.push_back(static_cast<char>(value >> shift & 0xff));
+    }
+  };
+  const auto entry = [&](std::uint16_t tag, std::uint16_t type, std::uint32_t count, std::uint32_t value) {
+    put(tag, 2), put(type, 2), put(count, 4), put(value, 4);
+  };
+  out += little ? "II" : "MM";
+  put(42, 2);
+  put(8, 4);  // IFD0 at 8: 3 entries, ends at 8 + 2 + 36 + 4 = 50
+  put(3, 2);
+  entry(0x010f, 2, 10, 50);  // Make at 50, 10 bytes
+  put(0x0112, 2), put(3, 2), put(1, 4), put(cleaned ? 1 : 6, 2), put(0, 2);
+  entry(0x8825, 4, 1, 60);  // the GPS IFD at 60
+  put(0, 4);
+  out.append("Camera X1", 10);
+  // GPS IFD at 60: 2 entries, then the next-IFD link, the latitude at 90.
+  put(cleaned ? 0 : 2, 2);
+  if (cleaned) {
+    out.append(24, '\0');
+  } else {
+    entry(0x0001, 2, 2, 0);
+    out[out.size() - 4] = 'N';
+    entry(0x0002, 5, 3, 90);
+  }
+  put(0, 4);
+  if (cleaned) {
+    out.append(24, '\0');
+  } else {
+    for (std::uint32_t part : {52u, 1u, 30u, 1u, 1234u, 100u}) put(part, 4);
+  }
+  return out;
+}
+
+// The TIFF block of the first Exif APP1 segment of a JPEG file, if any.
+std::optional<std::string> exif_tiff_in(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  const std::string jpeg((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  std::size_t at = 2;
+  while (at + 4 <= jpeg.size() && static_cast<unsigned char>(jpeg[at]) == 0xff) {
+    const auto marker = static_cast<unsigned char>(jpeg[at + 1]);
+    if (marker == 0xda || marker == 0xd9) break;
+    const std::size_t length =
+        std::size_t{static_cast<unsigned char>(jpeg[at + 2])} << 8 | static_cast<unsigned char>(jpeg[at + 3]);
+    if (marker == 0xe1 && jpeg.compare(at + 4, 6, std::string("Exif\0\0", 6)) == 0)
+      return jpeg.substr(at + 10, length - 8);
+    at += 2 + length;
+  }
+  return std::nullopt;
+}
+
+// A HEIC with `exif` stored as its Exif item.
+void heic_with_exif(const std::string& heic, const std::string& exif) {
+  heif_image* raw_image = nullptr;
+  ASSERT_EQ(heif_image_create(48, 32, heif_colorspace_RGB, heif_chroma_interleaved_RGB, &raw_image).code,
+            heif_error_Ok);
+  std::unique_ptr<heif_image, void (*)(const heif_image*)> image(raw_image, heif_image_release);
+  ASSERT_EQ(heif_image_add_plane(image.get(), heif_channel_interleaved, 48, 32, 8).code, heif_error_Ok);
+  int stride = 0;
+  uint8_t* plane = heif_image_get_plane(image.get(), heif_channel_interleaved, &stride);
+  std::fill_n(plane, stride * 32, 128);
+
+  std::unique_ptr<heif_context, void (*)(heif_context*)> context(heif_context_alloc(), heif_context_free);
+  heif_encoder* raw_encoder = nullptr;
+  ASSERT_EQ(heif_context_get_encoder_for_format(context.get(), heif_compression_HEVC, &raw_encoder).code,
+            heif_error_Ok);
+  std::unique_ptr<heif_encoder, void (*)(heif_encoder*)> encoder(raw_encoder, heif_encoder_release);
+  heif_image_handle* raw_handle = nullptr;
+  ASSERT_EQ(heif_context_encode_image(context.get(), image.get(), encoder.get(), nullptr, &raw_handle).code,
+            heif_error_Ok);
+  std::unique_ptr<heif_image_handle, void (*)(const heif_image_handle*)> handle(raw_handle, heif_image_handle_release);
+  ASSERT_EQ(
+      heif_context_add_exif_metadata(context.get(), handle.get(), exif.data(), static_cast<int>(exif.size())).code,
+      heif_error_Ok);
   ASSERT_EQ(heif_context_write_to_file(context.get(), heic.c_str()).code, heif_error_Ok);
 }
 
@@ -172,6 +263,39 @@ TEST_F(HeicToJpeg, AppliesTheStoredRotationSoThePhotoIsUpright) {
   // Turned clockwise, the left (red) half is on top.
   EXPECT_TRUE(near(pixel_at(pixbuf.get(), 16, 8), kRed));
   EXPECT_TRUE(near(pixel_at(pixbuf.get(), 16, 56), kBlue));
+}
+
+struct ExifCase {
+  const char* name;
+  bool little;
+  std::string before;  // what the HEIC's Exif item holds before the TIFF block
+};
+void PrintTo(const ExifCase& c, std::ostream* os) { *os << c.name; }
+
+class HeicExif : public HeicToJpeg, public ::testing::WithParamInterface<ExifCase> {};
+
+TEST_P(HeicExif, TheCamerasExifArrivesWithoutTheLocationAndUpright) {
+  const std::string heic = in_cache("camera.heic");
+  heic_with_exif(heic, GetParam().before + camera_tiff(GetParam().little, false));
+  const auto jpeg = converted(heic, 0);
+  ASSERT_EQ(jpeg.width, 48);
+
+  const auto tiff = exif_tiff_in(jpeg.path);
+  ASSERT_TRUE(tiff.has_value()) << "the JPEG has no Exif";
+  EXPECT_EQ(*tiff, camera_tiff(GetParam().little, true));
+  shell::GErrorPtr error;
+  EXPECT_TRUE(shell::adopt(gdk_pixbuf_new_from_file(jpeg.path.c_str(), error.out()))) << error.message();
+}
+
+INSTANTIATE_TEST_SUITE_P(Items, HeicExif,
+                         ::testing::Values(ExifCase{"little_endian", true, ""}, ExifCase{"big_endian", false, ""},
+                                           ExifCase{"after_the_exif_identifier", true, std::string("Exif\0\0", 6)}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(HeicToJpeg, APhotoWithoutExifGetsNone) {
+  const std::string heic = in_cache("plain.heic");
+  heif_enc(in_cache("plain.png"), heic, 40, 30);
+  EXPECT_FALSE(exif_tiff_in(converted(heic, 0).path).has_value());
 }
 
 TEST_F(HeicToJpeg, ATruncatedFileErrsAndLeavesNothing) {

@@ -343,4 +343,26 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"check_permissions", "check_permissions", "{}", "unsupported"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A program that names its desktop entry and icon hands both to the service,
+// so the desktop files the notifications under the program; the page's own
+// icon still wins.
+TEST(NotificationSender, NamesTheDesktopEntryAndFallsBackToTheProgramsIcon) {
+  shell::NotificationExtension extension(shell::NotificationExtension::Settings{
+      kAppName, [](const std::string&, const json&, const std::string&) {}, "halvoren-test", "org.halvoren.test"});
+  shell::CommandRegistry registry;
+  extension.register_commands(registry);
+  RecordingService service({"body", "sound"});
+  const auto notify = [&registry](const json& options) {
+    return call_desktop(registry, "plugin:notification|notify", {{"options", options}}, shell::CallContext{});
+  };
+  ASSERT_TRUE(notify({{"title", "t"}, {"sound", "default"}}).answer->ok);
+  ASSERT_TRUE(notify({{"title", "u"}, {"icon", "mail-unread"}}).answer->ok);
+  ASSERT_EQ(service.received().size(), 2u);
+  EXPECT_EQ(service.received()[0].icon, "org.halvoren.test");
+  EXPECT_EQ(service.received()[0].hints,
+            json({{"desktop-entry", "halvoren-test"}, {"sound-name", "message-new-instant"}}));
+  EXPECT_EQ(service.received()[1].icon, "mail-unread");
+  EXPECT_EQ(service.received()[1].hints, json({{"desktop-entry", "halvoren-test"}}));
+}
+
 }  // namespace

@@ -38,8 +38,8 @@ std::shared_ptr<GDBusConnection> share(GDBusConnection* bus) { return retain(bus
 
 }  // namespace
 
-DesktopNotifications::DesktopNotifications(std::string app_name, EventSink sink)
-    : app_name_(std::move(app_name)), sink_(std::move(sink)) {}
+DesktopNotifications::DesktopNotifications(Sender sender, EventSink sink)
+    : sender_(std::move(sender)), sink_(std::move(sink)) {}
 
 DesktopNotifications::~DesktopNotifications() { stop(); }
 
@@ -134,7 +134,7 @@ void DesktopNotifications::notify(NotifyRequest request, std::string label, Repl
                // A page id that is still shown replaces that notification
                // instead of stacking a second one.
                const auto previous = request.id.is_null() ? std::nullopt : self->service_id_of(request.id);
-               GVariant* parameters = notify_parameters(request, self->app_name_, previous.value_or(0), markup);
+               GVariant* parameters = notify_parameters(request, self->sender_, previous.value_or(0), markup);
                bus_call(held.get(), kService, kPath, kInterface, "Notify", parameters, G_VARIANT_TYPE("(u)"),
                         [shared, weak, request, label, previous](GVariantPtr answer, const std::string& error) {
                           auto self = weak.lock();

@@ -25,7 +25,7 @@ class DesktopNotifications : public std::enable_shared_from_this<DesktopNotifica
   // {"id": the page's id, "actionId": "default" or another action key}.
   static constexpr const char* kActionEvent = "notification://action-performed";
 
-  DesktopNotifications(std::string app_name, EventSink sink);
+  DesktopNotifications(Sender sender, EventSink sink);
   ~DesktopNotifications();
   DesktopNotifications(const DesktopNotifications&) = delete;
   DesktopNotifications& operator=(const DesktopNotifications&) = delete;
@@ -56,7 +56,7 @@ class DesktopNotifications : public std::enable_shared_from_this<DesktopNotifica
   void closed(guint32 service_id) { shown_.erase(service_id); }
   std::optional<guint32> service_id_of(const json& id) const;
 
-  std::string app_name_;
+  Sender sender_;
   EventSink sink_;
   GObjectPtr<GDBusConnection> bus_;  // set once a call has reached the bus
   guint action_subscription_ = 0;

@@ -18,10 +18,14 @@ std::string key(const char* command) { return command_key(kFamily, command); }
 
 NotificationExtension::NotificationExtension(Settings settings) : settings_(std::move(settings)) {
   if (!settings_.app_name.empty() && settings_.emit)
-    notifications_ = std::make_shared<notification::DesktopNotifications>(settings_.app_name, settings_.emit);
+    notifications_ = std::make_shared<notification::DesktopNotifications>(sender(), settings_.emit);
 }
 
 NotificationExtension::~NotificationExtension() = default;
+
+notification::Sender NotificationExtension::sender() const {
+  return {settings_.app_name, settings_.desktop_entry, settings_.icon};
+}
 
 void NotificationExtension::initialize(Application& app) {
   if (notifications_) return;
@@ -30,7 +34,7 @@ void NotificationExtension::initialize(Application& app) {
     settings_.emit = [&app](const std::string& event, const json& payload, const std::string& label) {
       app.emit(event, payload, label);
     };
-  notifications_ = std::make_shared<notification::DesktopNotifications>(settings_.app_name, settings_.emit);
+  notifications_ = std::make_shared<notification::DesktopNotifications>(sender(), settings_.emit);
 }
 
 void NotificationExtension::shutdown(Application&) {

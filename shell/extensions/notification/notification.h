@@ -15,6 +15,8 @@ class NotificationExtension : public Extension {
   struct Settings {
     std::string app_name;          // empty: the application's product name
     notification::EventSink emit;  // empty: the application's windows
+    std::string desktop_entry;     // the desktop file's name without ".desktop"; empty: none
+    std::string icon;              // the icon name when the page gives none; empty: none
   };
 
   NotificationExtension() = default;
@@ -28,6 +30,8 @@ class NotificationExtension : public Extension {
   void shutdown(Application& app) override;
 
  private:
+  notification::Sender sender() const;
+
   Settings settings_;
   std::shared_ptr<notification::DesktopNotifications> notifications_;
 };

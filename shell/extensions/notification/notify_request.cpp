@@ -98,7 +98,7 @@ std::string body_for_service(const std::string& body, bool service_reads_markup)
   return take_string(g_markup_escape_text(body.c_str(), static_cast<gssize>(body.size())));
 }
 
-GVariant* notify_parameters(const NotifyRequest& request, const std::string& app_name, guint32 replaces_id,
+GVariant* notify_parameters(const NotifyRequest& request, const Sender& sender, guint32 replaces_id,
                             bool service_reads_markup) {
   GVariantBuilder actions;
   g_variant_builder_init(&actions, G_VARIANT_TYPE("as"));
@@ -111,9 +111,12 @@ GVariant* notify_parameters(const NotifyRequest& request, const std::string& app
     g_variant_builder_add(&hints, "{sv}", "sound-name", g_variant_new_string(request.sound_name->c_str()));
   if (request.sound_file)
     g_variant_builder_add(&hints, "{sv}", "sound-file", g_variant_new_string(request.sound_file->c_str()));
+  if (!sender.desktop_entry.empty())
+    g_variant_builder_add(&hints, "{sv}", "desktop-entry", g_variant_new_string(sender.desktop_entry.c_str()));
 
   const std::string body = body_for_service(request.body, service_reads_markup);
-  return g_variant_new("(susssasa{sv}i)", app_name.c_str(), replaces_id, request.icon.c_str(), request.title.c_str(),
+  const std::string& icon = request.icon.empty() ? sender.icon : request.icon;
+  return g_variant_new("(susssasa{sv}i)", sender.app_name.c_str(), replaces_id, icon.c_str(), request.title.c_str(),
                        body.c_str(), &actions, &hints, -1);
 }
 

@@ -32,9 +32,20 @@ std::optional<std::vector<json>> parse_ids(const json& args, const std::string& 
 // the text escaped, so a message can never be shown as markup.
 std::string body_for_service(const std::string& body, bool service_reads_markup);
 
+// Who the notifications come from, as the service is told.
+struct Sender {
+  std::string app_name;
+  // The program's desktop file name without ".desktop": the desktop ties the
+  // notifications to the program's entry (its name, icon and settings) by it.
+  // Empty: no such hint.
+  std::string desktop_entry;
+  // The icon shown when the page gives none: an icon name; empty for none.
+  std::string icon;
+};
+
 // The parameters of org.freedesktop.Notifications.Notify, (susssasa{sv}i),
 // as a floating value.
-GVariant* notify_parameters(const NotifyRequest& request, const std::string& app_name, guint32 replaces_id,
+GVariant* notify_parameters(const NotifyRequest& request, const Sender& sender, guint32 replaces_id,
                             bool service_reads_markup);
 
 }  // namespace shell::notification
