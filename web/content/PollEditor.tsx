@@ -151,6 +151,8 @@ export function PollEditor(props: PollEditorProps) {
                     className="checklist-edit-handle"
                     title={t("checklist.dragToReorder")}
                     aria-label={t("checklist.dragToReorder")}
+                    // Tab goes from option to option: a stop on the handle would take the next typed text.
+                    tabIndex={-1}
                     onPointerDown={(event) => reorder.startDrag(event, index)}
                     onKeyDown={(event) => onHandleKey(event, index)}
                   >
