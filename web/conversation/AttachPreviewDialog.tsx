@@ -109,10 +109,10 @@ export function AttachPreviewDialog({ items, showOriginalToggle, onCancel, onSen
           </label>
         )}
         <div className="attach-preview-buttons">
-          <button type="button" className="attach-preview-cancel" onClick={onCancel}>
+          <button type="button" className="modal-btn cancel attach-preview-cancel" onClick={onCancel}>
             {t("common.cancel")}
           </button>
-          <button type="button" className="attach-preview-send" onClick={send}>
+          <button type="button" className="modal-btn primary attach-preview-send" onClick={send}>
             {t("chatArea.send")}
           </button>
         </div>
