@@ -29,6 +29,26 @@ describe("attachment preview", () => {
         { name: "report.pdf", size: "2 KB", thumb: "div", tile: "PDF" },
       ]);
       expect(await page.evaluate(() => document.activeElement?.className)).toBe("attach-preview-caption");
+      // The buttons wear the app's dialog buttons: the send in the accent colour, the cancel in the quiet one.
+      const looks = await page.evaluate(() => {
+        const resolved = (variable: string) => {
+          const probe = document.body.appendChild(document.createElement("div"));
+          probe.style.backgroundColor = `var(${variable})`;
+          const colour = getComputedStyle(probe).backgroundColor;
+          probe.remove();
+          return colour;
+        };
+        const look = (selector: string) => {
+          const style = getComputedStyle(document.querySelector(selector)!);
+          return [style.backgroundColor, style.borderRadius, style.fontWeight];
+        };
+        return {
+          send: look(".attach-preview-send"),
+          cancel: look(".attach-preview-cancel"),
+          expected: { send: [resolved("--accent"), "8px", "600"], cancel: [resolved("--bg-secondary"), "8px", "600"] },
+        };
+      });
+      expect({ send: looks.send, cancel: looks.cancel }).toEqual(looks.expected);
 
       await page.click(".attach-preview-item:nth-child(3) .attach-preview-remove");
       expect(await page.textContent(".attach-preview-header h3")).toBe("2 attachment(s)");

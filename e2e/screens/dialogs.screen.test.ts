@@ -54,6 +54,42 @@ describe("stacked dialogs", () => {
     }
   });
 
+  it("keep Tab inside the dialog on top, name an untitled one by its message, and give the focus back on closing", async () => {
+    const screen = await openScreen(browser(), "dialogs");
+    const { page } = screen;
+    const focused = () =>
+      page.evaluate(() => {
+        const element = document.activeElement as HTMLElement;
+        return element instanceof HTMLInputElement ? `field ${element.placeholder}` : (element.textContent ?? "");
+      });
+    try {
+      await page.click("button.open-settings");
+      await page.click(".settings-dialog button.rename");
+      await page.fill(".prompt-modal-input", "Team room");
+      await page.keyboard.press("Enter");
+      await page.waitForSelector(".confirm-modal-message");
+      // The untitled confirmation is named by its message; the titled prompt by its title.
+      expect(await page.getByRole("dialog", { name: "Rename to Team room?" }).count()).toBe(1);
+      expect(await page.getByRole("dialog", { name: "Rename", exact: true }).count()).toBe(1);
+
+      // The confirmation opens on its OK button; Tab and Shift+Tab go round its two buttons only.
+      const stops = [await focused()];
+      for (const key of ["Tab", "Tab", "Shift+Tab", "Shift+Tab", "Shift+Tab"]) {
+        await page.keyboard.press(key);
+        stops.push(await focused());
+      }
+      expect(stops).toEqual(["OK", "Cancel", "OK", "Cancel", "OK", "Cancel"]);
+
+      // Each Escape gives the focus back to what opened the closed dialog.
+      await page.keyboard.press("Escape");
+      expect(await focused()).toBe("field Name");
+      await page.keyboard.press("Escape");
+      expect(await focused()).toBe("Rename");
+    } finally {
+      await screen.close();
+    }
+  });
+
   it("a press that starts in the box and ends on the backdrop keeps the dialog open", async () => {
     const screen = await openScreen(browser(), "dialogs");
     const { page } = screen;

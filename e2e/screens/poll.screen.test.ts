@@ -109,6 +109,35 @@ describe("the poll editor", () => {
     return box.y;
   }
 
+  it("Tab goes from the question to the options' fields and remove buttons, past the drag handles, and keeps what is typed", async () => {
+    await withScreen(newPoll(), async (page) => {
+      await page.click(".open-poll-editor");
+      await page.waitForSelector(".poll-create-modal");
+      await page.focus(".poll-create-label .poll-create-input");
+      const stops: string[] = [];
+      for (const typed of ["A", "", "B", ""]) {
+        await page.keyboard.press("Tab");
+        if (typed !== "") {
+          await page.keyboard.press("End");
+          await page.keyboard.type(typed);
+        }
+        stops.push(
+          await page.evaluate(() => {
+            const focused = document.activeElement as HTMLElement;
+            return focused instanceof HTMLInputElement ? `field ${focused.placeholder}` : `button ${focused.className}`;
+          }),
+        );
+      }
+      expect(stops).toEqual([
+        "field Option 1",
+        "button poll-option-remove",
+        "field Option 2",
+        "button poll-option-remove",
+      ]);
+      expect((await shownOrder(page)).slice(0, 2)).toEqual(["OneA", "TwoB"]);
+    });
+  });
+
   it("drags the first of four options into third place, rows two and three sliding up meanwhile", async () => {
     await withScreen(newPoll(), async (page) => {
       await page.click(".open-poll-editor");

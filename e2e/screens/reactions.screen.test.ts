@@ -62,7 +62,7 @@ async function openPicker(page: Page, rowSelector: string) {
 }
 
 describe("with motion", () => {
-  it("the trigger sits 32 px beside the bubble and the picker 48 px above it, on the bubble's side", async () => {
+  it("the trigger sits beyond the time, at least 32 px beside the bubble, and the picker 48 px above it, on the bubble's side", async () => {
     const { page } = await open("no-preference");
     const hidden = await page.$eval(`${BOBS} .reaction-trigger`, (el) => getComputedStyle(el).opacity);
     expect(hidden).toBe("0");
@@ -71,9 +71,12 @@ describe("with motion", () => {
       return page.evaluate((sel) => {
         const box = (q: string) => document.querySelector(`${sel} ${q}`)!.getBoundingClientRect();
         const [bubble, trigger, picker] = [box(".message"), box(".reaction-trigger"), box(".reaction-picker")];
+        const time = box(".message-time");
         return {
-          leftGap: Math.round(bubble.left - trigger.left),
-          rightGap: Math.round(trigger.right - bubble.right),
+          // From the bubble to the trigger's near edge, and from the time to it: the trigger must not cover the time.
+          leftGap: Math.round(bubble.left - trigger.right),
+          rightGap: Math.round(trigger.left - bubble.right),
+          clearOfTime: Math.round(trigger.left >= time.right ? trigger.left - time.right : time.left - trigger.right),
           above: Math.round(bubble.top - picker.top),
           leftEdge: Math.round(picker.left - bubble.left),
           rightEdge: Math.round(picker.right - bubble.right),
@@ -82,9 +85,16 @@ describe("with motion", () => {
       }, selector);
     };
     const bobs = await measure(BOBS);
-    expect([bobs.rightGap, bobs.above, bobs.leftEdge, bobs.size]).toEqual([32, 48, 0, 28]);
+    expect([bobs.above, bobs.leftEdge, bobs.size]).toEqual([48, 0, 28]);
     const mine = await measure(MINE);
-    expect([mine.leftGap, mine.above, mine.rightEdge]).toEqual([32, 48, 0]);
+    expect([mine.above, mine.rightEdge]).toEqual([48, 0]);
+    for (const side of [
+      { gap: bobs.rightGap, clear: bobs.clearOfTime },
+      { gap: mine.leftGap, clear: mine.clearOfTime },
+    ]) {
+      expect(side.gap).toBeGreaterThanOrEqual(32);
+      expect(side.clear).toBeGreaterThanOrEqual(4);
+    }
     if (process.env.REACTIONS_SHOT) await page.screenshot({ path: process.env.REACTIONS_SHOT });
   });
 

@@ -3,13 +3,14 @@
 // deadline. Once someone has voted only the deadline stays editable.
 import clsx from "clsx";
 import { enUS, ko } from "date-fns/locale";
-import { useEffect, useRef, useState, type KeyboardEvent } from "react";
+import { useEffect, useId, useRef, useState, type KeyboardEvent } from "react";
 import DatePicker, { registerLocale } from "react-datepicker";
 import "react-datepicker/dist/react-datepicker.css";
 import { useTranslation } from "react-i18next";
 
 import { currentLanguage } from "../appearance/language";
 import { closeOnBackdropPress } from "../widgets/backdrop";
+import { useDialogFocus } from "../widgets/dialogFocus";
 import { useEscapeClose } from "../widgets/escapeStack";
 import "../styles/dialogs.css";
 import { moveRow } from "./moveRow";
@@ -65,6 +66,8 @@ function startOfToday(): Date {
 export function PollEditor(props: PollEditorProps) {
   const { isEdit, votesExist, onSubmit, onClose } = props;
   const { t } = useTranslation();
+  const focusBox = useDialogFocus();
+  const titleId = useId();
   useEscapeClose(onClose);
 
   const [question, setQuestion] = useState(props.initialQuestion ?? "");
@@ -121,9 +124,16 @@ export function PollEditor(props: PollEditorProps) {
 
   return (
     <div className="modal-overlay" onMouseDown={closeOnBackdropPress(onClose)}>
-      <div className="modal-content poll-create-modal" role="dialog" aria-modal="true">
+      <div
+        ref={focusBox}
+        className="modal-content poll-create-modal"
+        role="dialog"
+        aria-modal="true"
+        aria-labelledby={titleId}
+        tabIndex={-1}
+      >
         <div className="modal-header">
-          <h3>{t(isEdit ? "chatArea.editPoll" : "chatArea.createPoll")}</h3>
+          <h3 id={titleId}>{t(isEdit ? "chatArea.editPoll" : "chatArea.createPoll")}</h3>
           <button type="button" className="modal-close" title={t("common.close")} onClick={onClose}>
             ✕
           </button>
@@ -151,6 +161,8 @@ export function PollEditor(props: PollEditorProps) {
                     className="checklist-edit-handle"
                     title={t("checklist.dragToReorder")}
                     aria-label={t("checklist.dragToReorder")}
+                    // Tab goes from option to option: a stop on the handle would take the next typed text.
+                    tabIndex={-1}
                     onPointerDown={(event) => reorder.startDrag(event, index)}
                     onKeyDown={(event) => onHandleKey(event, index)}
                   >

@@ -2,11 +2,12 @@
 // choose originals. A picture or video known only by its local path is
 // shown through the shell's loopback endpoint (the web view's media player
 // refuses file: URLs); outside the shell it gets its file tile.
-import { useEffect, useMemo, useState, type KeyboardEvent } from "react";
+import { useEffect, useId, useMemo, useState, type KeyboardEvent } from "react";
 import { useTranslation } from "react-i18next";
 
 import { localFileUrl } from "../shell/localFile";
 import { closeOnBackdropPress } from "../widgets/backdrop";
+import { useDialogFocus } from "../widgets/dialogFocus";
 import { useEscapeClose } from "../widgets/escapeStack";
 import "../styles/dialogs.css";
 import "./AttachPreviewDialog.css";
@@ -51,6 +52,8 @@ export function AttachPreviewDialog({ items, showOriginalToggle, onCancel, onSen
   const [listed, setListed] = useState<FileItem[]>(() => [...items]);
   const [caption, setCaption] = useState("");
   const [sendOriginal, setSendOriginal] = useState(false);
+  const focusBox = useDialogFocus();
+  const titleId = useId();
   useEscapeClose(onCancel);
 
   const total = listed.reduce((sum, item) => sum + item.size, 0);
@@ -70,9 +73,17 @@ export function AttachPreviewDialog({ items, showOriginalToggle, onCancel, onSen
 
   return (
     <div className="modal-overlay attach-preview-overlay" onMouseDown={closeOnBackdropPress(onCancel)}>
-      <div className="modal-content attach-preview" role="dialog" aria-modal="true" onKeyDown={onKeyDown}>
+      <div
+        ref={focusBox}
+        className="modal-content attach-preview"
+        role="dialog"
+        aria-modal="true"
+        aria-labelledby={titleId}
+        tabIndex={-1}
+        onKeyDown={onKeyDown}
+      >
         <div className="attach-preview-header">
-          <h3>{t("attachPreview.title", { count: listed.length })}</h3>
+          <h3 id={titleId}>{t("attachPreview.title", { count: listed.length })}</h3>
           <span className="attach-preview-total">{formatByteSize(total)}</span>
         </div>
         <ul className="attach-preview-list">
@@ -109,10 +120,10 @@ export function AttachPreviewDialog({ items, showOriginalToggle, onCancel, onSen
           </label>
         )}
         <div className="attach-preview-buttons">
-          <button type="button" className="attach-preview-cancel" onClick={onCancel}>
+          <button type="button" className="modal-btn cancel attach-preview-cancel" onClick={onCancel}>
             {t("common.cancel")}
           </button>
-          <button type="button" className="attach-preview-send" onClick={send}>
+          <button type="button" className="modal-btn primary attach-preview-send" onClick={send}>
             {t("chatArea.send")}
           </button>
         </div>

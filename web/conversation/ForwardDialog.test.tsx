@@ -28,6 +28,8 @@ const CHANNELS = [
 interface Scripted {
   sends: unknown[];
   refuse: string | null;
+  /** When given, the send's answer waits for it. */
+  hold?: Promise<void>;
 }
 
 type Services = Parameters<typeof createAppContext>[0];
@@ -37,6 +39,9 @@ function servicesWith(script: Scripted): Services {
     if (method === "getChannels") return Promise.resolve({ channels: JSON.parse(JSON.stringify(CHANNELS)) as unknown });
     if (method === "sendMessage") {
       script.sends.push(params);
+      if (script.hold !== undefined) {
+        return script.hold.then(() => ({ ...msg(9, { id: "m-new", channel_id: "c-self", sender_id: ME.id }) }));
+      }
       if (script.refuse !== null) return Promise.reject(new Error(script.refuse));
       return Promise.resolve({ ...msg(9, { id: "m-new", channel_id: "c-self", sender_id: ME.id }) });
     }
@@ -114,6 +119,34 @@ describe("the forward dialog", () => {
     expect(script.sends).toEqual([
       { channel_id: "c-self", type: "text", content: "pass it on", metadata: { forwarded: true } },
     ]);
+    expect(onClose).toHaveBeenCalledTimes(1);
+  });
+
+  it("while the send is on its way, marks the chosen chat as sending and holds every other choice", async () => {
+    let answer = () => {};
+    const script: Scripted = { sends: [], refuse: null, hold: new Promise<void>((resolve) => (answer = resolve)) };
+    const { container, items, onClose } = await open(msg(1, { content: "pass it on" }), script);
+    act(() => container.querySelector<HTMLButtonElement>("[data-channel-id='c-team']")?.click());
+    await flush();
+    const state = () =>
+      [...container.querySelectorAll<HTMLButtonElement>(".forward-channel-item")].map((item) => [
+        item.dataset.channelId,
+        item.disabled,
+        item.classList.contains("sending"),
+      ]);
+    expect(state()).toEqual([
+      ["c-self", true, false],
+      ["c-bob", true, false],
+      ["c-team", true, true],
+    ]);
+    expect(items().find((item) => item.id === "c-team")?.kind).toBe("Sending...");
+    expect(container.querySelector(".forward-channel-list")?.getAttribute("aria-busy")).toBe("true");
+    expect(onClose).not.toHaveBeenCalled();
+    await act(async () => {
+      answer();
+      await script.hold;
+    });
+    await flush();
     expect(onClose).toHaveBeenCalledTimes(1);
   });
 

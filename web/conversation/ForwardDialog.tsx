@@ -2,7 +2,8 @@
 // conversations and the message goes there with its storage-hosted files
 // and its text, marked as forwarded. A failed send says so and keeps the
 // dialog open for another try.
-import { useEffect, useMemo, useState } from "react";
+import clsx from "clsx";
+import { useEffect, useId, useMemo, useState } from "react";
 import { useTranslation } from "react-i18next";
 
 import { useApp } from "../app";
@@ -12,6 +13,7 @@ import { normalizeChannel, normalizeMessage, PERSONAL_TENANT_ID, type Channel, t
 import { getDeviceId } from "../server/tokens";
 import { closeOnBackdropPress } from "../widgets/backdrop";
 import { ChannelAvatar } from "../widgets/ChannelAvatar";
+import { useDialogFocus } from "../widgets/dialogFocus";
 import { channelDisplayName } from "../widgets/channelDisplayName";
 import { useEscapeClose } from "../widgets/escapeStack";
 import { showAlert } from "./fileSendDeps";
@@ -39,7 +41,11 @@ export function ForwardDialog({ message, currentChannelId, currentUserId, onClos
   const tenantId = app.stores.workspace.get().currentId || PERSONAL_TENANT_ID;
   const [channels, setChannels] = useState<Channel[]>([]);
   const [filter, setFilter] = useState("");
-  const [sending, setSending] = useState(false);
+  // The channel the message is on its way to: every choice waits, and that one says it is sending.
+  const [sendingTo, setSendingTo] = useState<string | null>(null);
+  const sending = sendingTo !== null;
+  const focusBox = useDialogFocus();
+  const titleId = useId();
   useEscapeClose(onClose);
 
   useEffect(() => {
@@ -67,7 +73,7 @@ export function ForwardDialog({ message, currentChannelId, currentUserId, onClos
       onClose();
       return;
     }
-    setSending(true);
+    setSendingTo(target.id);
     try {
       const stored = normalizeMessage(await realtime.rpc("sendMessage", params));
       if (stored !== null && stored.id !== "") pendingSendStore.emitMessageSent(target.id, stored);
@@ -76,15 +82,22 @@ export function ForwardDialog({ message, currentChannelId, currentUserId, onClos
       console.error("[Forward] send failed:", error);
       showAlert(i18n.t("chatArea.forwardFailed", { error: errorText(error) }));
     } finally {
-      setSending(false);
+      setSendingTo(null);
     }
   };
 
   return (
     <div className="modal-overlay" onMouseDown={closeOnBackdropPress(onClose)}>
-      <div className="modal-content forward-modal" role="dialog" aria-modal="true">
+      <div
+        ref={focusBox}
+        className="modal-content forward-modal"
+        role="dialog"
+        aria-modal="true"
+        aria-labelledby={titleId}
+        tabIndex={-1}
+      >
         <div className="modal-header">
-          <h3>{t("chatArea.selectForwardTarget")}</h3>
+          <h3 id={titleId}>{t("chatArea.selectForwardTarget")}</h3>
           <button type="button" className="modal-close" title={t("common.close")} onClick={onClose}>
             ✕
           </button>
@@ -98,7 +111,7 @@ export function ForwardDialog({ message, currentChannelId, currentUserId, onClos
             autoFocus
           />
         </div>
-        <div className="forward-channel-list">
+        <div className="forward-channel-list" aria-busy={sending}>
           {shown.length === 0 ? (
             <div className="forward-empty">{t("chatArea.noChannels")}</div>
           ) : (
@@ -106,14 +119,16 @@ export function ForwardDialog({ message, currentChannelId, currentUserId, onClos
               <button
                 key={channel.id}
                 type="button"
-                className="forward-channel-item"
+                className={clsx("forward-channel-item", channel.id === sendingTo && "sending")}
                 data-channel-id={channel.id}
                 disabled={sending}
                 onClick={() => void forwardTo(channel)}
               >
                 <ChannelAvatar channel={channel} currentUserId={currentUserId} className="forward-avatar" />
                 <span className="forward-channel-name">{channelDisplayName(channel, currentUserId)}</span>
-                <span className="forward-channel-type">{t(forwardTypeKey(channel))}</span>
+                <span className="forward-channel-type">
+                  {channel.id === sendingTo ? t("chatArea.sendingStatus") : t(forwardTypeKey(channel))}
+                </span>
               </button>
             ))
           )}

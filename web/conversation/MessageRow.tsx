@@ -187,6 +187,23 @@ export function MessageRow({
     openFileInfo: callbacks.openFileInfo,
   });
 
+  const trigger = reactable && setPickerFor !== undefined && (
+    <button
+      type="button"
+      className={clsx("reaction-trigger", reactionPickerOpen && "open")}
+      onClick={stop(() => setPickerFor(reactionPickerOpen ? null : item.id))}
+    >
+      ☺
+    </button>
+  );
+  // The trigger stands beyond the time column, so it never covers the time.
+  const timeColumn = (
+    <div className="message-side">
+      <TimeSide item={item} facts={facts} callbacks={callbacks} />
+      {trigger}
+    </div>
+  );
+
   return (
     <div
       id={`msg-${item.id}`}
@@ -207,7 +224,7 @@ export function MessageRow({
         ) : (
           <div className="message-avatar-spacer" />
         ))}
-      {facts.mine && <TimeSide item={item} facts={facts} callbacks={callbacks} />}
+      {facts.mine && timeColumn}
       <div className="message-bubble-wrapper">
         <div className="reaction-anchor">
           <div
@@ -239,15 +256,6 @@ export function MessageRow({
             )}
             {content}
           </div>
-          {reactable && setPickerFor !== undefined && (
-            <button
-              type="button"
-              className={clsx("reaction-trigger", reactionPickerOpen && "open")}
-              onClick={stop(() => setPickerFor(reactionPickerOpen ? null : item.id))}
-            >
-              ☺
-            </button>
-          )}
           {reactable && reactionPickerOpen && setPickerFor !== undefined && (
             <ReactionPicker
               onPick={(emoji) => {
@@ -265,7 +273,7 @@ export function MessageRow({
           onChoose={botChannel ? null : (emoji) => callbacks.applyReaction(item, emoji)}
         />
       </div>
-      {!facts.mine && <TimeSide item={item} facts={facts} callbacks={callbacks} />}
+      {!facts.mine && timeColumn}
     </div>
   );
 }

@@ -1,7 +1,7 @@
 // A confirmation above every other dialog, also used for plain notices
 // (`noCancel`). It may ask for a typed text or a ticked box before the
 // confirm button works.
-import { useState, type ReactNode } from "react";
+import { useId, useState, type ReactNode } from "react";
 import { useTranslation } from "react-i18next";
 
 import { DialogFrame, onEnterKey } from "./DialogFrame";
@@ -51,6 +51,7 @@ export function ConfirmModal({
   const { t } = useTranslation();
   const [typed, setTyped] = useState("");
   const [checked, setChecked] = useState(false);
+  const messageId = useId();
   useEscapeClose(onClose);
 
   const hasCheck = requireCheck !== undefined && requireCheck !== null && requireCheck !== "";
@@ -71,9 +72,12 @@ export function ConfirmModal({
       title={title}
       withHeader={title !== undefined && title !== null && title !== ""}
       topmost
+      labelledBy={messageId}
       onClose={onClose}
     >
-      <div className="confirm-modal-message">{message}</div>
+      <div className="confirm-modal-message" id={messageId}>
+        {message}
+      </div>
       {hasCheck && (
         <label className="confirm-modal-check">
           <input type="checkbox" checked={checked} onChange={(event) => setChecked(event.target.checked)} />

@@ -1,10 +1,11 @@
 // The frame of the small text dialogs: the backdrop, the box with its title
 // bar and close button, and the body the dialog fills in.
-import type { KeyboardEvent, ReactNode } from "react";
+import { useId, type KeyboardEvent, type ReactNode } from "react";
 import { useTranslation } from "react-i18next";
 
 import "../styles/dialogs.css";
 import { closeOnBackdropPress } from "./backdrop";
+import { useDialogFocus } from "./dialogFocus";
 
 export interface DialogFrameProps {
   title: ReactNode;
@@ -12,21 +13,39 @@ export interface DialogFrameProps {
   withHeader?: boolean;
   /** Above every other dialog. */
   topmost?: boolean;
+  /** The id of the element that names the dialog when it has no title bar (its message, say). */
+  labelledBy?: string;
   onClose: () => void;
   children: ReactNode;
 }
 
-export function DialogFrame({ title, withHeader = true, topmost = false, onClose, children }: DialogFrameProps) {
+export function DialogFrame({
+  title,
+  withHeader = true,
+  topmost = false,
+  labelledBy,
+  onClose,
+  children,
+}: DialogFrameProps) {
   const { t } = useTranslation();
+  const titleId = useId();
+  const focusBox = useDialogFocus();
   return (
     <div
       className={topmost ? "modal-overlay confirm-topmost" : "modal-overlay"}
       onMouseDown={closeOnBackdropPress(onClose)}
     >
-      <div className="modal-content prompt-modal" role="dialog" aria-modal="true">
+      <div
+        ref={focusBox}
+        className="modal-content prompt-modal"
+        role="dialog"
+        aria-modal="true"
+        aria-labelledby={withHeader ? titleId : labelledBy}
+        tabIndex={-1}
+      >
         {withHeader && (
           <div className="modal-header">
-            <h3>{title}</h3>
+            <h3 id={titleId}>{title}</h3>
             <button type="button" className="modal-close" title={t("common.close")} onClick={onClose}>
               ✕
             </button>

@@ -3,11 +3,12 @@
 // further close requests meanwhile are ignored. Escape is left to the
 // caller (useEscapeClose), like every dialog.
 import { clsx } from "clsx";
-import { useEffect, useLayoutEffect, useRef, useState, type ReactNode } from "react";
+import { useEffect, useId, useLayoutEffect, useRef, useState, type ReactNode } from "react";
 import { useTranslation } from "react-i18next";
 
 import "../styles/dialogs.css";
 import { closeOnBackdropPress } from "./backdrop";
+import { useDialogFocus } from "./dialogFocus";
 
 /** Length of the leaving animation (`slideOutRight`). */
 export const SIDE_PANEL_CLOSE_MS = 180;
@@ -23,6 +24,8 @@ export interface SidePanelProps {
 export function SidePanel({ title, onClose, headerExtra, children }: SidePanelProps) {
   const { t } = useTranslation();
   const [closing, setClosing] = useState(false);
+  const titleId = useId();
+  const focusBox = useDialogFocus();
   const latestOnClose = useRef(onClose);
   useLayoutEffect(() => {
     latestOnClose.current = onClose;
@@ -38,12 +41,21 @@ export function SidePanel({ title, onClose, headerExtra, children }: SidePanelPr
 
   return (
     <div className="side-panel-overlay" onMouseDown={closeOnBackdropPress(requestClose)}>
-      <aside className={clsx("side-panel", closing && "closing")}>
+      <aside
+        ref={focusBox}
+        className={clsx("side-panel", closing && "closing")}
+        role="dialog"
+        aria-modal="true"
+        aria-labelledby={titleId}
+        tabIndex={-1}
+      >
         <div className="side-panel-bar">
           <button type="button" className="side-panel-close" title={t("common.close")} onClick={requestClose}>
             ✕
           </button>
-          <div className="side-panel-title">{title}</div>
+          <div className="side-panel-title" id={titleId}>
+            {title}
+          </div>
           {headerExtra}
         </div>
         {children}
