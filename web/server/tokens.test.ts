@@ -254,6 +254,63 @@ describe("refreshAccessToken", () => {
     expect(tokens.getStoredUser()?.nickname).toBe("Renamed");
   });
 
+  it.each<[string, string, "api" | "auth", number, boolean]>([
+    // name, refresh token, path asked, its late answer, signed in anew before it came
+    ["opaque token, auth server, answered after the sign-out", "opaque", "auth", 200, false],
+    ["JWT-shaped token, API server, answered after the sign-out", "a.b.c", "api", 200, false],
+    ["opaque token, answered after a new sign-in", "opaque", "auth", 200, true],
+    ["opaque token, rejected after a new sign-in", "opaque", "auth", 401, true],
+    ["JWT-shaped token, rejected after a new sign-in", "a.b.c", "api", 403, true],
+  ])("a refresh begun before a sign-out stores nothing: %s", async (_name, refreshToken, path, status, again) => {
+    const tokens = await signedIn(refreshToken);
+    const asked: string[] = [];
+    let answer: (response: Response) => void = () => {};
+    tokens.setTokenFetcher((url) => {
+      asked.push(url.endsWith("oauth/token") ? "auth" : "api");
+      return new Promise<Response>((resolve) => {
+        answer = resolve;
+      });
+    });
+    const refreshed = tokens.refreshAccessToken();
+    await vi.waitFor(() => expect(asked).toEqual([path]));
+    await tokens.clearTokens();
+    const next = { access_token: "acc-new", refresh_token: "ref-new", expires_in: 3600, user: USER_A };
+    if (again) await tokens.storeLogin(next);
+    const body = { access_token: "late", refresh_token: "late-ref", user: { ...USER_A, nickname: "Late" } };
+    answer(Response.json(status === 200 ? body : {}, { status }));
+    await expect(refreshed).resolves.toBeNull();
+    await tokens.tokenSavesSettled();
+    // The other path is not tried for the ended session.
+    expect(asked).toEqual([path]);
+    if (again) {
+      expect([tokens.getAccessToken(), tokens.getRefreshToken()]).toEqual(["acc-new", "ref-new"]);
+      expect(Object.fromEntries(secrets)).toEqual({
+        halvoren_refresh_token: "ref-new",
+        halvoren_access_token: "acc-new",
+      });
+      expect(tokens.getStoredUser()?.nickname).toBe(USER_A.nickname);
+    } else {
+      expect([tokens.getAccessToken(), tokens.getRefreshToken()]).toEqual([null, null]);
+      expect(secrets.size).toBe(0);
+      expect(tokens.getStoredUser()).toBeNull();
+    }
+    expect(storage.getItem("halvoren_refresh_via_server")).toBeNull();
+  });
+
+  it("starts a new refresh for a session signed in while an older one's refresh still runs", async () => {
+    const tokens = await signedIn("opaque");
+    const servers = fakeServers({ auth: ["hang", 200] });
+    tokens.setTokenFetcher(servers.fetcher);
+    void tokens.refreshAccessToken();
+    await tokens.clearTokens();
+    await tokens.storeLogin({ access_token: "acc-new", refresh_token: "ref-new", expires_in: 3600, user: null });
+    await expect(tokens.refreshAccessToken()).resolves.toBe("new-auth");
+    expect(servers.calls.map((call) => new URLSearchParams(call.body).get("refresh_token"))).toEqual([
+      "opaque",
+      "ref-new",
+    ]);
+  });
+
   it("sends the refresh bodies each server expects", async () => {
     const tokens = await signedIn("opaque");
     const servers = fakeServers({ auth: [401], api: [200] });
