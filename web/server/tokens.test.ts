@@ -1,4 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import type { SqlDatabase } from "../shell/sql";
 import { FakeShell, installFakeShell } from "../shell/testing/fakeShell";
 import { MemoryStorage } from "./testing/memoryStorage";
 
@@ -368,6 +369,22 @@ describe("session reads and sign-out", () => {
     await expect(shell.invoke("secure_get", { key: "halvoren_access_token" })).resolves.toBeNull();
     await expect(shell.invoke("secure_get", { key: "halvoren_refresh_token" })).resolves.toBeNull();
     expect(tokens.getDeviceId()).toBe("dev-1");
+  });
+
+  it("signs in although another account's cached rows cannot be removed", async () => {
+    vi.spyOn(console, "error").mockImplementation(() => {});
+    const tokens = await loadTokens();
+    const cache = await import("./localCache");
+    storage.setItem(cache.CACHE_OWNER_KEY, "someone-else");
+    const failing = { execute: () => Promise.reject(new Error("database is locked")) };
+    cache.setLocalCacheDbForTests(failing as unknown as SqlDatabase);
+    await expect(
+      tokens.storeLogin({ access_token: "acc", refresh_token: "ref", expires_in: 3600, user: USER_A }),
+    ).resolves.toBeUndefined();
+    expect(tokens.getAccessToken()).toBe("acc");
+    expect(tokens.getStoredUser()?.id).toBe(USER_A.id);
+    // The rows it could not remove are not read in this run.
+    expect(cache.getLocalCacheDb()).toBeNull();
   });
 
   it("reads a corrupt user record as no user", async () => {
