@@ -1,11 +1,19 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import type { SqlDatabase } from "../shell/sql";
+import { normalizeUser, type User } from "./records";
 import { FakeShell, installFakeShell } from "../shell/testing/fakeShell";
 import { MemoryStorage } from "./testing/memoryStorage";
 
 type Tokens = typeof import("./tokens");
 
 const USER_A = { id: "11111111-1111-4111-8111-111111111111", email: "a@example.test", nickname: "A" };
+
+/** USER_A as a full record, as a sign-in hands it over. */
+function userA(): User {
+  const user = normalizeUser(USER_A);
+  if (user === null) throw new Error("USER_A is no user record");
+  return user;
+}
 
 function base64Url(text: string): string {
   return Buffer.from(text, "utf8").toString("base64url");
@@ -275,7 +283,7 @@ describe("refreshAccessToken", () => {
     const refreshed = tokens.refreshAccessToken();
     await vi.waitFor(() => expect(asked).toEqual([path]));
     await tokens.clearTokens();
-    const next = { access_token: "acc-new", refresh_token: "ref-new", expires_in: 3600, user: USER_A };
+    const next = { access_token: "acc-new", refresh_token: "ref-new", expires_in: 3600, user: userA() };
     if (again) await tokens.storeLogin(next);
     const body = { access_token: "late", refresh_token: "late-ref", user: { ...USER_A, nickname: "Late" } };
     answer(Response.json(status === 200 ? body : {}, { status }));
@@ -379,7 +387,7 @@ describe("session reads and sign-out", () => {
     const failing = { execute: () => Promise.reject(new Error("database is locked")) };
     cache.setLocalCacheDbForTests(failing as unknown as SqlDatabase);
     await expect(
-      tokens.storeLogin({ access_token: "acc", refresh_token: "ref", expires_in: 3600, user: USER_A }),
+      tokens.storeLogin({ access_token: "acc", refresh_token: "ref", expires_in: 3600, user: userA() }),
     ).resolves.toBeUndefined();
     expect(tokens.getAccessToken()).toBe("acc");
     expect(tokens.getStoredUser()?.id).toBe(USER_A.id);
