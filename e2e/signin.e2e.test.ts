@@ -2,7 +2,7 @@
 // the desktop's browser and the loopback listener, and with a QR code that a
 // phone approves. The session must live in the secret store only, survive a
 // restart, and the local cache must keep its rows across runs.
-import { readdirSync, readFileSync, statSync } from "node:fs";
+import { mkdirSync, readdirSync, readFileSync, statSync } from "node:fs";
 import { join } from "node:path";
 
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
@@ -11,10 +11,11 @@ import { DEVICE_GRANT_TYPE } from "../standin/auth/server.ts";
 import { SEED, startStandins, type Standins } from "../standin/index.ts";
 import { localRunOptions } from "../standin/options.ts";
 import { invoke, invokeOk, waitForBridge } from "./harness/bridge.js";
+import type { Json } from "./harness/json.js";
 import { installTestBrowser, type TestBrowser } from "./harness/browser.js";
 import { waitFor } from "./harness/wait.js";
 import { useTestSession } from "./harness/vitest.js";
-import { mappedWindows } from "./harness/x11.js";
+import { mappedWindows, screenshot } from "./harness/x11.js";
 import type { WebDriverSession } from "./harness/webdriver.js";
 
 const session = useTestSession();
@@ -229,4 +230,55 @@ describe("QR sign-in", () => {
       await s.closeProgram(driven);
     }
   });
+
+  it("signs in when the cache cannot be emptied, and leaves the rows it could not remove unread", async () => {
+    const s = session();
+    const driven = await s.openProgram();
+    const sql = (query: string, values: Json[] = []) =>
+      invoke(driven, "plugin:sql|execute", { db: "sqlite:halvoren.db", query, values });
+    try {
+      await waitForBridge(driven);
+      await signOutInPage(driven);
+      await waitForScreen(driven, "login");
+      await invokeOk(driven, "plugin:sql|load", { db: "sqlite:halvoren.db" });
+      // Another account's message, in a table whose rows cannot be deleted.
+      await sql(
+        "INSERT OR REPLACE INTO cached_messages (id, channel_id, sender_id, type, content, created_at) VALUES ($1, $2, $3, 'text', 'left by Alice', '2025-01-01T00:00:00Z')",
+        ["e2e-stuck", SEED.channels.aliceBob, alice],
+      );
+      await sql(
+        "CREATE TRIGGER IF NOT EXISTS e2e_stuck BEFORE DELETE ON cached_messages BEGIN SELECT RAISE(ABORT, 'held by the test'); END",
+      );
+      await waitFor(
+        async () => (await driven.executeSync(`return document.querySelector(".login-qr-box img") !== null;`)) === true,
+        { timeoutMs: 15_000, what: "the QR code" },
+      );
+      const userCode = await waitFor(() => standins.control.issuedUserCodes().at(-1) ?? null, {
+        timeoutMs: 5_000,
+        what: "a device code",
+      });
+      await standins.control.approveDevice(userCode, bob);
+      expect(await waitForScreen(driven, "signedIn", 15_000)).toMatchObject({ title: "Halvoren @ Bob" });
+      await keepScreenshot(s.env, "signin-qr-cache-stuck");
+      const rows = await invoke(driven, "plugin:sql|select", {
+        db: "sqlite:halvoren.db",
+        query: "SELECT id FROM cached_messages",
+        values: [],
+      });
+      expect(rows).toEqual({ ok: true, value: [{ id: "e2e-stuck" }] });
+      // Not handed to Bob: the next start tries again before reading.
+      expect(await driven.executeSync(`return localStorage.getItem("halvoren_cache_owner");`)).toBeNull();
+    } finally {
+      await sql("DROP TRIGGER IF EXISTS e2e_stuck").catch(() => undefined);
+      await s.closeProgram(driven);
+    }
+  });
 });
+
+/** A picture of the screen, when HALVOREN_E2E_SHOTS names a folder for them. */
+async function keepScreenshot(env: NodeJS.ProcessEnv, name: string): Promise<void> {
+  const dir = process.env.HALVOREN_E2E_SHOTS;
+  if (dir === undefined || dir === "") return;
+  mkdirSync(dir, { recursive: true });
+  await screenshot(env, join(dir, `${name}.png`));
+}

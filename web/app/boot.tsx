@@ -12,7 +12,7 @@ import { startFonts } from "../appearance/fonts";
 import { startLanguage } from "../appearance/languageStartup";
 import { applyStoredTheme } from "../appearance/theme";
 import type { User } from "../server/records";
-import { openLocalCache } from "../server/localCache";
+import { claimLocalCache, openLocalCache } from "../server/localCache";
 import { initStorageClient } from "../server/storage";
 import { getAccessToken, getRefreshToken, getStoredUser, loadStoredTokens } from "../server/tokens";
 import { App } from "./App";
@@ -95,6 +95,11 @@ async function bootMainWindow(root: HTMLElement): Promise<void> {
     console.error("[Boot] stored session unreadable:", error);
   });
   await openLocalCache();
+  // The stored session's user is known from web storage already: a cache
+  // that another account's session left (a sign-in whose claim could not
+  // empty it) is emptied, or turned off, before anything is read from it.
+  const storedUser = getStoredUser();
+  if (storedUser !== null) await claimLocalCache(storedUser.id);
   // Read while the session and the texts load, so that a signed-in first
   // render already shows the cached lists; unused when nobody is signed in.
   const services = defaultServices();

@@ -66,8 +66,13 @@ export function applyCurrentFont(): void {
   applyFontCss(font, isFontReady(font));
 }
 
+/** Counts the choices, so that a download that ends after a later choice does not apply its font. */
+let choices = 0;
+
 /** Stores the choice, shows the default font until the chosen one is loaded; true when it is ready. */
 export async function chooseFont(key: string): Promise<boolean> {
+  choices += 1;
+  const choice = choices;
   try {
     localStorage.setItem(FONT_FAMILY_KEY, key);
   } catch (error) {
@@ -76,7 +81,8 @@ export async function chooseFont(key: string): Promise<boolean> {
   const font = findFont(currentFontManifest(), key);
   applyCurrentFont();
   const ready = await loadFont(font);
-  applyFontCss(font, ready);
+  // A font chosen while this one loaded wins.
+  if (choice === choices) applyFontCss(font, ready);
   return ready;
 }
 

@@ -215,6 +215,34 @@ describe("over the real migrations", () => {
     await cache.claimLocalCache(next);
     expect(await cache.loadCachedChannels()).toHaveLength(left);
   });
+
+  it("turns the cache off for the run when the other account's rows cannot be removed, and empties it next run", async () => {
+    vi.spyOn(console, "error").mockImplementation(() => {});
+    const cache = await openCache();
+    await cache.claimLocalCache("u1");
+    await cache.replaceCachedChannels([channel("c1", null)]);
+    await cache.saveCachedMessages([message("m1", "c1", "2025-01-01T00:00:00Z")]);
+    sqlite.exec(
+      "CREATE TRIGGER stuck BEFORE DELETE ON cached_messages BEGIN SELECT RAISE(ABORT, 'disk I/O error'); END",
+    );
+
+    await expect(cache.claimLocalCache("u2")).resolves.toBeUndefined();
+    expect(cache.getLocalCacheDb()).toBeNull();
+    // The new session neither sees nor writes the cache.
+    await expect(cache.loadCachedChannels()).resolves.toEqual([]);
+    await cache.replaceCachedChannels([channel("c2", null)]);
+    expect(localStorage.getItem(cache.CACHE_OWNER_KEY)).toBe("u1");
+    expect(sqlite.prepare("SELECT id FROM cached_channels").all()).toEqual([{ id: "c1" }]);
+
+    // The next start claims it for the same session again, now with success.
+    sqlite.exec("DROP TRIGGER stuck");
+    vi.resetModules();
+    const next = await import("./localCache");
+    await next.openLocalCache();
+    await next.claimLocalCache("u2");
+    await expect(next.loadCachedChannels()).resolves.toEqual([]);
+    expect(localStorage.getItem(next.CACHE_OWNER_KEY)).toBe("u2");
+  });
 });
 
 describe("replacing the channel list, in a database file", () => {

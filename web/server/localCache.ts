@@ -466,12 +466,28 @@ function ownerStorage(): Storage | null {
  * Hands the cache to `userId` before their session reads it: rows left by
  * another account (after a forced sign-out, which keeps the cache) are
  * removed first. The owner is remembered across runs.
+ *
+ * Never fails: the session does not depend on its cache. When the other
+ * account's rows cannot be removed, the cache is off for this run (as after
+ * a failed open), so they are never shown, and the owner stays unchanged, so
+ * the next start tries again before it reads anything. With the cache off
+ * nothing is looked at, and nothing is recorded either.
  */
 export async function claimLocalCache(userId: string): Promise<void> {
+  if (db === null) return;
   const storage = ownerStorage();
   const owner = storage?.getItem(CACHE_OWNER_KEY) ?? null;
-  if (owner !== userId) {
+  if (owner === userId) return;
+  try {
     await clearLocalCache();
+  } catch (error) {
+    console.error("[DB] another account's cached rows could not be removed; the cache is off for this run:", error);
+    db = null;
+    return;
+  }
+  try {
     storage?.setItem(CACHE_OWNER_KEY, userId);
+  } catch (error) {
+    console.warn("[DB] the cache's owner could not be stored:", error);
   }
 }

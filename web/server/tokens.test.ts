@@ -1,10 +1,19 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import type { SqlDatabase } from "../shell/sql";
+import { normalizeUser, type User } from "./records";
 import { FakeShell, installFakeShell } from "../shell/testing/fakeShell";
 import { MemoryStorage } from "./testing/memoryStorage";
 
 type Tokens = typeof import("./tokens");
 
 const USER_A = { id: "11111111-1111-4111-8111-111111111111", email: "a@example.test", nickname: "A" };
+
+/** USER_A as a full record, as a sign-in hands it over. */
+function userA(): User {
+  const user = normalizeUser(USER_A);
+  if (user === null) throw new Error("USER_A is no user record");
+  return user;
+}
 
 function base64Url(text: string): string {
   return Buffer.from(text, "utf8").toString("base64url");
@@ -254,6 +263,63 @@ describe("refreshAccessToken", () => {
     expect(tokens.getStoredUser()?.nickname).toBe("Renamed");
   });
 
+  it.each<[string, string, "api" | "auth", number, boolean]>([
+    // name, refresh token, path asked, its late answer, signed in anew before it came
+    ["opaque token, auth server, answered after the sign-out", "opaque", "auth", 200, false],
+    ["JWT-shaped token, API server, answered after the sign-out", "a.b.c", "api", 200, false],
+    ["opaque token, answered after a new sign-in", "opaque", "auth", 200, true],
+    ["opaque token, rejected after a new sign-in", "opaque", "auth", 401, true],
+    ["JWT-shaped token, rejected after a new sign-in", "a.b.c", "api", 403, true],
+  ])("a refresh begun before a sign-out stores nothing: %s", async (_name, refreshToken, path, status, again) => {
+    const tokens = await signedIn(refreshToken);
+    const asked: string[] = [];
+    let answer: (response: Response) => void = () => {};
+    tokens.setTokenFetcher((url) => {
+      asked.push(url.endsWith("oauth/token") ? "auth" : "api");
+      return new Promise<Response>((resolve) => {
+        answer = resolve;
+      });
+    });
+    const refreshed = tokens.refreshAccessToken();
+    await vi.waitFor(() => expect(asked).toEqual([path]));
+    await tokens.clearTokens();
+    const next = { access_token: "acc-new", refresh_token: "ref-new", expires_in: 3600, user: userA() };
+    if (again) await tokens.storeLogin(next);
+    const body = { access_token: "late", refresh_token: "late-ref", user: { ...USER_A, nickname: "Late" } };
+    answer(Response.json(status === 200 ? body : {}, { status }));
+    await expect(refreshed).resolves.toBeNull();
+    await tokens.tokenSavesSettled();
+    // The other path is not tried for the ended session.
+    expect(asked).toEqual([path]);
+    if (again) {
+      expect([tokens.getAccessToken(), tokens.getRefreshToken()]).toEqual(["acc-new", "ref-new"]);
+      expect(Object.fromEntries(secrets)).toEqual({
+        halvoren_refresh_token: "ref-new",
+        halvoren_access_token: "acc-new",
+      });
+      expect(tokens.getStoredUser()?.nickname).toBe(USER_A.nickname);
+    } else {
+      expect([tokens.getAccessToken(), tokens.getRefreshToken()]).toEqual([null, null]);
+      expect(secrets.size).toBe(0);
+      expect(tokens.getStoredUser()).toBeNull();
+    }
+    expect(storage.getItem("halvoren_refresh_via_server")).toBeNull();
+  });
+
+  it("starts a new refresh for a session signed in while an older one's refresh still runs", async () => {
+    const tokens = await signedIn("opaque");
+    const servers = fakeServers({ auth: ["hang", 200] });
+    tokens.setTokenFetcher(servers.fetcher);
+    void tokens.refreshAccessToken();
+    await tokens.clearTokens();
+    await tokens.storeLogin({ access_token: "acc-new", refresh_token: "ref-new", expires_in: 3600, user: null });
+    await expect(tokens.refreshAccessToken()).resolves.toBe("new-auth");
+    expect(servers.calls.map((call) => new URLSearchParams(call.body).get("refresh_token"))).toEqual([
+      "opaque",
+      "ref-new",
+    ]);
+  });
+
   it("sends the refresh bodies each server expects", async () => {
     const tokens = await signedIn("opaque");
     const servers = fakeServers({ auth: [401], api: [200] });
@@ -311,6 +377,22 @@ describe("session reads and sign-out", () => {
     await expect(shell.invoke("secure_get", { key: "halvoren_access_token" })).resolves.toBeNull();
     await expect(shell.invoke("secure_get", { key: "halvoren_refresh_token" })).resolves.toBeNull();
     expect(tokens.getDeviceId()).toBe("dev-1");
+  });
+
+  it("signs in although another account's cached rows cannot be removed", async () => {
+    vi.spyOn(console, "error").mockImplementation(() => {});
+    const tokens = await loadTokens();
+    const cache = await import("./localCache");
+    storage.setItem(cache.CACHE_OWNER_KEY, "someone-else");
+    const failing = { execute: () => Promise.reject(new Error("database is locked")) };
+    cache.setLocalCacheDbForTests(failing as unknown as SqlDatabase);
+    await expect(
+      tokens.storeLogin({ access_token: "acc", refresh_token: "ref", expires_in: 3600, user: userA() }),
+    ).resolves.toBeUndefined();
+    expect(tokens.getAccessToken()).toBe("acc");
+    expect(tokens.getStoredUser()?.id).toBe(USER_A.id);
+    // The rows it could not remove are not read in this run.
+    expect(cache.getLocalCacheDb()).toBeNull();
   });
 
   it("reads a corrupt user record as no user", async () => {

@@ -39,6 +39,23 @@ interface TokenMemory {
 
 const memory: TokenMemory = { access: null, refresh: null };
 
+/**
+ * Counts the sessions: a sign-in and a sign-out each start a new one. A
+ * refresh remembers the session it was started for and, when that one has
+ * ended by the time the server answers, neither stores the answer (it would
+ * sign a signed-out user back in, or replace a newer sign-in) nor clears the
+ * session on a rejection of the old refresh token.
+ */
+let session = 0;
+
+let inFlight: Promise<string | null> | null = null;
+
+function newSession(): void {
+  session += 1;
+  // A refresh of the old session must not answer callers of the new one.
+  inFlight = null;
+}
+
 let fetcher: Fetcher = appFetch;
 
 /** Test seam: the request path of the refresh and logout requests. */
@@ -209,6 +226,7 @@ export function storeTokens(result: TokenAnswer): Promise<void> {
  * secret store write goes on behind it.
  */
 export async function storeLogin(result: LoginResult): Promise<void> {
+  newSession();
   storageRemove(REFRESH_VIA_SERVER_KEY);
   // A new session gets a new try at the store, even after an earlier failure.
   if (getTokenSaveState() === "failed") setTokenSaveState("idle");
@@ -217,6 +235,7 @@ export async function storeLogin(result: LoginResult): Promise<void> {
 }
 
 export async function clearTokens(): Promise<void> {
+  newSession();
   memory.access = null;
   memory.refresh = null;
   storageRemove(USER_KEY);
@@ -309,7 +328,14 @@ function readTokenAnswer(raw: unknown): TokenAnswer | null {
   return answer;
 }
 
-async function viaApiServer(refreshToken: string): Promise<PathResult> {
+/** Stores a refresh answer unless the session it was asked for has ended meanwhile. */
+function storeRefreshed(answer: TokenAnswer, forSession: number): PathResult {
+  if (forSession !== session) return null;
+  void storeTokens(answer);
+  return { token: answer.access_token };
+}
+
+async function viaApiServer(refreshToken: string, forSession: number): Promise<PathResult> {
   const response = await timedAuthFetch(
     `${serverConfig.apiUrl}/api/v1/auth/refresh`,
     jsonInit({ refresh_token: refreshToken }),
@@ -318,11 +344,10 @@ async function viaApiServer(refreshToken: string): Promise<PathResult> {
   if (!response.ok) return null;
   const answer = readTokenAnswer(await response.json());
   if (answer === null) return null;
-  void storeTokens(answer);
-  return { token: answer.access_token };
+  return storeRefreshed(answer, forSession);
 }
 
-export async function refreshViaAuthServer(refreshToken: string): Promise<PathResult> {
+export async function refreshViaAuthServer(refreshToken: string, forSession = session): Promise<PathResult> {
   const response = await timedAuthFetch(
     `${serverConfig.authUrl}oauth/token`,
     formInit({ grant_type: "refresh_token", refresh_token: refreshToken, client_id: serverConfig.oauthClientId }),
@@ -332,22 +357,26 @@ export async function refreshViaAuthServer(refreshToken: string): Promise<PathRe
   const answer = readTokenAnswer(await response.json());
   if (answer === null) return null;
   // This server sends no user: the stored one stays.
-  void storeTokens({ access_token: answer.access_token, refresh_token: answer.refresh_token });
-  return { token: answer.access_token };
+  return storeRefreshed({ access_token: answer.access_token, refresh_token: answer.refresh_token }, forSession);
 }
 
 async function runTokenRefresh(): Promise<string | null> {
   const refreshToken = memory.refresh;
   if (refreshToken === null) return null;
+  const forSession = session;
+  // A rejection of the old session's token says nothing about a newer one.
+  const clearIfCurrent = async (): Promise<null> => {
+    if (forSession === session) await clearTokens();
+    return null;
+  };
   try {
     if (refreshToken.includes(".")) {
-      const result = await viaApiServer(refreshToken);
+      const result = await viaApiServer(refreshToken, forSession);
       if (result !== "rejected") return result?.token ?? null;
-      await clearTokens();
-      return null;
+      return await clearIfCurrent();
     }
     const serverFirst = storageGet(REFRESH_VIA_SERVER_KEY) === "1";
-    const paths: [PathPreference, (token: string) => Promise<PathResult>][] = serverFirst
+    const paths: [PathPreference, (token: string, forSession: number) => Promise<PathResult>][] = serverFirst
       ? [
           ["1", viaApiServer],
           ["0", refreshViaAuthServer],
@@ -357,14 +386,15 @@ async function runTokenRefresh(): Promise<string | null> {
           ["1", viaApiServer],
         ];
     for (const [preference, path] of paths) {
-      const result = await path(refreshToken);
+      // The next path is not tried for a session that has ended.
+      if (forSession !== session) return null;
+      const result = await path(refreshToken, forSession);
       if (result === "rejected") continue;
       if (result === null) return null;
       storageSet(REFRESH_VIA_SERVER_KEY, preference);
       return result.token;
     }
-    await clearTokens();
-    return null;
+    return await clearIfCurrent();
   } catch (error) {
     console.warn("[Auth] token refresh failed, keeping the session for a later try:", error);
     return null;
@@ -372,8 +402,6 @@ async function runTokenRefresh(): Promise<string | null> {
 }
 
 type PathPreference = "0" | "1";
-
-let inFlight: Promise<string | null> | null = null;
 
 /** One refresh at a time: callers that ask while it runs share its answer. */
 export function refreshAccessToken(): Promise<string | null> {
@@ -422,5 +450,6 @@ export function resetTokenMemoryForTests(): void {
   memory.access = null;
   memory.refresh = null;
   inFlight = null;
+  session = 0;
   fetcher = appFetch;
 }

@@ -248,9 +248,17 @@ describe("workspaces", () => {
 describe("pushes", () => {
   async function settled(): Promise<StandinApp> {
     storedDevice();
+    const since = lastSeq();
     const session = await started();
     await vi.waitFor(() => expect(session.app.stores.channels.get().confirmed).toBe(true));
     await vi.waitFor(() => expect(workspaceRuntime(session.app).reload).toBeNull());
+    // The settings sync replaces the user with the server's record, which
+    // knows nothing of the pushes injected below: its answer must be in
+    // before them, or it undoes them whenever it comes late (a busy machine).
+    // An own call on the same socket is answered after it.
+    await vi.waitFor(() => expect(calls(since, ["getMe"])).toHaveLength(1));
+    await session.client.rpc("getMe");
+    await new Promise((resolve) => setTimeout(resolve, 0));
     return session;
   }
 
