@@ -189,6 +189,17 @@ describe("the detail pane", () => {
     expect(shown(container).sidebar).toBe(false);
   });
 
+  it("shows a contact's profile with the media of the direct conversation with them", async () => {
+    const bob = normalizeUser({ id: "u-bob", nickname: "Bob" });
+    if (bob === null) throw new Error("the fixture contact did not normalise");
+    const direct = channel("direct", { id: "c-bob" }, [{ id: bob.id, userNickname: "Bob" }]);
+    app = signedInApp(1000, [GENERAL, direct]);
+    view({ tab: "contacts", selectedContact: bob });
+    const { container } = renderApp(app);
+    const media = await whenShown(".user-profile-media", container);
+    expect(media.querySelector(".media-browser")).not.toBeNull();
+  });
+
   it.each([
     ["contacts", "Select a contact to see their profile"],
     ["calls", "Start a call from a contact's profile, or join a meeting from the list"],

@@ -6,7 +6,7 @@ import { useCallback, type CSSProperties } from "react";
 import { useTranslation } from "react-i18next";
 import { callSeams, CallScreenHost, meetingSeams, MeetingScreenHost } from "../calls";
 import { ChatArea, pendingSendsSeams } from "../conversation";
-import { DragOutStatusToast } from "../media";
+import { DragOutStatusToast, MediaBrowser } from "../media";
 import { CreateChannelModal, Sidebar, UserProfile, type NewConversationMode } from "../navigation";
 import { openChatSeams, OpenChatPane } from "../openchat";
 import type { Channel, User } from "../server/records";
@@ -175,6 +175,7 @@ export function SignedInRoot({ user }: { user: User }) {
           }
           onBlocked={() => contactBlocked(app)}
           reportModal={ReportModal}
+          mediaBrowser={MediaBrowser}
         />
       )}
       {pane === "empty" && (
