@@ -23,6 +23,7 @@ import { IdentityScreen } from "./screens/IdentityScreen";
 import { MeetingScreenPage } from "./screens/MeetingScreenPage";
 import { MessageActionsScreen } from "./screens/MessageActionsScreen";
 import { MessageRowsScreen } from "./screens/MessageRowsScreen";
+import { OwnMediaScreen } from "./screens/OwnMediaScreen";
 import { OpenChatDialogsScreen } from "./screens/OpenChatDialogsScreen";
 import { OpenChatRoomPage } from "./screens/OpenChatRoomPage";
 import { OpenChatTabScreen } from "./screens/OpenChatTabScreen";
@@ -67,6 +68,7 @@ export const SCREENS: Record<string, ComponentType> = {
   contactsTab: ContactsTabScreen,
   virtualList: VirtualListScreen,
   messageRows: MessageRowsScreen,
+  ownMedia: OwnMediaScreen,
   attachPreview: AttachPreviewScreen,
   chatArea: ChatAreaScreen,
   composer: ComposerScreen,
