@@ -20,6 +20,7 @@ import { DialogsScreen } from "./screens/DialogsScreen";
 import { EmptyScreen } from "./screens/EmptyScreen";
 import { GalleryScreen } from "./screens/GalleryScreen";
 import { IdentityScreen } from "./screens/IdentityScreen";
+import { LargeTextScreen } from "./screens/LargeTextScreen";
 import { MeetingScreenPage } from "./screens/MeetingScreenPage";
 import { MessageActionsScreen } from "./screens/MessageActionsScreen";
 import { MessageRowsScreen } from "./screens/MessageRowsScreen";
@@ -69,6 +70,7 @@ export const SCREENS: Record<string, ComponentType> = {
   virtualList: VirtualListScreen,
   messageRows: MessageRowsScreen,
   ownMedia: OwnMediaScreen,
+  largeText: LargeTextScreen,
   attachPreview: AttachPreviewScreen,
   chatArea: ChatAreaScreen,
   composer: ComposerScreen,
