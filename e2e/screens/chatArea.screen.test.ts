@@ -231,6 +231,13 @@ describe("the conversation view", () => {
     await expect.poll(() => page.locator(".scroll-bottom-btn").count()).toBe(0);
   });
 
+  it("opens the profile of a sender whose avatar is clicked", async () => {
+    await open({ count: "20" });
+    await atNewestPage("msg-m00020");
+    await page.locator(".message-avatar.clickable").last().click();
+    expect(await page.locator(".user-profile-name").textContent()).toBe("Bob");
+  });
+
   it("logged no errors", () => {
     expect([...errors, ...(screen?.errors ?? [])]).toEqual([]);
   });

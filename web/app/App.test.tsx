@@ -15,10 +15,12 @@ import {
   leaveChannel,
   logout,
   openWorkspaceSettings,
+  selectSettingsCategory,
   type SignOutTokens,
 } from "./rootActions";
 import type { Services } from "./services";
 import { fakeServices } from "../widgets/testing/fakeServices";
+import { pushToast } from "./notifications";
 import { loadSignedInParts } from "./signedInParts";
 import { RESIZING_CLASS, startSidebarResize } from "./sidebarResize";
 
@@ -173,6 +175,31 @@ describe("the detail pane", () => {
     expect(shown(container)).toEqual({ sidebar: true, handle: false, header: null, back: false, empty: null });
   });
 
+  it("narrow settings: the menu alone, a category's panel alone, and back returns to the menu", async () => {
+    app = signedInApp(599);
+    view({ tab: "settings" });
+    const { container } = renderApp(app);
+    const panel = () => container.querySelector(".settings-panel") !== null;
+    expect([shown(container).sidebar, panel()]).toEqual([true, false]);
+    act(() => selectSettingsCategory(app, "general"));
+    click(await whenShown(".settings-panel-back", container));
+    expect([shown(container).sidebar, panel()]).toEqual([true, false]);
+    act(() => selectSettingsCategory(app, "general"));
+    await whenShown(".settings-panel", container);
+    expect(shown(container).sidebar).toBe(false);
+  });
+
+  it("shows a contact's profile with the media of the direct conversation with them", async () => {
+    const bob = normalizeUser({ id: "u-bob", nickname: "Bob" });
+    if (bob === null) throw new Error("the fixture contact did not normalise");
+    const direct = channel("direct", { id: "c-bob" }, [{ id: bob.id, userNickname: "Bob" }]);
+    app = signedInApp(1000, [GENERAL, direct]);
+    view({ tab: "contacts", selectedContact: bob });
+    const { container } = renderApp(app);
+    const media = await whenShown(".user-profile-media", container);
+    expect(media.querySelector(".media-browser")).not.toBeNull();
+  });
+
   it.each([
     ["contacts", "Select a contact to see their profile"],
     ["calls", "Start a call from a contact's profile, or join a meeting from the list"],
@@ -207,6 +234,23 @@ describe("the connection banner", () => {
     expect(banner(container)).toEqual({ shown: "Connecting to server...", hasBanner: true });
     connected(true);
     expect(banner(container)).toEqual({ shown: null, hasBanner: false });
+  });
+});
+
+describe("the toasts", () => {
+  it("each closes 5 s after it appears, however often the window draws meanwhile", () => {
+    vi.useFakeTimers();
+    const { container } = renderApp(app);
+    const titles = () => [...container.querySelectorAll(".in-app-toast-title")].map((title) => title.textContent ?? "");
+    act(() => pushToast(app, { id: "a", title: "first" }));
+    act(() => void vi.advanceTimersByTime(3000));
+    // A second message, and the window drawn again for something else.
+    act(() => pushToast(app, { id: "b", title: "second" }));
+    act(() => app.stores.session.update({ connected: true }));
+    act(() => void vi.advanceTimersByTime(2000));
+    expect(titles()).toEqual(["second"]);
+    act(() => void vi.advanceTimersByTime(3000));
+    expect(titles()).toEqual([]);
   });
 });
 

@@ -2,11 +2,11 @@
 // banner, the toasts, the call and meeting screens, and the seams of the
 // areas it hosts. Its code loads when someone signs in (or the boot finds a
 // stored session), so the sign-in screen carries none of it.
-import type { CSSProperties } from "react";
+import { useCallback, type CSSProperties } from "react";
 import { useTranslation } from "react-i18next";
 import { callSeams, CallScreenHost, meetingSeams, MeetingScreenHost } from "../calls";
 import { ChatArea, pendingSendsSeams } from "../conversation";
-import { DragOutStatusToast } from "../media";
+import { DragOutStatusToast, MediaBrowser } from "../media";
 import { CreateChannelModal, Sidebar, UserProfile, type NewConversationMode } from "../navigation";
 import { openChatSeams, OpenChatPane } from "../openchat";
 import type { Channel, User } from "../server/records";
@@ -74,6 +74,8 @@ export function SignedInRoot({ user }: { user: User }) {
   const update = useStore(app.stores.update);
   const toasts = useStore(app.stores.toasts);
   const bannerShown = useConnectionBanner(connected);
+  // One handler for the window's life: a toast's timer starts again whenever its handler changes.
+  const closeToast = useCallback((id: string) => dismissToast(app, id), [app]);
 
   const selected = channels.find((channel) => channel.id === view.selectedChannelId) ?? null;
   const layout: LayoutInput = { ...view, channelListed: selected !== null };
@@ -85,7 +87,7 @@ export function SignedInRoot({ user }: { user: User }) {
   return (
     <div className={bannerShown ? "app has-banner" : "app"}>
       {bannerShown && <div className="connection-banner">{t("app.connectingToServer")}</div>}
-      <InAppToastStack items={toasts.items} onClose={(id) => dismissToast(app, id)} />
+      <InAppToastStack items={toasts.items} onClose={closeToast} />
       <DragOutStatusToast />
       {sidebarShown(layout) && (
         <div className="sidebar-wrapper" style={columnStyle}>
@@ -173,6 +175,7 @@ export function SignedInRoot({ user }: { user: User }) {
           }
           onBlocked={() => contactBlocked(app)}
           reportModal={ReportModal}
+          mediaBrowser={MediaBrowser}
         />
       )}
       {pane === "empty" && (

@@ -101,6 +101,7 @@ describe("sidebar and detail pane", () => {
     // Narrow, exactly one: the detail when active, else the sidebar.
     const narrow = { ...input, narrow: true };
     expect([sidebarShown(narrow), detailPaneShown(narrow)]).toEqual([!active, active]);
+    expect(detailPane(narrow)).toBe(active ? pane : null);
   });
 
   it("has no empty state in the narrow layout", () => {

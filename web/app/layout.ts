@@ -64,8 +64,13 @@ export function detailPaneShown(view: LayoutInput): boolean {
 
 export type DetailPane = "ownProfile" | "contact" | "settings" | "chat" | "openchat" | "empty";
 
-/** What the detail pane holds when shown; null when it shows nothing (narrow, nothing chosen). */
+/**
+ * What the detail pane holds; null when it is not shown. A narrow window shows
+ * it only once something is chosen, so the settings and open-chat tabs, which
+ * always have a pane, show their list alone until then.
+ */
 export function detailPane(view: LayoutInput): DetailPane | null {
+  if (!detailPaneShown(view)) return null;
   if (view.ownProfileOpen) return "ownProfile";
   if (view.tab === "contacts" && view.selectedContact !== null) return "contact";
   if (view.tab === "settings") return "settings";

@@ -1,10 +1,12 @@
 import { beforeAll, describe, expect, it } from "vitest";
 
+import { i18n, initTranslator } from "../appearance/i18n";
 import { StorageClient } from "../server/storage";
 import { absoluteStorageUrl, formatBoardTime, signedStorageUrl } from "./boardDisplay";
 
-beforeAll(() => {
+beforeAll(async () => {
   StorageClient.client().initialize("https://storage.test");
+  await initTranslator("en");
 });
 
 describe("storage addresses of attachments", () => {
@@ -44,6 +46,18 @@ describe("board times", () => {
     ["another year: the year as well", new Date(2025, 2, 4, 9, 5), /2025/],
   ])("%s", (_case, time, pattern) => {
     expect(formatBoardTime(time.toISOString(), now)).toMatch(pattern);
+  });
+
+  // The interface language decides the clock: German, French and Japanese count 24 hours.
+  it.each([
+    ["en", "7:29 PM"],
+    ["de", "19:29"],
+    ["fr", "19:29"],
+    ["ja", "19:29"],
+  ])("today's time in %s reads %s", async (language, text) => {
+    await i18n.changeLanguage(language);
+    expect(formatBoardTime(new Date(2026, 11, 19, 19, 29).toISOString(), now)).toBe(text);
+    await i18n.changeLanguage("en");
   });
 
   it("answers nothing for an unreadable time", () => {

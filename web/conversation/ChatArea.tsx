@@ -14,7 +14,7 @@ import type { Channel, Message, Sticker, User } from "../server/records";
 import type { RpcParams, TypingFrame } from "../server/rpcCatalogue";
 import { useStore, useStoreValue } from "../widgets/createStore";
 import { conversationFor, displayList, isFileCard, openMessageList, ViewLink } from "./chatRuntime";
-import { ChatHeader } from "./ChatHeader";
+import { ChatHeader, memberProfile } from "./ChatHeader";
 import { ChatMessages } from "./ChatMessages";
 import { ChannelSearchBar, useChannelSearchShortcut } from "./ChannelSearchBar";
 import { createChatViewStore, initialChatViewState, type ChatViewStore } from "./chatViewStore";
@@ -264,7 +264,8 @@ export function ChatArea({
       onJoinMeeting,
       content: contentRowCallbacks,
       members: channel.members,
-      openProfile: () => {},
+      openProfile: (user) =>
+        view.update({ profile: memberProfile({ type: channel.type, members: channel.members }, currentUser.id, user) }),
       openFullTextWindow: (content, message, title) => void openFullTextWindow(content, message, title),
       openGallery: (attachmentId) => {
         const openId = link.channelId;
@@ -316,7 +317,20 @@ export function ChatArea({
         });
       },
     }),
-    [scroller, textSend, list, link, busy, view, gallery, onJoinMeeting, contentRowCallbacks, channel.members],
+    [
+      scroller,
+      textSend,
+      list,
+      link,
+      busy,
+      view,
+      gallery,
+      onJoinMeeting,
+      contentRowCallbacks,
+      channel.type,
+      channel.members,
+      currentUser.id,
+    ],
   );
 
   // Message actions: the context menu, in-place edit, deletion, stars, pins and reactions.

@@ -29,7 +29,7 @@ import {
   toggleTypingIndicator,
   typingIndicatorOn,
 } from "./channelNotifications";
-import type { ChatViewStore } from "./chatViewStore";
+import type { ChatViewStore, ShownProfile } from "./chatViewStore";
 import { headerMenuEntries, type HeaderMenuAction } from "./headerMenu";
 import { laterPart } from "./laterParts";
 import { leaveLabel, type Rpc } from "./leaveDecision";
@@ -71,10 +71,16 @@ const ReportModal = laterPart("ReportModal");
 const InviteMembersModal = laterPart("InviteMembersModal");
 const MediaBrowser = laterPart("MediaBrowser");
 
-/** A profile panel over the conversation: the direct peer's, or any member's. */
-interface ShownProfile {
-  person: User;
-  directPeer: boolean;
+/**
+ * The profile of a person met in this conversation, drawn as the channel's
+ * member when they are one; the peer of a one-to-one chat gets its media and calls.
+ */
+export function memberProfile(channel: Pick<Channel, "type" | "members">, myId: string, user: User): ShownProfile {
+  const member = channel.members.find((each) => each.user_id === user.id);
+  return {
+    person: member === undefined ? user : personOfMember(member, user),
+    directPeer: channel.type === "direct" && user.id === directPeerId(channel, myId),
+  };
 }
 
 const AVATAR_THUMBNAIL_PX = 80;
@@ -125,7 +131,8 @@ export function ChatHeader(props: ChatHeaderProps) {
   const [menuOpen, setMenuOpen] = useState(false);
   const [backgroundOpen, setBackgroundOpen] = useState(false);
   const [boardOpen, setBoardOpen] = useState(false);
-  const [profile, setProfile] = useState<ShownProfile | null>(null);
+  const profile = useStoreValue(view, (state) => state.profile);
+  const setProfile = useCallback((shown: ShownProfile | null) => view.update({ profile: shown }), [view]);
   const [reportUserId, setReportUserId] = useState<string | null>(null);
   const closeMenu = useCallback(() => setMenuOpen(false), []);
   const menuRef = usePressOutside(menuOpen, closeMenu);
@@ -160,7 +167,7 @@ export function ChatHeader(props: ChatHeaderProps) {
 
   const openIdentity = () => {
     if (type === "direct") {
-      if (peer?.user != null) setProfile({ person: personOfMember(peer, peer.user), directPeer: true });
+      if (peer?.user != null) setProfile(memberProfile(channel, myId, peer.user));
     } else if (shared) {
       setInfoPanel(!infoPanelOpen);
     }
@@ -235,10 +242,7 @@ export function ChatHeader(props: ChatHeaderProps) {
             nickname: person.nickname,
             avatar_url: person.avatar_url,
           });
-  const openMemberProfile = (user: User) => {
-    const member = channel.members.find((each) => each.user_id === user.id);
-    setProfile({ person: member === undefined ? user : personOfMember(member, user), directPeer: false });
-  };
+  const openMemberProfile = (user: User) => setProfile(memberProfile(channel, myId, user));
   const callable = type === "direct" && !official && peerId !== null && props.onStartCall !== undefined;
   const memberCount = Math.max(channel.members.length, channel.member_count);
 

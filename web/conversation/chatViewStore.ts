@@ -2,7 +2,7 @@
 // open: the reply target, the open menus and dialogs, selection mode and the
 // search bar. The composer, the row actions, the header and the Escape order
 // read and write it; a channel switch resets it.
-import type { Message } from "../server/records";
+import type { Message, User } from "../server/records";
 import { createStore, type Store } from "../widgets/createStore";
 
 export interface ContextMenuAt {
@@ -23,6 +23,12 @@ export interface ContentEditorRequest {
   messageId: string | null;
 }
 
+/** A profile panel over the conversation: the direct peer's, or any member's. */
+export interface ShownProfile {
+  person: User;
+  directPeer: boolean;
+}
+
 export interface ChatViewState {
   replyTarget: Message | null;
   contextMenu: ContextMenuAt | null;
@@ -33,6 +39,8 @@ export interface ChatViewState {
   /** The message the forward dialog is open for. */
   forwardMessage: Message | null;
   infoPanelOpen: boolean;
+  /** The profile panel the header, the info panel or a sender's avatar opened. */
+  profile: ShownProfile | null;
   /** The id of the message edited in place. */
   editingId: string | null;
   /** Bumped to ask the composer to take the focus (Reply does). */
@@ -52,6 +60,7 @@ export function initialChatViewState(): ChatViewState {
     searchOpen: false,
     forwardMessage: null,
     infoPanelOpen: false,
+    profile: null,
     editingId: null,
     composerFocusRequest: 0,
     contentEditor: null,

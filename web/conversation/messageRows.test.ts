@@ -205,6 +205,9 @@ describe("time texts, on 14 March 2025 at 16:00", () => {
   it.each([
     [at(14, 15, 7), "en-US", "03:07 PM"],
     [at(14, 0, 5), "en-US", "12:05 AM"],
+    // Every language keeps the 12-hour clock, in its own words and order.
+    [at(14, 20, 28), "de-DE", "08:28 PM"],
+    [at(14, 0, 5), "ja-JP", "午前12:05"],
     ["not a time", "en-US", ""],
   ])("formatTimeOfDay(%s) in %s: %s", (time, locale, expected) => {
     current.locale = locale;

@@ -7,7 +7,7 @@ import type { Channel } from "../server/records";
 import type { Rpc } from "./leaveDecision";
 
 /** The other member of a direct chat, or null when there is none. */
-export function directPeerId(channel: Channel, myId: string): string | null {
+export function directPeerId(channel: Pick<Channel, "type" | "members">, myId: string): string | null {
   if (channel.type !== "direct") return null;
   return channel.members.find((member) => member.user_id !== myId)?.user_id ?? null;
 }

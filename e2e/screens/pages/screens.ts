@@ -20,9 +20,11 @@ import { DialogsScreen } from "./screens/DialogsScreen";
 import { EmptyScreen } from "./screens/EmptyScreen";
 import { GalleryScreen } from "./screens/GalleryScreen";
 import { IdentityScreen } from "./screens/IdentityScreen";
+import { LargeTextScreen } from "./screens/LargeTextScreen";
 import { MeetingScreenPage } from "./screens/MeetingScreenPage";
 import { MessageActionsScreen } from "./screens/MessageActionsScreen";
 import { MessageRowsScreen } from "./screens/MessageRowsScreen";
+import { OwnMediaScreen } from "./screens/OwnMediaScreen";
 import { OpenChatDialogsScreen } from "./screens/OpenChatDialogsScreen";
 import { OpenChatRoomPage } from "./screens/OpenChatRoomPage";
 import { OpenChatTabScreen } from "./screens/OpenChatTabScreen";
@@ -67,6 +69,8 @@ export const SCREENS: Record<string, ComponentType> = {
   contactsTab: ContactsTabScreen,
   virtualList: VirtualListScreen,
   messageRows: MessageRowsScreen,
+  ownMedia: OwnMediaScreen,
+  largeText: LargeTextScreen,
   attachPreview: AttachPreviewScreen,
   chatArea: ChatAreaScreen,
   composer: ComposerScreen,

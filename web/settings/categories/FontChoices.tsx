@@ -4,10 +4,10 @@
 import { useEffect, useState } from "react";
 import { useTranslation } from "react-i18next";
 
-import { fontDisplayName } from "../../appearance/fontManifest";
 import { getFontManifest } from "../../appearance/fontManifestCache";
 import { onFontsChanged } from "../../appearance/fontChanges";
 import { chooseFont, fontPreviewStyle, getFontKey, isFontReady } from "../../appearance/fonts";
+import { fontLabel } from "./fontLabel";
 
 export function FontChoices() {
   const { t, i18n } = useTranslation();
@@ -47,7 +47,7 @@ export function FontChoices() {
             disabled={downloading}
             onClick={() => choose(font.key)}
           >
-            {fontDisplayName(font, i18n.language)}
+            {fontLabel(font, i18n.language, t)}
             {state !== null && <span className="settings-font-state">{` · ${state}`}</span>}
           </button>
         );
