@@ -1,11 +1,12 @@
 // A message's files in the real program, with the stand-ins: a file row's
 // save goes through the GTK save dialog, writes the stored bytes where the
 // user chose and shows them through the desktop's file manager (a recording
-// org.freedesktop.FileManager1 on the private bus); a voice clip (AAC in MP4,
+// org.freedesktop.FileManager1 on the private bus), and a sender's misleading
+// name is proposed made plain, in the downloads folder; a voice clip (AAC in MP4,
 // its index after the samples) plays from the storage server to its end and
 // again.
 import { createHash, randomBytes } from "node:crypto";
-import { existsSync, mkdirSync, readFileSync, statSync } from "node:fs";
+import { existsSync, mkdirSync, readdirSync, readFileSync, statSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
@@ -37,6 +38,7 @@ let standins: Standins;
 let driven: WebDriverSession;
 let fileManager: FileManagerRecorder;
 let fileMessageId: string;
+let trickyMessageId: string;
 let clipMessageId: string;
 const fileBytes = randomBytes(200 * 1024);
 
@@ -78,6 +80,27 @@ beforeAll(async () => {
     metadata: null,
     reply_to_id: null,
   }).id;
+  // A name chosen to mislead: hidden, and shown reversed ("exe.txt") by the
+  // right-to-left override.
+  trickyMessageId = standins.world.addMessage({
+    channel_id: CHANNEL,
+    sender_id: bob,
+    type: "file",
+    content: "",
+    attachments: [
+      {
+        ...attachment,
+        id: "2b4f8a52-5d6e-4c4f-9a55-0c1c8a1f0003",
+        type: "file",
+        mime_type: "application/pdf",
+        original_url: FILE_KEY,
+        filename: ".hidden\u202Etxt.exe",
+        size: fileBytes.length,
+      },
+    ],
+    metadata: null,
+    reply_to_id: null,
+  }).id;
   clipMessageId = standins.world.addMessage({
     channel_id: CHANNEL,
     sender_id: bob,
@@ -98,6 +121,9 @@ beforeAll(async () => {
     metadata: null,
     reply_to_id: null,
   }).id;
+  // The desktop's downloads folder, where a save starts (XDG user directories).
+  mkdirSync(join(s.home.home, "Downloads"), { recursive: true });
+  writeFileSync(join(s.home.configHome, "user-dirs.dirs"), 'XDG_DOWNLOAD_DIR="$HOME/Downloads"\n');
   fileManager = await startFileManagerRecorder(s.env, join(s.home.work, "file-manager.json"), s.log);
   installTestBrowser(s.home);
   driven = await s.openProgram();
@@ -177,6 +203,30 @@ describe("a file row", () => {
       "the row back to its normal look",
       { args: [fileMessageId] },
     );
+  });
+
+  it("proposes a misleading name made plain and starts in the downloads folder", async () => {
+    const s = session();
+    await clickInRow(trickyMessageId, ".attachment-file-action", "the second file row's save button");
+    const [dialog] = await waitFor(
+      async () => {
+        const found = await mappedWindows(s.env, "^Save file$");
+        return found.length === 1 ? found : null;
+      },
+      { timeoutMs: 15_000, what: "the save dialog" },
+    );
+    // Accepted as proposed: the name and folder are the dialog's own.
+    await runChecked("xdotool", ["windowfocus", "--sync", String(dialog?.id)], s.env);
+    await sleep(300);
+    await runChecked("xdotool", ["key", "Return"], s.env);
+
+    const target = join(s.home.home, "Downloads", "hiddentxt.exe");
+    await waitFor(() => existsSync(target) && statSync(target).size === fileBytes.length, {
+      timeoutMs: 20_000,
+      what: `the file saved as ${target}`,
+      detail: () => `Downloads holds ${JSON.stringify(readdirSync(join(s.home.home, "Downloads")))}`,
+    });
+    expect(sha256(readFileSync(target))).toBe(sha256(fileBytes));
   });
 });
 

@@ -102,7 +102,12 @@ bool is_text(const char* data, std::size_t size) {
 }
 
 // The store names entries by C strings, so a key must be text without NUL.
+// The program names every entry; an empty key is a caller's mistake.
 std::optional<std::string> key_problem(const std::string& key) {
+  if (key.empty()) return "the secret key must not be empty";
+  if (key.size() > SecretStore::kMaxKeyBytes)
+    return "the secret key is " + std::to_string(key.size()) + " bytes long; at most " +
+           std::to_string(SecretStore::kMaxKeyBytes) + " are allowed";
   if (key.find('\0') != std::string::npos) return "the secret key must not contain a NUL character";
   if (!g_utf8_validate(key.data(), static_cast<gssize>(key.size()), nullptr)) return "the secret key is not UTF-8 text";
   return std::nullopt;
@@ -161,6 +166,9 @@ void SecretStore::get(const std::string& key, shell::Reply reply) const {
 
 void SecretStore::set(const std::string& key, const std::string& value, shell::Reply reply) const {
   if (auto problem = key_problem(key)) return reply.err(*problem);
+  if (value.size() > kMaxValueBytes)
+    return reply.err("the secret is " + std::to_string(value.size()) + " bytes long; at most " +
+                     std::to_string(kMaxValueBytes) + " are allowed");
   if (!is_text(value.data(), value.size())) return reply.err("the secret is not UTF-8 text");
   auto table = attributes(*schema_, key);
   const std::string label = schema_->service + " " + key;

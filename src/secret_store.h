@@ -16,6 +16,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <memory>
 #include <string>
 
@@ -26,6 +27,12 @@ namespace halvoren {
 class SecretStore {
  public:
   static constexpr std::chrono::milliseconds kDefaultTimeLimit{std::chrono::minutes(2)};
+  // Bounds in bytes, refused before the store is asked. The program keeps
+  // a few short names, session tokens and the ICE server list; a page that
+  // sends far more would only fill the keyring, which every desktop program
+  // of the user reads whole.
+  static constexpr std::size_t kMaxKeyBytes = 1024;
+  static constexpr std::size_t kMaxValueBytes = 256 * 1024;
 
   // `service` is the application identifier.
   explicit SecretStore(std::string service, std::chrono::milliseconds limit = kDefaultTimeLimit);

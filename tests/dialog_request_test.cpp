@@ -72,7 +72,7 @@ TEST_P(Placements, FollowTheDefaultPath) {
   FileRequest request;
   request.save = c.save;
   if (*c.default_path) request.default_path = c.default_path;
-  const Placement placement = place(request, c.is_directory);
+  const Placement placement = place(request, c.is_directory, "/home/u/Downloads");
   EXPECT_EQ(placement.folder.value_or(""), c.folder);
   EXPECT_EQ(placement.name.value_or(""), c.proposed);
 }
@@ -80,12 +80,14 @@ TEST_P(Placements, FollowTheDefaultPath) {
 INSTANTIATE_TEST_SUITE_P(
     DefaultPaths, Placements,
     ::testing::Values(
-        PlacementCase{"save_bare_name", true, "message.txt", false, "", "message.txt"},
+        // A save that names no folder starts in the downloads folder.
+        PlacementCase{"save_bare_name", true, "message.txt", false, "/home/u/Downloads", "message.txt"},
         PlacementCase{"save_full_path", true, "/home/u/Downloads/report.pdf", false, "/home/u/Downloads", "report.pdf"},
         PlacementCase{"save_into_folder", true, "/home/u/Downloads", true, "/home/u/Downloads", ""},
         PlacementCase{"save_folder_by_slash", true, "/home/u/Downloads/", false, "/home/u/Downloads/", ""},
-        PlacementCase{"save_relative_with_folder", true, "sub/notes.txt", false, "", "notes.txt"},
-        PlacementCase{"save_nothing", true, "", false, "", ""},
+        PlacementCase{"save_relative_with_folder", true, "sub/notes.txt", false, "/home/u/Downloads", "notes.txt"},
+        PlacementCase{"save_nothing", true, "", false, "/home/u/Downloads", ""},
+        PlacementCase{"save_elsewhere", true, "/tmp/out/a.txt", false, "/tmp/out", "a.txt"},
         PlacementCase{"open_folder", false, "/home/u/Pictures", true, "/home/u/Pictures", ""},
         PlacementCase{"open_beside_file", false, "/home/u/Pictures/cat.png", false, "/home/u/Pictures", ""},
         PlacementCase{"open_relative_ignored", false, "cat.png", false, "", ""}),

@@ -8,6 +8,7 @@
 
 #include "shell/gobject_ptr.h"
 #include "src/command_router.h"
+#include "src/secret_store.h"
 #include "tests/command_call.h"
 
 namespace halvoren {
@@ -140,6 +141,8 @@ TEST_F(SecretCommands, TextTheStoreCannotNameIsRefusedWithoutTouchingIt) {
             "the secret key must not contain a NUL character");
   EXPECT_EQ(error_of("secure_delete", {{"key", std::string("\xff\xfe")}}), "the secret key is not UTF-8 text");
   EXPECT_EQ(error_of("secure_set", {{"key", "k"}, {"value", std::string("\xc3\x28")}}), "the secret is not UTF-8 text");
+  EXPECT_EQ(error_of("secure_set", {{"key", ""}, {"value", "empty key"}}), "the secret key must not be empty");
+  EXPECT_EQ(error_of("secure_get", {{"key", ""}}), "the secret key must not be empty");
   // The truncated key "a" was never written.
   EXPECT_EQ(get("a"), nullptr);
 }
@@ -162,14 +165,16 @@ TEST_P(OddEntries, RoundTripUnchanged) {
   EXPECT_EQ(get(row.key), nullptr);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Store, OddEntries,
-    ::testing::Values(OddEntry{"", "empty key"}, OddEntry{"with space", "v"}, OddEntry{"ünïcødé 🔑 키", "값 ✓ ünïcødé"},
-                      OddEntry{"quote\"and'apostrophe", "\"'`"}, OddEntry{"slash/back\\slash", "a\\b/c"},
-                      OddEntry{"new\nline\ttab", "line\r\nbreak"}, OddEntry{"%s%n%x", "%s%n"},
-                      OddEntry{"*", "wildcard-looking key"},
-                      OddEntry{std::string(1000, 'k'), std::string(64 * 1024, 'v')}, OddEntry{"empty value", ""},
-                      OddEntry{"nul inside", std::string("before\0after", 12)}));
+INSTANTIATE_TEST_SUITE_P(Store, OddEntries,
+                         ::testing::Values(OddEntry{"with space", "v"}, OddEntry{"ünïcødé 🔑 키", "값 ✓ ünïcødé"},
+                                           OddEntry{"quote\"and'apostrophe", "\"'`"},
+                                           OddEntry{"slash/back\\slash", "a\\b/c"},
+                                           OddEntry{"new\nline\ttab", "line\r\nbreak"}, OddEntry{"%s%n%x", "%s%n"},
+                                           OddEntry{"*", "wildcard-looking key"},
+                                           OddEntry{std::string(SecretStore::kMaxKeyBytes, 'k'),
+                                                    std::string(SecretStore::kMaxValueBytes, 'v')},
+                                           OddEntry{"empty value", ""},
+                                           OddEntry{"nul inside", std::string("before\0after", 12)}));
 
 }  // namespace
 }  // namespace halvoren

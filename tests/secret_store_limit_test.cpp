@@ -99,5 +99,68 @@ TEST_F(SilentSecretService, EveryCallEndsWithTheTimeLimitsError) {
   }
 }
 
+// What the store could not hold well is refused at once, before the bus is
+// asked: the silent service here would otherwise hold the call until the
+// time limit. A key or value just within its bound does reach the store.
+struct Bounded {
+  const char* label;
+  const char* command;  // set, get or remove
+  std::string key;
+  std::string value;
+  std::optional<std::string> refusal;  // nullopt: the call reaches the store
+};
+
+TEST_F(SilentSecretService, EmptyKeysAndOversizedKeysOrValuesAreRefusedWithoutAsking) {
+  const std::size_t key_bound = SecretStore::kMaxKeyBytes;
+  const std::size_t value_bound = SecretStore::kMaxValueBytes;
+  const Bounded rows[] = {
+      {"empty key, set", "set", "", "v", "the secret key must not be empty"},
+      {"empty key, get", "get", "", "", "the secret key must not be empty"},
+      {"empty key, remove", "remove", "", "", "the secret key must not be empty"},
+      {"key one byte over", "set", std::string(key_bound + 1, 'k'), "v",
+       "the secret key is 1025 bytes long; at most 1024 are allowed"},
+      {"1 MB key, get", "get", std::string(1 << 20, 'k'), "",
+       "the secret key is 1048576 bytes long; at most 1024 are allowed"},
+      {"1 MB key, remove", "remove", std::string(1 << 20, 'k'), "",
+       "the secret key is 1048576 bytes long; at most 1024 are allowed"},
+      {"value one byte over", "set", "k", std::string(value_bound + 1, 'v'),
+       "the secret is 262145 bytes long; at most 262144 are allowed"},
+      {"10 MB value", "set", "k", std::string(10 << 20, 'v'),
+       "the secret is 10485760 bytes long; at most 262144 are allowed"},
+      // Counted in bytes, not characters: 342 three-byte characters are 1026 bytes.
+      {"key over in bytes only", "get",
+       [] {
+         std::string key;
+         for (int i = 0; i < 342; ++i) key += "\xea\xb0\x80";
+         return key;
+       }(),
+       "", "the secret key is 1026 bytes long; at most 1024 are allowed"},
+      {"key and value at their bounds", "set", std::string(key_bound, 'k'), std::string(value_bound, 'v'),
+       std::nullopt},
+      {"one-byte key", "get", "k", "", std::nullopt},
+  };
+  for (const Bounded& row : rows) {
+    SCOPED_TRACE(row.label);
+    const std::string command = row.command;
+    auto outcome = run([&](shell::Reply reply) {
+      if (command == "set")
+        store_.set(row.key, row.value, std::move(reply));
+      else if (command == "get")
+        store_.get(row.key, std::move(reply));
+      else
+        store_.remove(row.key, std::move(reply));
+    });
+    ASSERT_TRUE(outcome.answer.has_value()) << "no answer";
+    EXPECT_FALSE(outcome.answer->ok);
+    if (row.refusal) {
+      EXPECT_TRUE(outcome.answered_at_return) << "the store was asked";
+      EXPECT_EQ(outcome.answer->error, *row.refusal);
+    } else {
+      EXPECT_FALSE(outcome.answered_at_return) << outcome.answer->error;
+      EXPECT_EQ(outcome.answer->error.rfind("the secret store did not answer", 0), 0u) << outcome.answer->error;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace halvoren

@@ -272,7 +272,11 @@ INSTANTIATE_TEST_SUITE_P(
                       UrlCase{"sqlite:/etc/passwd", std::nullopt}, UrlCase{"sqlite:../halvoren.db", std::nullopt},
                       UrlCase{"sqlite:sub/../../halvoren.db", std::nullopt}, UrlCase{"sqlite:dir/", std::nullopt},
                       UrlCase{"sqlite:", std::nullopt}, UrlCase{"halvoren.db", std::nullopt},
-                      UrlCase{"postgres://host/db", std::nullopt}));
+                      UrlCase{"postgres://host/db", std::nullopt},
+                      // SQLite's own URIs carry a path and options of their own.
+                      UrlCase{"sqlite:file:/tmp/elsewhere.db", std::nullopt},
+                      UrlCase{"sqlite:FILE:halvoren.db?mode=memory", std::nullopt},
+                      UrlCase{"sqlite:file:halvoren.db", std::nullopt}));
 
 // ---------------------------------------------------------------------------
 // The extension's commands, driven as the bridge drives them
@@ -578,7 +582,8 @@ TEST_P(SqlRefusedTest, IsRefusedWithItsReason) {
   std::string query = c.query;
   if (auto at = query.find("{dir}"); at != std::string::npos) query.replace(at, 5, outside.path());
   const std::string text = error(c.command, {{"db", "sqlite:app.db"}, {"query", query}});
-  EXPECT_NE(text.find("(a statement may not attach or detach databases, VACUUM INTO a file or load extensions)"),
+  EXPECT_NE(text.find("(a statement may not attach or detach databases, VACUUM INTO a file, load extensions, set "
+                      "pragmas or create triggers)"),
             std::string::npos)
       << text;
   if (c.created) {
@@ -601,8 +606,96 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedSqlCase{"vacuum_schema_into", "execute", "VACUUM main INTO '{dir}/copy.db'", "copy.db"},
         RefusedSqlCase{"load_extension", "select", "SELECT load_extension('{dir}/evil.so') AS x", std::nullopt},
         RefusedSqlCase{"load_extension_upper", "select", "SELECT LOAD_EXTENSION('{dir}/evil.so', 'init') AS x",
-                       std::nullopt}),
+                       std::nullopt},
+        // Settings the program never changes from the page.
+        RefusedSqlCase{"writable_schema", "execute", "PRAGMA writable_schema = ON", std::nullopt},
+        RefusedSqlCase{"writable_schema_of_main", "execute", "PRAGMA main.writable_schema=1", std::nullopt},
+        RefusedSqlCase{"temp_store_directory", "execute", "PRAGMA temp_store_directory = '{dir}'", std::nullopt},
+        RefusedSqlCase{"journal_mode_off", "select", "PRAGMA journal_mode = OFF", std::nullopt},
+        RefusedSqlCase{"foreign_keys_off", "execute", "PRAGMA foreign_keys = OFF", std::nullopt},
+        RefusedSqlCase{"pragma_unknown_to_the_page", "select", "PRAGMA integrity_check", std::nullopt},
+        RefusedSqlCase{"pragma_function_of_a_setting", "select", "SELECT * FROM pragma_integrity_check", std::nullopt},
+        // A trigger would run the page's SQL inside every later write, the
+        // program's own included.
+        RefusedSqlCase{"create_trigger", "execute",
+                       "CREATE TRIGGER t AFTER INSERT ON notes BEGIN DELETE FROM notes; END", std::nullopt},
+        RefusedSqlCase{"create_temp_trigger", "execute",
+                       "CREATE TEMP TRIGGER t AFTER INSERT ON notes BEGIN DELETE FROM notes; END", std::nullopt}),
     [](const auto& info) { return info.param.label; });
+
+TEST_F(SqlExtensionTest, RefusedSettingsKeepTheirValues) {
+  ASSERT_EQ(ok("load", {{"db", "sqlite:app.db"}}), "sqlite:app.db");
+  error("execute", {{"db", "sqlite:app.db"}, {"query", "PRAGMA foreign_keys = OFF"}});
+  error("select", {{"db", "sqlite:app.db"}, {"query", "PRAGMA journal_mode = DELETE"}});
+  EXPECT_EQ(ok("select", {{"db", "sqlite:app.db"}, {"query", "PRAGMA foreign_keys"}}),
+            json::parse(R"([{"foreign_keys":1}])"));
+  EXPECT_EQ(ok("select", {{"db", "sqlite:app.db"}, {"query", "PRAGMA journal_mode"}}),
+            json::parse(R"([{"journal_mode":"wal"}])"));
+}
+
+TEST_F(SqlExtensionTest, ThePageMayStillReadSettingsAndTheSchema) {
+  ASSERT_EQ(ok("load", {{"db", "sqlite:app.db"}}), "sqlite:app.db");
+  for (const char* query : {"PRAGMA table_info(notes)", "SELECT name FROM pragma_table_info('notes')",
+                            "PRAGMA index_list('notes')", "PRAGMA user_version", "PRAGMA main.page_size"}) {
+    SCOPED_TRACE(query);
+    ok("select", {{"db", "sqlite:app.db"}, {"query", query}});
+  }
+  EXPECT_EQ(ok("select", {{"db", "sqlite:app.db"}, {"query", "SELECT name FROM pragma_table_info('notes')"}}),
+            json::parse(R"([{"name":"id"},{"name":"body"},{"name":"tag"}])"));
+}
+
+TEST_F(SqlExtensionTest, TheProgramsOwnMigrationsMayCreateTriggersAndSetPragmas) {
+  make_extension({{"sqlite:app.db",
+                   {{1, "notes with a log",
+                     "PRAGMA user_version = 7;"
+                     "CREATE TABLE notes (id INTEGER PRIMARY KEY, body TEXT NOT NULL);"
+                     "CREATE TABLE note_log (id INTEGER);"
+                     "CREATE TRIGGER notes_logged AFTER INSERT ON notes BEGIN INSERT INTO note_log VALUES (new.id); "
+                     "END;"}}}});
+  ASSERT_EQ(ok("load", {{"db", "sqlite:app.db"}}), "sqlite:app.db");
+  ok("execute", {{"db", "sqlite:app.db"}, {"query", "INSERT INTO notes (id, body) VALUES (4, 'x')"}});
+  EXPECT_EQ(ok("select", {{"db", "sqlite:app.db"}, {"query", "SELECT id FROM note_log"}}),
+            json::parse(R"([{"id":4}])"));
+  EXPECT_EQ(ok("select", {{"db", "sqlite:app.db"}, {"query", "PRAGMA user_version"}}),
+            json::parse(R"([{"user_version":7}])"));
+  // The page still may not drop the program's trigger.
+  error("execute", {{"db", "sqlite:app.db"}, {"query", "DROP TRIGGER notes_logged"}});
+}
+
+TEST_F(SqlExtensionTest, MemoryUrlOpensADatabaseInMemoryAndWritesNoFile) {
+  make_extension(
+      {{"sqlite::memory:", {{1, "create notes", "CREATE TABLE notes (id INTEGER PRIMARY KEY, body TEXT NOT NULL);"}}}});
+  ASSERT_EQ(ok("load", {{"db", "sqlite::memory:"}}), "sqlite::memory:");
+  ok("execute", {{"db", "sqlite::memory:"}, {"query", "INSERT INTO notes (body) VALUES ('kept in memory')"}});
+  EXPECT_EQ(ok("select", {{"db", "sqlite::memory:"}, {"query", "SELECT body FROM notes"}}),
+            json::parse(R"([{"body":"kept in memory"}])"));
+  // A second load shares the open database.
+  EXPECT_EQ(ok("load", {{"db", "sqlite::memory:"}}), "sqlite::memory:");
+  EXPECT_EQ(ok("select", {{"db", "sqlite::memory:"}, {"query", "SELECT count(*) AS n FROM notes"}}),
+            json::parse(R"([{"n":1}])"));
+  EXPECT_EQ(ok("close", {{"db", "sqlite::memory:"}}), true);
+  const std::string config = config_.path() + "/config";
+  if (std::filesystem::exists(config)) {
+    std::vector<std::string> files;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(config))
+      files.push_back(entry.path().string());
+    EXPECT_TRUE(files.empty()) << files.front();
+  }
+
+  // Closed, it is gone: a new load starts empty.
+  make_extension(shell::sql::MigrationSets{});
+  ASSERT_EQ(ok("load", {{"db", "sqlite::memory:"}}), "sqlite::memory:");
+  EXPECT_EQ(ok("select", {{"db", "sqlite::memory:"}, {"query", "SELECT count(*) AS n FROM sqlite_master"}}),
+            json::parse(R"([{"n":0}])"));
+}
+
+TEST_F(SqlExtensionTest, AFileUriIsRefusedAndMakesNoFolder) {
+  sql_test::TempDir outside;
+  const std::string url = "sqlite:file:" + outside.file("elsewhere.db");
+  EXPECT_NE(error("load", {{"db", url}}).find("is a SQLite file URI"), std::string::npos);
+  EXPECT_FALSE(std::filesystem::exists(outside.file("elsewhere.db")));
+  EXPECT_FALSE(std::filesystem::exists(config_.path() + "/config/file:"));
+}
 
 TEST_F(SqlExtensionTest, PlainVacuumAndOrdinaryFunctionsStillRun) {
   ASSERT_EQ(ok("load", {{"db", "sqlite:app.db"}}), "sqlite:app.db");

@@ -12,9 +12,30 @@ if [ -z "${HALVOREN_IN_TEST_BUS:-}" ]; then
   export HALVOREN_IN_TEST_BUS=1
   export HOME="$home" XDG_DATA_HOME="$home/.local/share" XDG_CONFIG_HOME="$home/.config"
   export XDG_CACHE_HOME="$home/.cache" XDG_RUNTIME_DIR="$home/run"
-  mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
+  mkdir -p "$XDG_RUNTIME_DIR" "$home/services" && chmod 700 "$XDG_RUNTIME_DIR"
+  # The bus reads only this (empty) service folder: the default session
+  # configuration would also activate whatever the machine has installed,
+  # so a desktop's notification daemon or file manager would answer in the
+  # place of the test's own stand-in, or of no service at all. The keyring
+  # below is started by hand for the same reason.
+  cat >"$home/bus.conf" <<EOF
+<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig>
+  <type>session</type>
+  <keep_umask/>
+  <listen>unix:tmpdir=$home</listen>
+  <auth>EXTERNAL</auth>
+  <servicedir>$home/services</servicedir>
+  <policy context="default">
+    <allow send_destination="*" eavesdrop="true"/>
+    <allow eavesdrop="true"/>
+    <allow own="*"/>
+  </policy>
+</busconfig>
+EOF
   set +e
-  dbus-run-session -- sh "$0" "$@"
+  dbus-run-session --config-file="$home/bus.conf" -- sh "$0" "$@"
   status=$?
   rm -rf "$home"
   exit "$status"

@@ -13,7 +13,9 @@ afterEach(() => vi.restoreAllMocks());
 describe("the name proposed for a saved attachment", () => {
   it.each([
     ["report.pdf", "report.pdf"],
-    ["../../.bashrc", ".bashrc"],
+    ["../../.bashrc", "bashrc"],
+    ["\u202Etxt.exe", "txt.exe"],
+    [`${"x".repeat(5001)}.pdf`, `${"x".repeat(236)}.pdf`],
     ["/etc/passwd", "passwd"],
     ["C:\\Users\\bob\\plan.docx", "plan.docx"],
     ["folder/", "download"],

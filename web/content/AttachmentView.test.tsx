@@ -141,7 +141,7 @@ describe("a file row", () => {
     click(button);
     click(button);
     expect(onFileClick).not.toHaveBeenCalled();
-    expect(deps.chooseSavePath.mock.calls).toEqual([[".._.._.bashrc", "Save file"]]);
+    expect(deps.chooseSavePath.mock.calls).toEqual([["_.._.bashrc", "Save file"]]);
     expect(button.disabled).toBe(true);
     expect(one(".attachment-file-icon", container).textContent).toBe("⏳");
     expect(one(".attachment-file-meta", container).textContent).toBe("Saving...");

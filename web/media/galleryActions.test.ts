@@ -52,7 +52,7 @@ describe("saving an item", () => {
     const { deps, calls } = saveDeps();
     expect(await saveGalleryItem(PHOTO, "Save image", deps)).toBe("/home/u/Pictures/p.jpg");
     expect(calls).toEqual([
-      'dialog .._p.jpg "Save image"',
+      'dialog _p.jpg "Save image"',
       `fetch ${BASE}/chat/c1/p.jpg signed:true`,
       "write /home/u/Pictures/p.jpg 1,2,3",
     ]);

@@ -44,9 +44,12 @@ describe("the name the save dialog proposes", () => {
   it.each([
     { filename: "holiday.jpg", expected: "holiday.jpg" },
     { filename: "", expected: "download" },
-    { filename: "../../.config/autostart/x.desktop", expected: ".._.._.config_autostart_x.desktop" },
+    { filename: "../../.config/autostart/x.desktop", expected: "_.._.config_autostart_x.desktop" },
     { filename: "/home/x/.profile", expected: "_home_x_.profile" },
     { filename: "..", expected: "file" },
+    { filename: ".bashrc", expected: "bashrc" },
+    { filename: "\u202Etxt.exe", expected: "txt.exe" },
+    { filename: `${"n".repeat(5001)}.zip`, expected: `${"n".repeat(236)}.zip` },
   ])("$filename -> $expected", ({ filename, expected }) => {
     expect(proposedSaveName(attachment({ filename }).filename)).toBe(expected);
   });

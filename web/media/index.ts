@@ -29,5 +29,5 @@ export {
 } from "./openGalleryWindow";
 export { uploadPreparation } from "./preparation";
 export { proposedSaveName } from "./openCacheNames";
-export { sanitizeFileName } from "./sanitizeFileName";
+export { MAX_FILE_NAME_BYTES, safeFileName, sanitizeFileName } from "./sanitizeFileName";
 export { downscaleImage, MAX_IMAGE_EDGE, stripImageLocation, type DownscaleImageOptions } from "./imagePreparation";

@@ -67,7 +67,10 @@ describe("names in the open cache", () => {
     ["notes", null, "notes"],
     ["scan.JPEG", "image/png", "scan.JPEG"],
     ["...", "image/gif", "file.gif"],
-    ["../../.bashrc", null, ".._.._.bashrc"],
+    ["../../.bashrc", null, "_.._.bashrc"],
+    [".bashrc", null, "bashrc"],
+    ["\u202Etxt.exe", null, "txt.exe"],
+    [`${"n".repeat(5001)}.pdf`, null, `${"n".repeat(236)}.pdf`],
     ["movie.part", null, "movie_part"],
     ["movie.part", "image/png", "movie_part.png"],
   ])("%j answered as %j is kept as %j", async (filename, contentType, expected) => {
@@ -83,6 +86,8 @@ describe("names in the open cache", () => {
     ["", "download"],
     ["/home/x/.profile", "_home_x_.profile"],
     ["..", "file"],
+    [".bashrc", "bashrc"],
+    ["\u202Etxt.exe", "txt.exe"],
   ])("the save dialog proposes %j as %j", async (filename, proposed) => {
     shell.handle("plugin:dialog|save", () => null);
     await expect(cache.saveAttachmentAs(attachment({ filename }), "Save file", () => {})).resolves.toBe(false);

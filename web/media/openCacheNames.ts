@@ -1,7 +1,7 @@
 // The names inside the open cache. Both parts of a cached file's path come
 // from the server (the attachment's id names its folder, the sender's file
 // name the file), so both are checked before they touch the disk.
-import { sanitizeFileName } from "./sanitizeFileName";
+import { safeFileName } from "./sanitizeFileName";
 
 const EXTENSION_BY_CONTENT_TYPE: ReadonlyMap<string, string> = new Map([
   ["image/jpeg", "jpg"],
@@ -48,14 +48,14 @@ export const PARTIAL_SUFFIX = ".part";
  * would never be found again, so that ending becomes "_part".
  */
 export function cachedFileName(filename: string, contentType: string | null): string {
-  const safe = sanitizeFileName(filename === "" ? "file" : filename);
+  const safe = safeFileName(filename, "file");
   const name = safe.endsWith(PARTIAL_SUFFIX) ? `${safe.slice(0, -PARTIAL_SUFFIX.length)}_part` : safe;
   if (hasExtension(name)) return name;
   const extension = extensionForContentType(contentType);
   return extension === null ? name : `${name}.${extension}`;
 }
 
-/** The name the save dialog proposes. */
+/** The name the save dialog proposes: "download" for a nameless file, else the sender's name made safe. */
 export function proposedSaveName(filename: string): string {
-  return filename === "" ? "download" : sanitizeFileName(filename);
+  return filename === "" ? "download" : safeFileName(filename, "file");
 }

@@ -116,8 +116,9 @@ bool needs_directory_check(const FileRequest& request) {
          !ends_with_slash(*request.default_path);
 }
 
-Placement place(const FileRequest& request, bool default_path_is_directory) {
+Placement place(const FileRequest& request, bool default_path_is_directory, const std::string& save_folder) {
   Placement placement;
+  if (request.save && !save_folder.empty()) placement.folder = save_folder;
   if (!request.default_path) return placement;
   const std::string& path = *request.default_path;
   const bool absolute = g_path_is_absolute(path.c_str());

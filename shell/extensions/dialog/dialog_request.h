@@ -43,7 +43,10 @@ struct Placement {
 
 // Whether the default path needs a look at the disk to place the chooser.
 bool needs_directory_check(const FileRequest& request);
-Placement place(const FileRequest& request, bool default_path_is_directory);
+// `save_folder` is where a save dialog starts when the default path names
+// no folder (a bare name, or nothing): the user's downloads folder. Without
+// it the chooser would start in the program's working directory.
+Placement place(const FileRequest& request, bool default_path_is_directory, const std::string& save_folder = {});
 
 // The answer for the chosen paths: null when none, a list when several may
 // be chosen, else the one path.

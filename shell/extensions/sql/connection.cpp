@@ -53,10 +53,31 @@ Result<std::string> pragma_text(sqlite3* db, const char* pragma) {
   return Result<std::string>::ok(text);
 }
 
+// Settings the page may read (never set), and the pragmas that describe
+// the schema, which take a table or index name. Nothing else: a pragma can
+// make the schema writable, move temporary files to any folder or switch
+// off the journal, and the page needs none of that.
+bool page_may_pragma(const char* name, const char* value) {
+  static constexpr const char* kReadable[] = {"busy_timeout", "encoding",   "foreign_keys", "freelist_count",
+                                              "journal_mode", "page_count", "page_size",    "user_version"};
+  static constexpr const char* kSchema[] = {"foreign_key_list", "index_info", "index_list", "index_xinfo",
+                                            "table_info",       "table_list", "table_xinfo"};
+  if (name == nullptr) return false;
+  auto listed = [name](const auto& names) {
+    for (const char* known : names)
+      if (g_ascii_strcasecmp(name, known) == 0) return true;
+    return false;
+  };
+  return listed(kSchema) || (value == nullptr && listed(kReadable));
+}
+
 // The page runs its own SQL on these connections. It may use the database
 // it loaded, but never reach another file (ATTACH, and VACUUM INTO, which
-// attaches its target) nor load native code.
-int authorize(void*, int action, const char* subject, const char* detail, const char*, const char*) {
+// attaches its target), load native code, change the connection's settings
+// or leave triggers behind that would run inside the program's own writes.
+// The program's own SQL (migrations) may create triggers and set pragmas.
+int authorize(void* data, int action, const char* subject, const char* detail, const char*, const char*) {
+  const bool program = static_cast<const Authority*>(data)->program;
   switch (action) {
     case SQLITE_ATTACH:
       // A plain VACUUM attaches a private temporary file, named "" (as does
@@ -66,6 +87,13 @@ int authorize(void*, int action, const char* subject, const char* detail, const 
       return SQLITE_DENY;
     case SQLITE_FUNCTION:
       return detail && g_ascii_strcasecmp(detail, "load_extension") == 0 ? SQLITE_DENY : SQLITE_OK;
+    case SQLITE_PRAGMA:
+      return program || page_may_pragma(subject, detail) ? SQLITE_OK : SQLITE_DENY;
+    case SQLITE_CREATE_TRIGGER:
+    case SQLITE_CREATE_TEMP_TRIGGER:
+    case SQLITE_DROP_TRIGGER:
+    case SQLITE_DROP_TEMP_TRIGGER:
+      return program ? SQLITE_OK : SQLITE_DENY;
     default:
       return SQLITE_OK;
   }
@@ -90,41 +118,50 @@ Result<std::string> move_aside(const std::string& path) {
 
 using DbPtr = std::unique_ptr<sqlite3, ConnectionClose>;
 
-// Opens and sets up one connection. `code` receives SQLite's result code
-// of a failure, to tell a file that is no database from other failures.
-Result<DbPtr> open_file(const std::string& path, int& code) {
+// Opens and sets up one connection: the file at `path`, or a database in
+// memory when `path` is null. `code` receives SQLite's result code of a
+// failure, to tell a file that is no database from other failures.
+Result<DbPtr> open_database(const char* path, int& code, Authority* authority) {
+  const char* shown = path ? path : kInMemoryName;
   sqlite3* raw = nullptr;
   // No symbolic link anywhere on the path: the file must be the one inside
   // the folder it is named in.
-  code =
-      sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOFOLLOW, nullptr);
+  const int flags = path ? SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOFOLLOW
+                         : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_MEMORY;
+  code = sqlite3_open_v2(path ? path : kInMemoryName, &raw, flags, nullptr);
   DbPtr db(raw);
   if (code != SQLITE_OK) {
     const int extended = db ? sqlite3_extended_errcode(db.get()) : code;
     std::string message = extended == SQLITE_CANTOPEN_SYMLINK ? std::string("it is reached through a symbolic link")
                           : db                                ? std::string(sqlite3_errmsg(db.get()))
                                                               : std::string(sqlite3_errstr(code));
-    return Result<DbPtr>::fail("could not open the database " + path + ": " + message);
+    return Result<DbPtr>::fail("could not open the database " + std::string(shown) + ": " + message);
   }
   sqlite3_extended_result_codes(db.get(), 1);
   sqlite3_busy_timeout(db.get(), kBusyTimeoutMs);
   sqlite3_db_config(db.get(), SQLITE_DBCONFIG_ENABLE_LOAD_EXTENSION, 0, nullptr);
-  sqlite3_set_authorizer(db.get(), authorize, nullptr);
+  // Refuses writes to the schema table and the other ways of corrupting a
+  // database on purpose, whatever a statement manages to ask for.
+  sqlite3_db_config(db.get(), SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
 
   // The first statement reads the file's header: a file that is no
-  // database fails here.
-  auto mode = pragma_text(db.get(), "PRAGMA journal_mode=WAL");
-  if (!mode) {
-    code = sqlite3_errcode(db.get());
-    return Result<DbPtr>::fail(mode.error());
+  // database fails here. A database in memory keeps its journal there.
+  if (path) {
+    auto mode = pragma_text(db.get(), "PRAGMA journal_mode=WAL");
+    if (!mode) {
+      code = sqlite3_errcode(db.get());
+      return Result<DbPtr>::fail(mode.error());
+    }
+    if (g_ascii_strcasecmp(mode.value().c_str(), "wal") != 0)
+      return Result<DbPtr>::fail("could not switch " + std::string(path) + " to write-ahead logging (journal mode is " +
+                                 mode.value() + ")");
   }
-  if (g_ascii_strcasecmp(mode.value().c_str(), "wal") != 0)
-    return Result<DbPtr>::fail("could not switch " + path + " to write-ahead logging (journal mode is " + mode.value() +
-                               ")");
   if (auto error = run_one(db.get(), "PRAGMA foreign_keys=ON", json::array(), [](sqlite3_stmt*) {})) {
     code = sqlite3_errcode(db.get());
     return Result<DbPtr>::fail(*error);
   }
+  // Set up: from here on statements are the page's or the program's.
+  sqlite3_set_authorizer(db.get(), authorize, authority);
   code = SQLITE_OK;
   return Result<DbPtr>::ok(std::move(db));
 }
@@ -148,8 +185,9 @@ Result<Connection> Connection::open(const std::string& path) {
   if (g_mkdir_with_parents(directory.c_str(), 0700) != 0)
     return Result<Connection>::fail("could not create the directory " + directory + ": " + std::strerror(errno));
 
+  auto authority = std::make_unique<Authority>();
   int code = SQLITE_OK;
-  auto opened = open_file(path, code);
+  auto opened = open_database(path.c_str(), code, authority.get());
   if (!opened && code == SQLITE_NOTADB) {
     // Only a file that is not a database at all: a locked or unreadable one
     // stays as it is. Kept aside, not deleted, so nothing is lost.
@@ -158,10 +196,18 @@ Result<Connection> Connection::open(const std::string& path) {
     std::fprintf(stderr, "sql: %s is not a database; moved it to %s and created a new one\n", path.c_str(),
                  aside.value().c_str());
     std::fflush(stderr);
-    opened = open_file(path, code);
+    opened = open_database(path.c_str(), code, authority.get());
   }
   if (!opened) return Result<Connection>::fail(opened.error());
-  return Result<Connection>::ok(Connection(std::move(opened.value())));
+  return Result<Connection>::ok(Connection(std::move(opened.value()), std::move(authority)));
+}
+
+Result<Connection> Connection::open_in_memory() {
+  auto authority = std::make_unique<Authority>();
+  int code = SQLITE_OK;
+  auto opened = open_database(nullptr, code, authority.get());
+  if (!opened) return Result<Connection>::fail(opened.error());
+  return Result<Connection>::ok(Connection(std::move(opened.value()), std::move(authority)));
 }
 
 Result<json> Connection::execute(const std::string& query, const json& values) {
@@ -199,8 +245,12 @@ Result<json> Connection::select(const std::string& query, const json& values) {
 }
 
 Status Connection::run_script(const std::string& sql) {
+  // Statements are authorised as they are prepared, which sqlite3_exec
+  // does one by one within this call.
+  authority_->program = true;
   char* raw = nullptr;
   const int rc = sqlite3_exec(db_.get(), sql.c_str(), nullptr, nullptr, &raw);
+  authority_->program = false;
   std::unique_ptr<char, SqliteFree> message(raw);
   if (rc == SQLITE_OK) return std::nullopt;
   return message ? std::string(message.get()) : std::string(sqlite3_errstr(rc));

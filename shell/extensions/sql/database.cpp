@@ -16,9 +16,12 @@ void Database::open(std::string base_dir, std::string refused_dir, std::string n
                     std::function<void(Status)> done) {
   worker_.post([this, base_dir = std::move(base_dir), refused_dir = std::move(refused_dir), name = std::move(name),
                 migrations = std::move(migrations), done = std::move(done)] {
-    auto path = database_file_path(base_dir, name, refused_dir);
-    if (!path) return done(path.error());
-    auto opened = Connection::open(path.value());
+    auto opened = [&]() -> Result<Connection> {
+      if (is_in_memory(name)) return Connection::open_in_memory();
+      auto path = database_file_path(base_dir, name, refused_dir);
+      if (!path) return Result<Connection>::fail(path.error());
+      return Connection::open(path.value());
+    }();
     if (!opened) return done(opened.error());
     // A database without migrations gets no bookkeeping table either.
     Status migrated = migrations.empty() ? std::nullopt : run_migrations(opened.value(), migrations);

@@ -24,7 +24,8 @@ class Database {
   Database& operator=(const Database&) = delete;
 
   // Opens the file `name` inside `base_dir`, never inside `refused_dir`
-  // (see database_file_path), and brings it up to date with `migrations`.
+  // (see database_file_path), or a database in memory for kInMemoryName,
+  // and brings it up to date with `migrations`.
   // `done` runs on the database thread with the outcome.
   void open(std::string base_dir, std::string refused_dir, std::string name, std::vector<Migration> migrations,
             std::function<void(Status)> done);

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "shell/extensions/sql/connection.h"
 #include "shell/gobject_ptr.h"
 
 namespace shell::sql {
@@ -37,6 +38,11 @@ Result<std::string> resolve_database_url(const std::string& url, const std::stri
     return Result<std::string>::fail("unsupported database URL " + url + ": expected sqlite:<file name>");
   const std::string name = url.substr(kScheme.size());
   if (name.empty()) return Result<std::string>::fail("database URL " + url + " names no file");
+  if (is_in_memory(name)) return Result<std::string>::ok(kInMemoryName);
+  if (g_ascii_strncasecmp(name.c_str(), "file:", 5) == 0)
+    return Result<std::string>::fail("database URL " + url +
+                                     " is a SQLite file URI; name a file inside the application's configuration "
+                                     "directory (sqlite:<file name>) or use sqlite::memory:");
   if (name.front() == '/' || name.find("..") != std::string::npos || name.find('\0') != std::string::npos ||
       name.back() == '/')
     return Result<std::string>::fail("database URL " + url +
@@ -44,6 +50,8 @@ Result<std::string> resolve_database_url(const std::string& url, const std::stri
   if (base_dir.empty()) return Result<std::string>::fail("the application's configuration directory is unknown");
   return Result<std::string>::ok(base_dir + "/" + name);
 }
+
+bool is_in_memory(const std::string& name) { return name == kInMemoryName; }
 
 Result<std::string> database_file_path(const std::string& base_dir, const std::string& name,
                                        const std::string& refused_dir) {

@@ -10,7 +10,13 @@ namespace shell::sql {
 // The file for `url` inside `base_dir`. Only "sqlite:" URLs with a relative
 // name are accepted: an absolute name, a name holding "..", a NUL or an
 // empty name is refused, so the page cannot reach files outside `base_dir`.
+// SQLite's own "file:" URIs are refused too: their path and options are
+// SQLite's to read, not a name in `base_dir`. "sqlite::memory:" names a
+// database in memory and answers kInMemoryName, no file.
 Result<std::string> resolve_database_url(const std::string& url, const std::string& base_dir);
+
+// Whether a name past "sqlite:" is the database in memory.
+bool is_in_memory(const std::string& name);
 
 // Touches files, so it runs on the database thread. Creates `base_dir` when
 // missing and the folders of `name` (a name resolve_database_url accepted)

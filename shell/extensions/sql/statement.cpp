@@ -65,7 +65,9 @@ std::string sqlite_failure(sqlite3* db, const std::string& what) {
   // A refused statement fails with SQLITE_AUTH, a refused function with a
   // plain error; both messages begin alike.
   if ((sqlite3_extended_errcode(db) & 0xff) == SQLITE_AUTH || message.rfind("not authorized", 0) == 0)
-    text += " (a statement may not attach or detach databases, VACUUM INTO a file or load extensions)";
+    text +=
+        " (a statement may not attach or detach databases, VACUUM INTO a file, load extensions, set pragmas or "
+        "create triggers)";
   return text;
 }
 
