@@ -13,7 +13,7 @@ import { playSentSound } from "../appearance/soundEffects";
 import type { Channel, Message, Sticker, User } from "../server/records";
 import type { RpcParams, TypingFrame } from "../server/rpcCatalogue";
 import { useStore, useStoreValue } from "../widgets/createStore";
-import { conversationFor, displayList, isFileCard, openMessageList, ViewLink } from "./chatRuntime";
+import { conversationFor, displayList, isFileCard, openMessageList, settledSends, ViewLink } from "./chatRuntime";
 import { ChatHeader } from "./ChatHeader";
 import { ChatMessages } from "./ChatMessages";
 import { ChannelSearchBar, useChannelSearchShortcut } from "./ChannelSearchBar";
@@ -29,6 +29,7 @@ import {
   confirmCancelUpload,
   readSourceFromPath,
   retryPendingSend,
+  retryPendingText,
   type RetryAlert,
 } from "./pendingSendsActions";
 import { createFileSendDeps, retrySendFilesWith, showAlert } from "./fileSendDeps";
@@ -193,6 +194,10 @@ export function ChatArea({
     };
   }, [items]);
   useLayoutEffect(() => link.update({ indexOf: positions, pending: pendingSends }), [link, positions, pendingSends]);
+  // A send brought back by a restart whose message the server lists: it was stored after all.
+  useEffect(() => {
+    for (const send of settledSends(messages ?? [], pendingSends)) pendingSendStore.removePendingSend(send.clientMsgId);
+  }, [messages, pendingSends]);
 
   const list = useMemo(() => openMessageList(conversation, () => link.channelId), [conversation, link]);
   const textSend = useMemo<TextSendContext>(
@@ -200,6 +205,7 @@ export function ChatArea({
       realtime,
       user: currentUser,
       list,
+      pending: pendingSendStore,
       saveMessage: (message) => app.services.cache.saveCachedMessages([message]),
       emitMessageSent: (sentChannelId, message) => pendingSendStore.emitMessageSent(sentChannelId, message),
       playSentSound: () => void playSentSound(),
@@ -286,6 +292,10 @@ export function ChatArea({
         const card = isFileCard(item, link.pending);
         if (card === null) {
           void retryTextMessage(textSend, item as ListedMessage);
+          return;
+        }
+        if (card.type === "text") {
+          void retryPendingText(card, pendingSendStore, textSend);
           return;
         }
         void retryPendingSend(card, {

@@ -55,15 +55,16 @@ export function openMessageList(conversation: Conversation, openChannelId: () =>
   };
 }
 
-/** A file send's card as a list row. */
+/** A file send's card, or a text brought back by a restart, as a list row. */
 export function pendingRowItem(item: PendingSend, user: User | null): RowItem {
   const row = pendingToRow(item, user);
+  const replyTo = item.text?.replyTo ?? null;
   return {
     ...row,
     attachments: [],
     metadata: null,
-    reply_to_id: null,
-    reply_to: null,
+    reply_to_id: replyTo?.id ?? null,
+    reply_to: replyTo,
     reactions: [],
     is_starred: false,
   };
@@ -77,6 +78,19 @@ export function displayList(
 ): readonly RowItem[] {
   if (pending.length === 0) return messages;
   return [...messages, ...pending.map((item) => pendingRowItem(item, user))];
+}
+
+/**
+ * The held sends whose message is listed already: the server stored them
+ * though their answer never came (the program was killed meanwhile).
+ */
+export function settledSends(messages: readonly ListMessage[], pending: readonly PendingSend[]): PendingSend[] {
+  if (pending.length === 0) return [];
+  const stored = new Set<string>();
+  for (const message of messages) {
+    if (message.pending === undefined && message.client_msg_id !== undefined) stored.add(message.client_msg_id);
+  }
+  return pending.filter((send) => stored.has(send.clientMsgId));
 }
 
 /** The item of a row retried or cancelled: a file send's card, or an optimistic text. */
