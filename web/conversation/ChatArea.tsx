@@ -13,7 +13,7 @@ import { playSentSound } from "../appearance/soundEffects";
 import type { Channel, Message, Sticker, User } from "../server/records";
 import type { RpcParams, TypingFrame } from "../server/rpcCatalogue";
 import { useStore, useStoreValue } from "../widgets/createStore";
-import { conversationFor, displayList, isFileCard, openMessageList, settledSends, ViewLink } from "./chatRuntime";
+import { conversationFor, displayList, isFileCard, openMessageList, ViewLink } from "./chatRuntime";
 import { ChatHeader } from "./ChatHeader";
 import { ChatMessages } from "./ChatMessages";
 import { ChannelSearchBar, useChannelSearchShortcut } from "./ChannelSearchBar";
@@ -194,10 +194,8 @@ export function ChatArea({
     };
   }, [items]);
   useLayoutEffect(() => link.update({ indexOf: positions, pending: pendingSends }), [link, positions, pendingSends]);
-  // A send brought back by a restart whose message the server lists: it was stored after all.
-  useEffect(() => {
-    for (const send of settledSends(messages ?? [], pendingSends)) pendingSendStore.removePendingSend(send.clientMsgId);
-  }, [messages, pendingSends]);
+  // A send whose message the list shows stored is done, whether or not its answer ever came.
+  useEffect(() => pendingSendStore.settleListed(messages ?? []), [messages, pendingSends]);
 
   const list = useMemo(() => openMessageList(conversation, () => link.channelId), [conversation, link]);
   const textSend = useMemo<TextSendContext>(

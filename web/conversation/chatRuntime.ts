@@ -80,19 +80,6 @@ export function displayList(
   return [...messages, ...pending.map((item) => pendingRowItem(item, user))];
 }
 
-/**
- * The held sends whose message is listed already: the server stored them
- * though their answer never came (the program was killed meanwhile).
- */
-export function settledSends(messages: readonly ListMessage[], pending: readonly PendingSend[]): PendingSend[] {
-  if (pending.length === 0) return [];
-  const stored = new Set<string>();
-  for (const message of messages) {
-    if (message.pending === undefined && message.client_msg_id !== undefined) stored.add(message.client_msg_id);
-  }
-  return pending.filter((send) => stored.has(send.clientMsgId));
-}
-
 /** The item of a row retried or cancelled: a file send's card, or an optimistic text. */
 export function isFileCard(item: RowItem, pending: readonly PendingSend[]): PendingSend | null {
   const clientMsgId = item.pending?.clientMsgId;

@@ -17,7 +17,6 @@ import {
   type PendingSendStore,
 } from "./pendingSends";
 import { retryPendingText } from "./pendingSendsActions";
-import { settledSends } from "./chatRuntime";
 import { sendTextMessage, type ListedMessage, type TextSendContext } from "./textSend";
 
 const ALICE = "u-alice";
@@ -512,22 +511,32 @@ describe("texts on their way, over the real migrations in a file", () => {
     expect(rows()).toEqual([]);
   });
 
-  it("finds a restored send settled once the server lists its message, and only that one", () => {
-    const text = (clientMsgId: string): PendingSend => ({
-      ...item(clientMsgId, { type: "text", sources: [], text: { content: "hi", replyTo: null } }),
-      status: "failed",
-      error: "interrupted",
-    });
-    const listed: ListedMessage[] = [
-      storedMessage("stored", "hi"),
+  it("settles the sends whose message the list shows stored, texts and cards, and nothing else", async () => {
+    const store = createPendingSendStore({ cache, revokeObjectUrl: () => {} });
+    const text = (clientMsgId: string): PendingSend =>
+      item(clientMsgId, { type: "text", status: "sending", sources: [], text: { content: "hi", replyTo: null } });
+    store.holdText(text("text-stored"));
+    store.holdText(text("text-echo"));
+    store.addPendingSend(item("card-stored", { status: "failed", error: "interrupted" }));
+    store.addPendingSend(item("card-elsewhere", { status: "failed", error: "interrupted" }));
+    store.settleListed([
+      storedMessage("text-stored", "hi"),
+      storedMessage("card-stored", ""),
+      // The same id in another channel is not this send's message.
+      storedMessage("card-elsewhere", "", { channel_id: "c2" }),
+      // The list's own optimistic item is not a stored message.
       {
-        ...storedMessage("echo", "hi"),
-        id: "pending_echo",
-        pending: { clientMsgId: "echo", status: "sending", uploadProgress: 0 },
+        ...storedMessage("text-echo", "hi"),
+        id: "pending_text-echo",
+        pending: { clientMsgId: "text-echo", status: "sending", uploadProgress: 0 },
       },
-    ];
-    expect(settledSends(listed, [text("stored"), text("echo"), text("unknown")]).map((s) => s.clientMsgId)).toEqual([
-      "stored",
     ]);
+    await store.flushPersistence();
+    expect(store.pendingSendsForChannel("c1").map((p) => p.clientMsgId)).toEqual(["card-elsewhere"]);
+    expect(
+      rows()
+        ?.map((r) => (r as { client_msg_id: string }).client_msg_id)
+        .sort(),
+    ).toEqual(["card-elsewhere", "text-echo"]);
   });
 });

@@ -286,6 +286,12 @@ export interface PendingSendStore {
   failText(clientMsgId: string, error: string): void;
   /** The server stored a held text: its row goes. */
   releaseText(clientMsgId: string): void;
+  /**
+   * The sends, held texts and cards alike, whose message the list shows as
+   * stored are done, though neither an answer nor a push said so (the list
+   * was loaded again after a lost socket, or after a restart).
+   */
+  settleListed(messages: readonly (Message & { pending?: unknown })[]): void;
   subscribePendingSends(listener: () => void): () => void;
   onMessageSent(listener: MessageSentListener): () => void;
   pendingSendsForChannel(channelId: string): PendingSend[];
@@ -438,6 +444,16 @@ export function createPendingSendStore(options: PendingSendStoreOptions): Pendin
     },
     releaseText: (clientMsgId) => {
       if (texts.has(clientMsgId)) removePendingSend(clientMsgId);
+    },
+    settleListed: (messages) => {
+      const { pendingSends } = state.get();
+      if (texts.size === 0 && pendingSends.size === 0) return;
+      for (const message of messages) {
+        const clientMsgId = message.client_msg_id;
+        if (message.pending !== undefined || clientMsgId === undefined) continue;
+        const held = texts.get(clientMsgId) ?? pendingSends.get(clientMsgId);
+        if (held?.channelId === message.channel_id) removePendingSend(clientMsgId);
+      }
     },
     subscribePendingSends: (listener) => state.subscribe(listener),
     onMessageSent: (listener) => {
