@@ -29,6 +29,7 @@ import {
   confirmCancelUpload,
   readSourceFromPath,
   retryPendingSend,
+  retryPendingText,
   type RetryAlert,
 } from "./pendingSendsActions";
 import { createFileSendDeps, retrySendFilesWith, showAlert } from "./fileSendDeps";
@@ -193,6 +194,8 @@ export function ChatArea({
     };
   }, [items]);
   useLayoutEffect(() => link.update({ indexOf: positions, pending: pendingSends }), [link, positions, pendingSends]);
+  // A send whose message the list shows stored is done, whether or not its answer ever came.
+  useEffect(() => pendingSendStore.settleListed(messages ?? []), [messages, pendingSends]);
 
   const list = useMemo(() => openMessageList(conversation, () => link.channelId), [conversation, link]);
   const textSend = useMemo<TextSendContext>(
@@ -200,6 +203,7 @@ export function ChatArea({
       realtime,
       user: currentUser,
       list,
+      pending: pendingSendStore,
       saveMessage: (message) => app.services.cache.saveCachedMessages([message]),
       emitMessageSent: (sentChannelId, message) => pendingSendStore.emitMessageSent(sentChannelId, message),
       playSentSound: () => void playSentSound(),
@@ -287,6 +291,10 @@ export function ChatArea({
         const card = isFileCard(item, link.pending);
         if (card === null) {
           void retryTextMessage(textSend, item as ListedMessage);
+          return;
+        }
+        if (card.type === "text") {
+          void retryPendingText(card, pendingSendStore, textSend);
           return;
         }
         void retryPendingSend(card, {

@@ -51,6 +51,7 @@ function mount(target: Channel = channel("group", { name: "Team" }), options: Mo
     },
     user: ME,
     list: { openChannelId: () => target.id, editMessages: () => {} },
+    pending: { holdText: () => {}, failText: () => {}, releaseText: () => {} },
     saveMessage: () => Promise.resolve(),
     emitMessageSent: () => {},
     playSentSound: () => {},

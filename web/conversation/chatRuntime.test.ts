@@ -87,6 +87,7 @@ describe("a text whose answer is lost while its stored copy comes by the resync"
       } as TextSendContext["realtime"],
       user: me,
       list: openMessageList(conversation, () => CHANNEL),
+      pending: { holdText: () => {}, failText: () => {}, releaseText: () => {} },
       saveMessage: () => Promise.resolve(),
       emitMessageSent: () => {},
       playSentSound: () => {},

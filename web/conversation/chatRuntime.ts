@@ -55,15 +55,16 @@ export function openMessageList(conversation: Conversation, openChannelId: () =>
   };
 }
 
-/** A file send's card as a list row. */
+/** A file send's card, or a text brought back by a restart, as a list row. */
 export function pendingRowItem(item: PendingSend, user: User | null): RowItem {
   const row = pendingToRow(item, user);
+  const replyTo = item.text?.replyTo ?? null;
   return {
     ...row,
     attachments: [],
     metadata: null,
-    reply_to_id: null,
-    reply_to: null,
+    reply_to_id: replyTo?.id ?? null,
+    reply_to: replyTo,
     reactions: [],
     is_starred: false,
   };

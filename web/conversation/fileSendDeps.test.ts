@@ -60,6 +60,7 @@ function harness(answer: (params: SendMessageParams) => Promise<unknown>, save =
     realtime: { rpc: vi.fn((_method: string, params: unknown) => answer(params as SendMessageParams)) as never },
     user: ME,
     list: { openChannelId: () => "ch1", editMessages: () => {} },
+    pending: { holdText: () => {}, failText: () => {}, releaseText: () => {} },
     saveMessage: (message) => {
       saved.push(message);
       return save();

@@ -4,7 +4,7 @@ import { join } from "node:path";
 import type Database from "better-sqlite3";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import type { CachedPendingSend } from "../server/localCache";
-import type { Message } from "../server/records";
+import type { Message, User } from "../server/records";
 import { serveCacheDatabase } from "../server/testing/cacheDatabase";
 import { FakeShell, installFakeShell } from "../shell/testing/fakeShell";
 import {
@@ -16,6 +16,8 @@ import {
   type PendingSend,
   type PendingSendStore,
 } from "./pendingSends";
+import { retryPendingText } from "./pendingSendsActions";
+import { sendTextMessage, type ListedMessage, type TextSendContext } from "./textSend";
 
 const ALICE = "u-alice";
 const BOB = "u-bob";
@@ -354,5 +356,187 @@ describe("the store over the real migrations in a file", () => {
     expect(error).toHaveBeenCalledWith("[Upload] failed to load pending sends", expect.anything());
     expect(abort).not.toHaveBeenCalled();
     expect(rows()).toHaveLength(1);
+  });
+});
+
+describe("texts on their way, over the real migrations in a file", () => {
+  let dir: string;
+  let sqlite: Database.Database | null = null;
+  let uninstall: () => void = () => {};
+  let cache: typeof import("../server/localCache");
+  const alice = { id: ALICE, nickname: "Alice" } as User;
+
+  beforeEach(async () => {
+    dir = mkdtempSync(join(tmpdir(), "halvoren-pending-text-"));
+    vi.resetModules();
+    const shell = new FakeShell();
+    sqlite = serveCacheDatabase(shell, join(dir, "halvoren.db"));
+    uninstall = installFakeShell(shell);
+    cache = await import("../server/localCache");
+    await cache.openLocalCache();
+    for (const level of ["info", "error"] as const) vi.spyOn(console, level).mockImplementation(() => {});
+  });
+
+  afterEach(() => {
+    uninstall();
+    sqlite?.close();
+    sqlite = null;
+    rmSync(dir, { recursive: true, force: true });
+    vi.restoreAllMocks();
+  });
+
+  const rows = () => sqlite?.prepare("SELECT client_msg_id, type, status, error FROM pending_messages").all();
+
+  function storedMessage(clientMsgId: string, content: string, fields: Partial<Message> = {}): Message {
+    return {
+      id: `m-${clientMsgId}`,
+      channel_id: "c1",
+      sender_id: ALICE,
+      sender: alice,
+      type: "text",
+      content,
+      attachments: [],
+      metadata: null,
+      reply_to_id: null,
+      reply_to: null,
+      reactions: [],
+      is_starred: false,
+      created_at: "2026-01-01T10:00:00.000Z",
+      client_msg_id: clientMsgId,
+      ...fields,
+    };
+  }
+
+  /**
+   * A server that keeps one message per client message id, as the real one
+   * does; `answer` decides per call whether the caller hears back.
+   */
+  function idempotentServer(answer: (clientMsgId: string) => "answer" | "never" | "refuse") {
+    const stored = new Map<string, Message>();
+    const calls: string[] = [];
+    const rpc = (_method: string, params?: unknown) => {
+      const { client_msg_id: id, content } = params as { client_msg_id: string; content: string };
+      calls.push(id);
+      const how = answer(id);
+      if (how === "refuse") return Promise.reject(new Error("Request timeout"));
+      const message = stored.get(id) ?? storedMessage(id, content);
+      stored.set(id, message);
+      return how === "never" ? new Promise<never>(() => {}) : Promise.resolve(message);
+    };
+    return { stored, calls, rpc: rpc as TextSendContext["realtime"]["rpc"] };
+  }
+
+  function context(store: PendingSendStore, rpc: TextSendContext["realtime"]["rpc"], listed: ListedMessage[] = []) {
+    const list = { messages: listed };
+    const ctx: TextSendContext = {
+      realtime: { rpc },
+      user: alice,
+      list: {
+        openChannelId: () => "c1",
+        editMessages: (edit) => {
+          list.messages = [...edit(list.messages)];
+        },
+      },
+      pending: store,
+      saveMessage: () => Promise.resolve(),
+      emitMessageSent: () => {},
+      playSentSound: () => {},
+      scrollToEnd: () => {},
+    };
+    return { ctx, list };
+  }
+
+  it("keeps a text in the cache until it is stored, and a restart brings the unanswered back as interrupted", async () => {
+    const run = createPendingSendStore({ cache, revokeObjectUrl: () => {} });
+    const server = idempotentServer((id) => (id === "held" ? "never" : id === "refused" ? "refuse" : "answer"));
+    const { ctx } = context(run, server.rpc);
+    const quoted = storedMessage("q", "the question", { id: "m-q", client_msg_id: undefined });
+    void sendTextMessage(ctx, { channelId: "c1", text: "on its way", replyTo: quoted, clientMsgId: "held" });
+    await sendTextMessage(ctx, { channelId: "c1", text: "answered", replyTo: null, clientMsgId: "answered" });
+    await sendTextMessage(ctx, { channelId: "c1", text: "refused", replyTo: null, clientMsgId: "refused" });
+    await run.flushPersistence();
+    expect(rows()).toEqual([
+      { client_msg_id: "held", type: "text", status: "sending", error: null },
+      { client_msg_id: "refused", type: "text", status: "failed", error: "Request timeout" },
+    ]);
+    // The run shows its texts in the list itself: no card of its own for them.
+    expect(run.pendingSendsForChannel("c1")).toEqual([]);
+
+    // The program killed: the next run reads the same file with a fresh store.
+    const next = createPendingSendStore({ cache, revokeObjectUrl: () => {} });
+    await next.restorePendingSends(ALICE, () => Promise.resolve());
+    const restored = next.pendingSendsForChannel("c1");
+    expect(restored).toMatchObject([
+      { clientMsgId: "held", type: "text", status: "failed", error: "interrupted", canRetry: true },
+      { clientMsgId: "refused", type: "text", status: "failed", error: "interrupted", canRetry: true },
+    ]);
+    expect(restored[0]?.text?.content).toBe("on its way");
+    expect(restored[0]?.text?.replyTo).toMatchObject({ id: "m-q", content: "the question" });
+    expect(pendingToRow(restored[0], alice)).toMatchObject({
+      id: "pending_held",
+      type: "text",
+      content: "on its way",
+      pending: { clientMsgId: "held", status: "failed", error: "interrupted" },
+    });
+  });
+
+  it.each([
+    ["the first try never reached the server", false],
+    ["the server stored the first try but its answer was lost", true],
+  ])("a retry after a restart reuses the client message id: %s, stored and listed once", async (_name, reached) => {
+    const run = createPendingSendStore({ cache, revokeObjectUrl: () => {} });
+    const server = idempotentServer(() => "never");
+    if (!reached) server.rpc = () => new Promise<never>(() => {});
+    void sendTextMessage(context(run, server.rpc).ctx, {
+      channelId: "c1",
+      text: "hello",
+      replyTo: null,
+      clientMsgId: "k",
+    });
+    await run.flushPersistence();
+
+    const next = createPendingSendStore({ cache, revokeObjectUrl: () => {} });
+    await next.restorePendingSends(ALICE, () => Promise.resolve());
+    const [restored] = next.pendingSendsForChannel("c1");
+    const answering = idempotentServer(() => "answer");
+    for (const [id, message] of server.stored) answering.stored.set(id, message);
+    const { ctx, list } = context(next, answering.rpc);
+    await retryPendingText(restored, next, ctx);
+    await next.flushPersistence();
+
+    expect(answering.calls).toEqual(["k"]);
+    expect([...answering.stored.keys()]).toEqual(["k"]);
+    expect(list.messages.map((m) => [m.id, m.content])).toEqual([["m-k", "hello"]]);
+    expect(next.pendingSendsForChannel("c1")).toEqual([]);
+    expect(rows()).toEqual([]);
+  });
+
+  it("settles the sends whose message the list shows stored, texts and cards, and nothing else", async () => {
+    const store = createPendingSendStore({ cache, revokeObjectUrl: () => {} });
+    const text = (clientMsgId: string): PendingSend =>
+      item(clientMsgId, { type: "text", status: "sending", sources: [], text: { content: "hi", replyTo: null } });
+    store.holdText(text("text-stored"));
+    store.holdText(text("text-echo"));
+    store.addPendingSend(item("card-stored", { status: "failed", error: "interrupted" }));
+    store.addPendingSend(item("card-elsewhere", { status: "failed", error: "interrupted" }));
+    store.settleListed([
+      storedMessage("text-stored", "hi"),
+      storedMessage("card-stored", ""),
+      // The same id in another channel is not this send's message.
+      storedMessage("card-elsewhere", "", { channel_id: "c2" }),
+      // The list's own optimistic item is not a stored message.
+      {
+        ...storedMessage("text-echo", "hi"),
+        id: "pending_text-echo",
+        pending: { clientMsgId: "text-echo", status: "sending", uploadProgress: 0 },
+      },
+    ]);
+    await store.flushPersistence();
+    expect(store.pendingSendsForChannel("c1").map((p) => p.clientMsgId)).toEqual(["card-elsewhere"]);
+    expect(
+      rows()
+        ?.map((r) => (r as { client_msg_id: string }).client_msg_id)
+        .sort(),
+    ).toEqual(["card-elsewhere", "text-echo"]);
   });
 });

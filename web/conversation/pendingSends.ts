@@ -2,16 +2,18 @@
 // until the server has stored the message, across channel switches and
 // restarts. The store keeps the items in memory (authoritative for the run)
 // and mirrors each to the local cache so that a restart can offer them again.
+// Texts on their way are mirrored the same way: the list shows them while
+// the program runs, and a restart offers them again as failed items here.
 import type { Seams } from "../app";
 import type { JsonValue } from "../shell/core";
 import * as localCache from "../server/localCache";
 import type { CachedPendingSend } from "../server/localCache";
-import type { Message, User } from "../server/records";
+import { normalizeMessage, type Message, type User } from "../server/records";
 import { createStore, type Store } from "../widgets/createStore";
 import { PENDING_ID_PREFIX } from "./messageList";
 import type { PendingInfo } from "./messageRows";
 
-export type PendingSendType = "image" | "album" | "video" | "file";
+export type PendingSendType = "text" | "image" | "album" | "video" | "file";
 export type PendingSendStatus = "uploading" | "sending" | "failed";
 
 export interface PendingSendSource {
@@ -20,6 +22,12 @@ export interface PendingSendSource {
   name: string;
   size: number;
   mime: string;
+}
+
+/** What a text send says, and the message it answers. */
+export interface PendingText {
+  content: string;
+  replyTo: Message | null;
 }
 
 export interface PendingSend {
@@ -37,6 +45,8 @@ export interface PendingSend {
   previewDataUrl?: string;
   previewSize?: { width: number; height: number };
   caption?: string;
+  /** Only for a text send, which has no sources. */
+  text?: PendingText;
   /** ISO time; orders the items. */
   createdAt: string;
   canRetry: boolean;
@@ -86,6 +96,23 @@ export function persistsChange(partial: Partial<PendingSend>): boolean {
   return PERSISTED_FIELDS.some((field) => field in partial);
 }
 
+/**
+ * A text send's words in the sources column, which a text has no other use
+ * for: an object, where a file send keeps a list, so that a build that knows
+ * only file sends skips the row instead of offering it as a file.
+ */
+function textSourcesOf(text: PendingText): JsonValue {
+  const entry: { [key: string]: JsonValue } = { content: text.content };
+  // The record as the server sent it, read back through the same normalisation.
+  if (text.replyTo !== null) entry.replyTo = JSON.parse(JSON.stringify(text.replyTo)) as JsonValue;
+  return entry;
+}
+
+function pendingTextOf(value: JsonValue): PendingText | null {
+  if (!isObject(value) || typeof value.content !== "string") return null;
+  return { content: value.content, replyTo: value.replyTo === undefined ? null : normalizeMessage(value.replyTo) };
+}
+
 /** The cache row of an item; the caption, local URLs and progress stay in memory. */
 export function pendingRowOf(item: PendingSend, multipart: MultipartUploadRef | undefined): CachedPendingSend {
   const row: CachedPendingSend = {
@@ -94,11 +121,14 @@ export function pendingRowOf(item: PendingSend, multipart: MultipartUploadRef | 
     senderId: item.senderId,
     type: item.type,
     status: item.status,
-    sources: item.sources.map((source): JsonValue => {
-      const entry: { [key: string]: JsonValue } = { name: source.name, size: source.size, mime: source.mime };
-      if (source.path !== undefined) entry.path = source.path;
-      return entry;
-    }),
+    sources:
+      item.text !== undefined
+        ? textSourcesOf(item.text)
+        : item.sources.map((source): JsonValue => {
+            const entry: { [key: string]: JsonValue } = { name: source.name, size: source.size, mime: source.mime };
+            if (source.path !== undefined) entry.path = source.path;
+            return entry;
+          }),
     createdAt: item.createdAt,
   };
   if (item.error !== undefined && item.error !== "") row.error = item.error;
@@ -138,8 +168,27 @@ export function multipartOf(value: JsonValue | undefined): MultipartUploadRef | 
 
 const SEND_TYPES: ReadonlySet<string> = new Set<PendingSendType>(["image", "album", "video", "file"]);
 
+function restoredTextOf(row: CachedPendingSend): PendingSend | null {
+  const text = pendingTextOf(row.sources);
+  if (text === null || row.clientMsgId === "" || row.channelId === "") return null;
+  return {
+    clientMsgId: row.clientMsgId,
+    channelId: row.channelId,
+    senderId: row.senderId,
+    type: "text",
+    status: "failed",
+    uploadProgress: 0,
+    error: INTERRUPTED_ERROR,
+    sources: [],
+    text,
+    createdAt: row.createdAt,
+    canRetry: true,
+  };
+}
+
 /** A stored row as the failed item a restart offers again; null for a row that cannot be read. */
 export function restoredItemOf(row: CachedPendingSend): PendingSend | null {
+  if (row.type === "text") return restoredTextOf(row);
   const sources = sourcesOf(row.sources);
   if (sources === null || row.clientMsgId === "" || row.channelId === "" || !SEND_TYPES.has(row.type)) return null;
   const item: PendingSend = {
@@ -178,11 +227,13 @@ export interface PendingRow {
 export function pendingToRow(item: PendingSend, user: User | null): PendingRow {
   const hasPreview = Boolean(item.localBlobUrl) || Boolean(item.previewThumbUrl);
   const content =
-    item.caption !== undefined && item.caption !== ""
-      ? item.caption
-      : hasPreview
-        ? ""
-        : item.sources.map((source) => source.name).join(", ");
+    item.text !== undefined
+      ? item.text.content
+      : item.caption !== undefined && item.caption !== ""
+        ? item.caption
+        : hasPreview
+          ? ""
+          : item.sources.map((source) => source.name).join(", ");
   const pending: PendingInfo = {
     clientMsgId: item.clientMsgId,
     status: item.status,
@@ -226,6 +277,21 @@ export interface PendingSendStore {
    */
   completeFromPush(message: Message): boolean;
   emitMessageSent(channelId: string, message: Message): void;
+  /**
+   * Keeps a text on its way in the cache only: the list shows it while the
+   * program runs, the cache row lets a restart offer it again.
+   */
+  holdText(item: PendingSend): void;
+  /** Marks a held text failed, in its row. */
+  failText(clientMsgId: string, error: string): void;
+  /** The server stored a held text: its row goes. */
+  releaseText(clientMsgId: string): void;
+  /**
+   * The sends, held texts and cards alike, whose message the list shows as
+   * stored are done, though neither an answer nor a push said so (the list
+   * was loaded again after a lost socket, or after a restart).
+   */
+  settleListed(messages: readonly (Message & { pending?: unknown })[]): void;
   subscribePendingSends(listener: () => void): () => void;
   onMessageSent(listener: MessageSentListener): () => void;
   pendingSendsForChannel(channelId: string): PendingSend[];
@@ -252,6 +318,9 @@ export function createPendingSendStore(options: PendingSendStoreOptions): Pendin
   const revoke = options.revokeObjectUrl ?? defaultRevoke;
   const state = createStore<PendingSendsState>({ pendingSends: new Map(), pendingMultipart: new Map() });
   const sentListeners = new Set<MessageSentListener>();
+  // The texts on their way, by client message id: written to the cache like
+  // the cards, but not listed from here (the list shows them itself).
+  const texts = new Map<string, PendingSend>();
   // Each item's writes run one after the other, so the last asked for is the
   // one that lands; a write runs only while the item is held, so a row is
   // never written back after its delete.
@@ -271,7 +340,7 @@ export function createPendingSendStore(options: PendingSendStoreOptions): Pendin
   const persistPendingSend = (clientMsgId: string) => {
     enqueue(clientMsgId, async () => {
       const { pendingSends, pendingMultipart } = state.get();
-      const item = pendingSends.get(clientMsgId);
+      const item = pendingSends.get(clientMsgId) ?? texts.get(clientMsgId);
       if (item === undefined) return;
       await cache.savePendingMessage(pendingRowOf(item, pendingMultipart.get(clientMsgId)));
     });
@@ -293,6 +362,7 @@ export function createPendingSendStore(options: PendingSendStoreOptions): Pendin
   };
 
   const removePendingSend = (clientMsgId: string) => {
+    texts.delete(clientMsgId);
     const item = state.get().pendingSends.get(clientMsgId);
     if (item !== undefined) {
       if (item.localBlobUrl !== undefined) revoke(item.localBlobUrl);
@@ -351,12 +421,40 @@ export function createPendingSendStore(options: PendingSendStoreOptions): Pendin
     completeFromPush: (message) => {
       const clientMsgId = message.client_msg_id;
       if (clientMsgId === undefined) return false;
+      if (texts.get(clientMsgId)?.channelId === message.channel_id) {
+        // Its answer may still come, or never (a socket lost meanwhile); the list takes the push itself.
+        removePendingSend(clientMsgId);
+        return true;
+      }
       const item = state.get().pendingSends.get(clientMsgId);
       if (item === undefined || item.channelId !== message.channel_id) return false;
       completePendingSend(clientMsgId, message.channel_id, message);
       return true;
     },
     emitMessageSent,
+    holdText: (item) => {
+      texts.set(item.clientMsgId, item);
+      persistPendingSend(item.clientMsgId);
+    },
+    failText: (clientMsgId, error) => {
+      const item = texts.get(clientMsgId);
+      if (item === undefined) return;
+      texts.set(clientMsgId, { ...item, status: "failed", error });
+      persistPendingSend(clientMsgId);
+    },
+    releaseText: (clientMsgId) => {
+      if (texts.has(clientMsgId)) removePendingSend(clientMsgId);
+    },
+    settleListed: (messages) => {
+      const { pendingSends } = state.get();
+      if (texts.size === 0 && pendingSends.size === 0) return;
+      for (const message of messages) {
+        const clientMsgId = message.client_msg_id;
+        if (message.pending !== undefined || clientMsgId === undefined) continue;
+        const held = texts.get(clientMsgId) ?? pendingSends.get(clientMsgId);
+        if (held?.channelId === message.channel_id) removePendingSend(clientMsgId);
+      }
+    },
     subscribePendingSends: (listener) => state.subscribe(listener),
     onMessageSent: (listener) => {
       sentListeners.add(listener);
@@ -382,7 +480,7 @@ export function createPendingSendStore(options: PendingSendStoreOptions): Pendin
           deleteRow(row.clientMsgId);
           continue;
         }
-        if (state.get().pendingSends.has(row.clientMsgId)) continue;
+        if (state.get().pendingSends.has(row.clientMsgId) || texts.has(row.clientMsgId)) continue;
         const multipart = multipartOf(row.multipart);
         if (multipart !== null) {
           abortMultipart(multipart).catch((error: unknown) => {

@@ -5,7 +5,13 @@ import { i18n } from "../appearance/i18n";
 import { ask } from "../shell/dialog";
 import { readFile, stat } from "../shell/fs";
 import type { PendingSend, PendingSendSource, PendingSendStore } from "./pendingSends";
-import { editChannelMessages, removeOptimistic, type OpenMessageList } from "./textSend";
+import {
+  editChannelMessages,
+  removeOptimistic,
+  sendTextMessage,
+  type OpenMessageList,
+  type TextSendContext,
+} from "./textSend";
 
 /** A source ready to send again: an image read whole, any other file streamed later from its path. */
 export type RebuiltSource =
@@ -60,6 +66,21 @@ export async function retryPendingSend(item: PendingSend, deps: RetryDeps): Prom
   }
   store.removePendingSend(item.clientMsgId);
   deps.sendFiles(rebuilt, { channelId: item.channelId, caption: item.caption, clientMsgId: item.clientMsgId });
+}
+
+/**
+ * Sends a text that a restart brought back again, under its own client
+ * message id: the server answers with the message it already stored, when
+ * the first try reached it, instead of storing it twice.
+ */
+export function retryPendingText(item: PendingSend, store: PendingSendStore, ctx: TextSendContext): Promise<void> {
+  store.removePendingSend(item.clientMsgId);
+  return sendTextMessage(ctx, {
+    channelId: item.channelId,
+    text: item.text?.content ?? "",
+    replyTo: item.text?.replyTo ?? null,
+    clientMsgId: item.clientMsgId,
+  });
 }
 
 /** The running upload of a send, as a cancel needs it. */

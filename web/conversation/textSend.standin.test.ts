@@ -71,6 +71,7 @@ it("lists and stores a text once when the server holds its send and the socket d
         realtime: client,
         user: { id: alice, nickname: "Alice" } as User,
         list,
+        pending: { holdText: () => {}, failText: () => {}, releaseText: () => {} },
         saveMessage: () => Promise.resolve(),
         emitMessageSent: () => {},
         playSentSound: () => {},

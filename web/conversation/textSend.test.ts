@@ -108,6 +108,7 @@ function context(list: ListStandIn) {
     realtime: server.realtime,
     user: alice,
     list,
+    pending: { holdText: () => {}, failText: () => {}, releaseText: () => {} },
     saveMessage: (message) => {
       saved.push(message);
       return Promise.resolve();

@@ -2,10 +2,13 @@
 // optimistic item and is replaced by the stored message when the server
 // answers, or marked failed for a retry under the same client message id
 // (the server keeps one message per id, so a retry never stores it twice).
+// Until the server has answered, the text is also kept in the local cache,
+// so that a program killed meanwhile offers it again after the restart.
 import type { RealtimeClient } from "../server/realtimeClient";
 import { normalizeMessage, type Message, type User } from "../server/records";
 import { createStore, type Store } from "../widgets/createStore";
 import { PENDING_ID_PREFIX } from "./messageList";
+import type { PendingSendStore } from "./pendingSends";
 
 /** The send state of an optimistic text. */
 export interface TextPendingMark {
@@ -125,6 +128,8 @@ export interface TextSendContext {
   realtime: Pick<RealtimeClient, "rpc">;
   user: User;
   list: OpenMessageList;
+  /** Keeps the text in the cache until the server has stored it. */
+  pending: Pick<PendingSendStore, "holdText" | "failText" | "releaseText">;
   saveMessage(message: Message): Promise<void>;
   emitMessageSent(channelId: string, message: Message): void;
   playSentSound(): void;
@@ -150,6 +155,18 @@ export async function sendTextMessage(ctx: TextSendContext, send: TextSend): Pro
   const createdAt = (ctx.now ?? (() => new Date().toISOString()))();
   const item = optimisticText(ctx.user, channelId, text, replyTo, clientMsgId, createdAt);
   editChannelMessages(ctx.list, channelId, (messages) => [...messages, item]);
+  ctx.pending.holdText({
+    clientMsgId,
+    channelId,
+    senderId: ctx.user.id,
+    type: "text",
+    status: "sending",
+    uploadProgress: 0,
+    sources: [],
+    text: { content: text, replyTo },
+    createdAt,
+    canRetry: true,
+  });
   ctx.playSentSound();
   ctx.scrollToEnd();
   let stored: Message | null;
@@ -168,9 +185,11 @@ export async function sendTextMessage(ctx: TextSendContext, send: TextSend): Pro
   } catch (error) {
     console.error("[Send] text send failed", clientMsgId, error);
     editChannelMessages(ctx.list, channelId, (messages) => markTextFailed(messages, clientMsgId, errorText(error)));
+    ctx.pending.failText(clientMsgId, errorText(error));
     return;
   }
   const message = stored;
+  ctx.pending.releaseText(clientMsgId);
   editChannelMessages(ctx.list, channelId, (messages) => reconcileStored(messages, clientMsgId, message));
   ctx.saveMessage(message).catch((error: unknown) => {
     console.error("[Send] failed to cache a sent message", message.id, error);

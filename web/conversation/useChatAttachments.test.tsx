@@ -28,6 +28,7 @@ function mount(takeReplyTarget?: () => Message | null) {
     },
     user: ME,
     list: { openChannelId: () => TEAM.id, editMessages: () => {} },
+    pending: { holdText: () => {}, failText: () => {}, releaseText: () => {} },
     saveMessage: () => Promise.resolve(),
     emitMessageSent: () => {},
     playSentSound: () => {},

@@ -79,6 +79,7 @@ export function ComposerScreen() {
     };
     let stored = 0;
     return {
+      pending: { holdText: () => {}, failText: () => {}, releaseText: () => {} },
       realtime: {
         rpc: async (_method: string, params: { channel_id: string; content: string; client_msg_id: string }) => {
           const seen = sentIds();

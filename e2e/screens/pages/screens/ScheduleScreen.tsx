@@ -45,6 +45,7 @@ export function ScheduleScreen() {
       realtime: client,
       user: ME,
       list: { openChannelId: () => channelId, editMessages: ignore },
+      pending: { holdText: () => {}, failText: () => {}, releaseText: () => {} },
       saveMessage: () => Promise.resolve(),
       emitMessageSent: ignore,
       playSentSound: ignore,
