@@ -62,9 +62,12 @@ function target(extra: Partial<Attachment> = {}, senderName = "Bob"): FileInfoTa
   };
 }
 
-/** Lets the promise chains run until `done` holds (a bounded number of turns, never a clock). */
+/**
+ * Lets the promise chains run until `done` holds (a bounded number of turns, never a clock). The bound is
+ * generous: a response body read crosses real I/O turns, and a loaded machine needs more of them.
+ */
 async function until(done: () => boolean): Promise<void> {
-  for (let turn = 0; turn < 50 && !done(); turn++) {
+  for (let turn = 0; turn < 2000 && !done(); turn++) {
     await act(async () => {
       await new Promise((resolve) => setTimeout(resolve, 0));
     });
