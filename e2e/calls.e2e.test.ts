@@ -15,7 +15,7 @@ import { describeWithIce, useCallsProbe } from "./harness/callsProbe.js";
 import { keepScreens, screenLuminance, useTwoPrograms, type Desk, type ScreenRect } from "./harness/twoPrograms.js";
 import { sleep, waitFor } from "./harness/wait.js";
 
-const { alice, bob } = SEED.users;
+const { alice, bob, dave } = SEED.users;
 
 const pair = useTwoPrograms([alice, bob], { args: ["--test-media"] });
 const { inboundAudio, waitForNoConnection } = useCallsProbe();
@@ -73,10 +73,10 @@ function press(desk: Desk, title: string): Promise<void> {
   return clickWhenReady(desk.driven, `[data-part="call-screen"] button[title="${title}"]`, `the "${title}" button`);
 }
 
-/** Alice opens Bob's profile from her contact list and confirms a voice (or video) call. */
-async function aliceCallsBob(desk: Desk, kind: "voice" | "video" = "voice"): Promise<void> {
+/** Alice opens someone's profile (Bob's) from her contact list and confirms a voice (or video) call. */
+async function aliceCallsBob(desk: Desk, kind: "voice" | "video" = "voice", callee: string = bob): Promise<void> {
   await clickWhenReady(desk.driven, '.sidebar-tab[data-tab="contacts"]', "the contacts tab");
-  await clickWhenReady(desk.driven, `.contact-item[data-user-id="${bob}"]`, "Bob's row");
+  await clickWhenReady(desk.driven, `.contact-item[data-user-id="${callee}"]`, "the callee's row");
   const button = kind === "voice" ? ".profile-call" : ".profile-video";
   await clickWhenReady(desk.driven, `.user-profile-pane ${button}`, `the profile's ${kind} call button`);
   await clickWhenReady(desk.driven, ".prompt-modal-actions .primary", "the call confirmation");
@@ -249,4 +249,14 @@ describeWithIce("a voice call between Alice's and Bob's programs", () => {
     await waitForNoConnection(bobDesk);
     expect(pair().standins.control.callReports()).toHaveLength(reportsBefore);
   }, 120_000);
+
+  it("ends a call nobody can answer after the ring time-out: Dave's program is not running", async () => {
+    const [aliceDesk] = pair().desks;
+    await aliceCallsBob(aliceDesk, "voice", dave);
+    expect((await shownCall(aliceDesk))?.status).toBe("Connecting...");
+    await sleep(55_000);
+    expect((await shownCall(aliceDesk))?.status, "still ringing before 60 s").toBe("Connecting...");
+    await waitForNoCall(aliceDesk, "Alice's call screen to close after 60 s");
+    await waitForNoConnection(aliceDesk);
+  }, 150_000);
 });
