@@ -6,14 +6,15 @@
 // must arrive on every pulled section both ways, and the engine must draw
 // the picture it pulls (its own camera, sent back by the werift participant,
 // so that a new subscriber's key frame is the unit's to bring about).
-import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import { afterAll, beforeAll, expect, it } from "vitest";
 
 import { SEED, startStandins, type Standins } from "../standin/index.js";
 import { MeetingPeer } from "../standin/testing/meetingPeer.js";
 import { connectAs } from "../standin/testing/session.js";
 import type { TestSocket } from "../standin/testing/socketClient.js";
 import type { RtpCounts, SideState } from "./fixtures/rtc-interop/programSide.js";
-import { iceCanWork, type ModuleCall } from "./fixtures/rtc-interop/relay.js";
+import type { ModuleCall } from "./fixtures/rtc-interop/relay.js";
+import { describeWithIce } from "./harness/ice.js";
 import { waitForBridge } from "./harness/bridge.js";
 import type { Json } from "./harness/json.js";
 import { callPageModule, servePageModule, type ServedModule } from "./harness/pageModule.js";
@@ -60,7 +61,7 @@ async function socketOf(userId: string): Promise<TestSocket> {
   return socket;
 }
 
-describe.runIf(iceCanWork)("the engine on the forwarding unit", () => {
+describeWithIce("the engine on the forwarding unit", () => {
   it("publishes without trickling, and pulls by the unit's renegotiations", async () => {
     const row = standins.world.meetings.add({
       tenant_id: SEED.tenant,

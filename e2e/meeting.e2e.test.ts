@@ -4,11 +4,11 @@
 // each engine receives the other's audio through the one connection it
 // holds to the server, both pictures show lit on each screen, and leaving
 // takes each side's tile and connection away.
-import { describe, expect, it } from "vitest";
+import { expect, it } from "vitest";
 
 import { SEED } from "../standin/index.ts";
 import { waitInPage } from "./harness/appShell.js";
-import { iceCanWork, useCallsProbe } from "./harness/callsProbe.js";
+import { describeWithIce, useCallsProbe } from "./harness/callsProbe.js";
 import { clickWhenReady } from "./harness/signedIn.js";
 import { keepScreens, screenLuminance, useTwoPrograms, type Desk, type ScreenRect } from "./harness/twoPrograms.js";
 import { sleep, waitFor } from "./harness/wait.js";
@@ -102,7 +102,7 @@ async function leave(desk: Desk): Promise<void> {
   );
 }
 
-describe.runIf(iceCanWork)("a meeting of Alice and Bob", () => {
+describeWithIce("a meeting of Alice and Bob", () => {
   it("carries each one's audio to the other through the server, and leaving ends each side's part", async () => {
     const [aliceDesk, bobDesk] = pair().desks;
 

@@ -3,11 +3,10 @@
 // answer and the candidates between their pages, as the signalling server
 // would. Both connect, packets grow on both sides, each draws the other's
 // picture on a canvas, and closing one side ends the other's connection.
-import { networkInterfaces } from "node:os";
-
-import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import { afterAll, beforeAll, expect, it } from "vitest";
 
 import { waitForBridge } from "./harness/bridge.js";
+import { describeWithIce } from "./harness/ice.js";
 import type { Json } from "./harness/json.js";
 import { callPageModule, servePageModule, type ServedModule } from "./harness/pageModule.js";
 import { sleep, waitFor } from "./harness/wait.js";
@@ -17,11 +16,6 @@ import type { WebDriverSession } from "./harness/webdriver.js";
 const sessions = [useTestSession(), useTestSession()];
 const driven: WebDriverSession[] = [];
 let probe: ServedModule;
-
-// libnice leaves loopback out: ICE needs an address of another interface.
-const iceCanWork = Object.entries(networkInterfaces()).some(([, addresses]) =>
-  (addresses ?? []).some((address) => !address.internal),
-);
 
 beforeAll(async () => {
   probe = await servePageModule("e2e/fixtures/rtc-probe/probe.ts");
@@ -56,7 +50,7 @@ async function relayCandidates(): Promise<void> {
   }
 }
 
-describe.runIf(iceCanWork)("a call between two programs", () => {
+describeWithIce("a call between two programs", () => {
   it("connects, sends both ways, draws each remote picture and ends on both sides", async () => {
     await call(0, "openSide");
     await call(1, "openSide");

@@ -9,12 +9,13 @@ import { tmpdir } from "node:os";
 import { join } from "node:path";
 
 import type { Browser, Page } from "playwright-core";
-import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import { afterAll, beforeAll, expect, it } from "vitest";
 
 import type { BrowserRtp, BrowserState } from "./fixtures/rtc-interop/browserSide.js";
 import type { RtpCounts, SideState } from "./fixtures/rtc-interop/programSide.js";
 import { waitForBridge } from "./harness/bridge.js";
-import { candidateEnd, growth, iceCanWork, relayCandidates, type ModuleCall } from "./fixtures/rtc-interop/relay.js";
+import { candidateEnd, growth, relayCandidates, type ModuleCall } from "./fixtures/rtc-interop/relay.js";
+import { describeWithIce } from "./harness/ice.js";
 import type { Json } from "./harness/json.js";
 import { callPageModule, servePageModule, type ServedModule } from "./harness/pageModule.js";
 import { useTestSession } from "./harness/vitest.js";
@@ -119,7 +120,7 @@ async function expectMediaBothWays(): Promise<void> {
   expect(after.chromium.codecs).toEqual({ audio: "audio/opus", video: "video/vp8" });
 }
 
-describe.runIf(iceCanWork)("the engine in a call with Chromium", () => {
+describeWithIce("the engine in a call with Chromium", () => {
   it("answers Chromium's offer, its own media added after the offer, and media flows both ways", async () => {
     await program("open");
     await chromium("open");

@@ -5,12 +5,13 @@
 // program's media back. The program answers each offer with receive-only
 // m-lines, gets a track for each, packets on every new mid, and draws
 // every forwarded picture.
-import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import { afterAll, beforeAll, expect, it } from "vitest";
 
 import { WeriftPeer, type Candidate, type Description } from "./fixtures/rtc-interop/weriftPeer.js";
 import type { RtpCounts, SideState } from "./fixtures/rtc-interop/programSide.js";
 import { waitForBridge } from "./harness/bridge.js";
-import { candidateEnd, growth, iceCanWork, relayCandidates, type ModuleCall } from "./fixtures/rtc-interop/relay.js";
+import { candidateEnd, growth, relayCandidates, type ModuleCall } from "./fixtures/rtc-interop/relay.js";
+import { describeWithIce } from "./harness/ice.js";
 import type { Json } from "./harness/json.js";
 import { callPageModule, servePageModule, type ServedModule } from "./harness/pageModule.js";
 import { useTestSession } from "./harness/vitest.js";
@@ -76,7 +77,7 @@ const newMids = (before: SideState, after: SideState) =>
 
 // werift routes by the streams an offer names (a=ssrc) only: the program's
 // audio arriving shows its offer named the microphone's stream.
-describe.runIf(iceCanWork)("the engine with a werift peer that renegotiates", () => {
+describeWithIce("the engine with a werift peer that renegotiates", () => {
   it("publishes send-only, then takes receive-only m-lines added by two renegotiations", async () => {
     werift = new WeriftPeer();
     const peer = werift;

@@ -3,11 +3,10 @@
 // between two connections of the page whose remote picture is drawn. The
 // page decodes the engine's VP8 frames itself (the web engine plays no
 // stream), so what is checked is the canvas: lit, and changing.
-import { networkInterfaces } from "node:os";
-
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 
 import { waitForBridge } from "./harness/bridge.js";
+import { iceTestsRun, requireIce } from "./harness/ice.js";
 import type { Json } from "./harness/json.js";
 import { callPageModule, servePageModule, type ServedModule } from "./harness/pageModule.js";
 import { sleep, waitFor } from "./harness/wait.js";
@@ -17,11 +16,6 @@ import type { WebDriverSession } from "./harness/webdriver.js";
 const session = useTestSession();
 let driven: WebDriverSession;
 let probe: ServedModule;
-
-// libnice leaves loopback out: ICE needs an address of another interface.
-const iceCanWork = Object.entries(networkInterfaces()).some(([, addresses]) =>
-  (addresses ?? []).some((address) => !address.internal),
-);
 
 beforeAll(async () => {
   probe = await servePageModule("e2e/fixtures/rtc-probe/probe.ts");
@@ -68,7 +62,8 @@ describe("video on the page's canvases", () => {
     await expectMovingPicture("own");
   });
 
-  it.runIf(iceCanWork)("draws the remote picture of a connected call, with packets growing", async () => {
+  it.runIf(iceTestsRun)("draws the remote picture of a connected call, with packets growing", async () => {
+    requireIce();
     const { states } = await call<{ states: string[] }>("call");
     expect(states).toEqual(["connected", "connected"]);
     await expectMovingPicture("remote");
@@ -81,7 +76,7 @@ describe("video on the page's canvases", () => {
 
   it("a reloaded page has none of the old page's pictures", async () => {
     const camera = await call<string>("showOwnCamera");
-    const remote = iceCanWork ? await call<{ remote: string; connection: number }>("call") : null;
+    const remote = iceTestsRun ? await call<{ remote: string; connection: number }>("call") : null;
     await driven.executeSync("window.__oldPage = true; location.reload();");
     await waitFor(async () => (await driven.executeSync("return window.__oldPage === undefined;")) === true, {
       timeoutMs: 20_000,

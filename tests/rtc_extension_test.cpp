@@ -105,6 +105,9 @@ TEST_F(RtcCommands, TwoConnectionsNegotiateThroughTheCommandsAndCloseWithTheirWi
   EXPECT_TRUE(call("set_track_enabled", json{{"id", a}, {"transceiver", 0}, {"enabled", false}}).ok);
   EXPECT_TRUE(call("get_stats", json{{"id", b}}).value.is_array());
   EXPECT_TRUE(call("set_playback_muted", json{{"id", b}, {"muted", true}}).ok);
+  // The test media list no output: the default one is all there is to choose.
+  EXPECT_EQ(call("audio_outputs", json::object()).value, json::array());
+  EXPECT_TRUE(call("set_playback_device", json{{"id", b}, {"device", ""}}).ok);
 
   // The remote picture: VP8 frames from a key frame on, to this window only.
   ASSERT_TRUE(drive_main_context(
@@ -168,6 +171,10 @@ TEST_F(RtcCommands, MalformedArgumentsAreRefusedWithTheBrowsersErrorNames) {
        "InvalidStateError: "},
       {"set_track_enabled", json{{"id", id}, {"transceiver", 5}, {"enabled", true}}, "InvalidStateError: "},
       {"set_playback_muted", json{{"id", id}, {"muted", "yes"}}, "TypeError: "},
+      {"set_playback_device", json{{"id", id}}, "TypeError: "},
+      {"set_playback_device", json{{"id", id}, {"device", 3}}, "TypeError: "},
+      {"set_playback_device", json{{"id", 999}, {"device", ""}}, "InvalidStateError: "},
+      {"set_playback_device", json{{"id", id}, {"device", "test-tone"}}, "NotFoundError: "},
       {"open_video", json{{"id", id}, {"track", 3}}, "TypeError: "},
       {"open_video", json{{"id", id}, {"track", "remote-video-9"}}, "NotFoundError: "},
       {"open_video", json{{"track", "capture-video-1"}}, "InvalidStateError: "},

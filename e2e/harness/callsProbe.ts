@@ -1,18 +1,13 @@
 // The engine's side of a call or meeting, read from inside each program's
 // page by the probe module (fixtures/calls-probe): which connections are
 // open and how much audio each has received.
-import { networkInterfaces } from "node:os";
-
 import { afterAll, beforeAll } from "vitest";
 
 import { callPageModule, servePageModule, type ServedModule } from "./pageModule.js";
 import type { Desk } from "./twoPrograms.js";
 import { waitFor } from "./wait.js";
 
-/** libnice leaves loopback out: ICE between two programs needs an address of another interface. */
-export const iceCanWork = Object.entries(networkInterfaces()).some(([, addresses]) =>
-  (addresses ?? []).some((address) => !address.internal),
-);
+export { describeWithIce } from "./ice.js";
 
 export interface InboundAudio {
   connection: number;

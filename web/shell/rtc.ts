@@ -146,6 +146,11 @@ export async function setPlaybackMuted(id: number, muted: boolean): Promise<void
   await invoke(cmd("set_playback_muted"), { id, muted });
 }
 
+/** Plays the connection's remote audio on the output `device` (an `audioOutputs` id; "" the desktop's default). */
+export async function setPlaybackDevice(id: number, device: string): Promise<void> {
+  await invoke(cmd("set_playback_device"), { id, device });
+}
+
 export async function getTransceivers(id: number): Promise<Transceiver[]> {
   const answer = await invoke(cmd("get_transceivers"), { id });
   if (Array.isArray(answer)) return answer.map((item) => transceiver("get_transceivers", item));
@@ -191,6 +196,29 @@ export async function enumerateDevices(): Promise<Device[]> {
   const answer = await invoke(cmd("enumerate_devices"), {});
   if (Array.isArray(answer) && answer.every(isDevice)) return answer;
   return unexpectedAnswer(cmd("enumerate_devices"), answer, "a list of devices");
+}
+
+/** A device the engine can play received audio on. */
+export interface AudioOutputDevice {
+  deviceId: string;
+  label: string;
+  isDefault: boolean;
+}
+
+function isOutput(value: unknown): value is AudioOutputDevice {
+  return (
+    isRecord(value) &&
+    typeof value.deviceId === "string" &&
+    typeof value.label === "string" &&
+    typeof value.isDefault === "boolean"
+  );
+}
+
+/** The outputs the engine plays on, the desktop's default first. */
+export async function audioOutputs(): Promise<AudioOutputDevice[]> {
+  const answer = await invoke(cmd("audio_outputs"), {});
+  if (Array.isArray(answer) && answer.every(isOutput)) return answer;
+  return unexpectedAnswer(cmd("audio_outputs"), answer, "a list of outputs");
 }
 
 function isCaptured(value: unknown): value is CapturedTrack {

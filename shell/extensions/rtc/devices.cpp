@@ -131,4 +131,28 @@ Result<ChosenDevice> choose_device(MediaKind kind, const std::optional<std::stri
   return ChosenDevice{chosen->info, sink_ref(element)};
 }
 
+Result<std::optional<std::size_t>> output_for(const std::vector<DeviceInfo>& devices, const std::string& id) {
+  if (id.empty()) return std::optional<std::size_t>();
+  for (std::size_t i = 0; i < devices.size(); ++i)
+    if (devices[i].kind == "audiooutput" && devices[i].id == id) return std::optional<std::size_t>(i);
+  return Failure{"NotFoundError", "no audio output has that device id"};
+}
+
+Result<GstPtr<GstDevice>> find_output(const std::string& id, bool test_media) {
+  if (test_media) {
+    auto chosen = output_for(test_devices(), id);
+    if (!chosen) return chosen.failure();
+    return GstPtr<GstDevice>();
+  }
+  if (id.empty()) return GstPtr<GstDevice>();
+  DeviceList devices = probe();
+  std::vector<Listed> all = listed(devices.get());
+  std::vector<DeviceInfo> infos;
+  for (const Listed& entry : all) infos.push_back(entry.info);
+  auto chosen = output_for(infos, id);
+  if (!chosen) return chosen.failure();
+  GstDevice* device = all[*chosen.value()].device;
+  return GstPtr<GstDevice>(GST_DEVICE(gst_object_ref(device)));
+}
+
 }  // namespace shell::rtc

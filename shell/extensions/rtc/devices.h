@@ -43,4 +43,15 @@ struct ChosenDevice {
 Result<ChosenDevice> choose_device(MediaKind kind, const std::optional<std::string>& wanted, bool exact,
                                    bool test_media);
 
+// Where received audio plays for the choice `id` among `devices` (as
+// list_devices gives them): "" is the desktop's default output (nothing
+// chosen); an id of a playback device picks it; any other id, of a device
+// gone or of another kind, is NotFoundError.
+Result<std::optional<std::size_t>> output_for(const std::vector<DeviceInfo>& devices, const std::string& id);
+
+// The playback device `id` (as output_for), kept so that a sink can be made
+// on it for each received stream; null for the default output. Off the main
+// loop, as list_devices. With `test_media` no playback device is listed.
+Result<GstPtr<GstDevice>> find_output(const std::string& id, bool test_media);
+
 }  // namespace shell::rtc

@@ -43,6 +43,7 @@ struct Peer::Core {
   std::atomic<int> next_track{1};                      // counted on the streaming threads
   std::atomic<bool> playback_muted{false};
   std::mutex receivers_mutex;
+  GstPtr<GstDevice> output;                                // where remote audio plays; null: the default
   std::vector<GstElement*> receivers;                      // owned by the pipeline; added on the streaming threads
   std::map<std::string, std::shared_ptr<VideoTap>> video;  // remote video tracks' frames, by track id
   std::map<unsigned, StreamOwner> received;                // the streams that arrived, by SSRC
@@ -343,7 +344,12 @@ void on_pad_added(GstElement*, GstPad* pad, gpointer data) {
 
   std::string error;
   auto video = kind == MediaKind::video ? std::make_shared<VideoTap>() : nullptr;
-  GstElement* receiver = make_receiver(kind, track_id, video, error);
+  GstPtr<GstDevice> output;
+  {
+    std::lock_guard lock(core->receivers_mutex);
+    if (core->output) output.reset(GST_DEVICE(gst_object_ref(core->output.get())));
+  }
+  GstElement* receiver = make_receiver(kind, track_id, video, output.get(), error);
   if (!receiver) {
     g_warning("rtc: %s", error.c_str());
     return;
@@ -354,6 +360,9 @@ void on_pad_added(GstElement*, GstPad* pad, gpointer data) {
     std::lock_guard lock(core->receivers_mutex);
     core->receivers.push_back(receiver);
     if (video) core->video[track_id] = video;
+    // Another output was chosen while this one was being made.
+    if (kind == MediaKind::audio && core->output.get() != output.get())
+      replace_receiver_output(receiver, make_audio_output(core->output.get()));
   }
   gst_element_sync_state_with_parent(receiver);
   GstPtr<GstPad> receiver_sink(gst_element_get_static_pad(receiver, "sink"));
@@ -704,6 +713,14 @@ void Peer::set_playback_muted(bool muted) {
   core_->playback_muted = muted;
   std::lock_guard lock(core_->receivers_mutex);
   for (GstElement* receiver : core_->receivers) set_receiver_muted(receiver, muted);
+}
+
+void Peer::set_playback_output(GstDevice* output) {
+  std::lock_guard lock(core_->receivers_mutex);
+  core_->output.reset(output ? GST_DEVICE(gst_object_ref(output)) : nullptr);
+  if (core_->closed) return;
+  for (GstElement* receiver : core_->receivers)
+    if (plays_audio(receiver)) replace_receiver_output(receiver, make_audio_output(output));
 }
 
 Result<GObjectPtr<GInputStream>> Peer::open_video(const std::string& track) {

@@ -22,6 +22,7 @@
 #include "shell/gobject_ptr.h"
 
 typedef struct _GstElement GstElement;
+typedef struct _GstDevice GstDevice;
 
 namespace shell::rtc {
 
@@ -75,6 +76,10 @@ class Peer {
   // Deafens or undeafens: remote audio is played or silenced (its level is
   // still reported).
   void set_playback_muted(bool muted);
+  // Plays remote audio on the playback device `output` (from find_output),
+  // or with null on the desktop's default output: what plays now moves
+  // over, and streams that arrive later play there too.
+  void set_playback_output(GstDevice* output);
 
   // A stream of the VP8 frames of the remote video track `track` (see
   // frame_stream.h), starting at a key frame; it ends when the connection

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <functional>
+#include <memory>
 
 #include "shell/extensions/rtc/gst_ptr.h"
 
@@ -20,22 +21,18 @@ GstElement* by_name(GstElement* bin, const char* name) {
   return child.get();  // the bin keeps its own reference
 }
 
-// The desktop's sound output when one opens, else a sink that needs nothing.
-GstElement* audio_output() {
-  if (GstElement* automatic = gst_element_factory_make("autoaudiosink", nullptr)) {
-    gst_object_ref_sink(automatic);
-    if (gst_element_set_state(automatic, GST_STATE_READY) != GST_STATE_CHANGE_FAILURE) return automatic;
-    gst_element_set_state(automatic, GST_STATE_NULL);
-    gst_object_unref(automatic);
-  }
-  g_message("rtc: no sound output opens; remote audio is not played");
-  GstElement* fallback = gst_element_factory_make("fakesink", nullptr);
-  if (fallback) {
-    gst_object_ref_sink(fallback);
-    g_object_set(fallback, "sync", TRUE, nullptr);
-  }
-  return fallback;
+// The element (owned) when it opens; else null, the element dropped.
+GstElement* opened(GstElement* element) {
+  if (!element) return nullptr;
+  gst_object_ref_sink(element);
+  if (gst_element_set_state(element, GST_STATE_READY) != GST_STATE_CHANGE_FAILURE) return element;
+  gst_element_set_state(element, GST_STATE_NULL);
+  gst_object_unref(element);
+  return nullptr;
 }
+
+// The sink that plays on: the one named "output" of the receiver.
+constexpr const char* kOutputName = "output";
 
 // Sets a property the element may not have in every GStreamer version.
 void set_if_known(GstElement* element, const char* property, gboolean value) {
@@ -59,8 +56,25 @@ std::function<void()> key_requester(GstElement* sink) {
 
 }  // namespace
 
+GstElement* make_audio_output(GstDevice* output) {
+  // The device's provider makes the sink that plays on it (pulsesink or
+  // pipewiresink with that device set).
+  if (output) {
+    if (GstElement* chosen = opened(gst_device_create_element(output, nullptr))) return chosen;
+    g_message("rtc: the chosen sound output does not open; remote audio plays on the default one");
+  }
+  if (GstElement* automatic = opened(gst_element_factory_make("autoaudiosink", nullptr))) return automatic;
+  g_message("rtc: no sound output opens; remote audio is not played");
+  GstElement* fallback = gst_element_factory_make("fakesink", nullptr);
+  if (fallback) {
+    gst_object_ref_sink(fallback);
+    g_object_set(fallback, "sync", TRUE, nullptr);
+  }
+  return fallback;
+}
+
 GstElement* make_receiver(MediaKind kind, const std::string& track_id, const std::shared_ptr<VideoTap>& video,
-                          std::string& error) {
+                          GstDevice* output_device, std::string& error) {
   GErrorPtr parse_error;
   GstElement* bin =
       gst_parse_bin_from_description(kind == MediaKind::audio ? kAudioChain : kVideoChain, FALSE, parse_error.out());
@@ -71,12 +85,13 @@ GstElement* make_receiver(MediaKind kind, const std::string& track_id, const std
   }
   gst_object_set_name(GST_OBJECT(bin), track_id.c_str());
   if (kind == MediaKind::audio) {
-    GstElement* output = audio_output();
+    GstElement* output = make_audio_output(output_device);
     if (!output) {
       error = "no sink for received audio";
       gst_object_unref(gst_object_ref_sink(bin));
       return nullptr;
     }
+    gst_object_set_name(GST_OBJECT(output), kOutputName);
     gst_bin_add(GST_BIN(bin), output);  // the bin takes our reference over
     gst_object_unref(output);
     gst_element_link(by_name(bin, "tail"), output);
@@ -92,6 +107,48 @@ GstElement* make_receiver(MediaKind kind, const std::string& track_id, const std
   GstPtr<GstPad> head(gst_element_get_static_pad(by_name(bin, "head"), "sink"));
   gst_element_add_pad(bin, gst_ghost_pad_new("sink", head.get()));
   return bin;
+}
+
+bool replace_receiver_output(GstElement* receiver, GstElement* sink) {
+  if (!GST_IS_BIN(receiver) || !sink) return false;
+  GstPtr<GstElement> tail(gst_bin_get_by_name(GST_BIN(receiver), "tail"));
+  if (!tail || !GstPtr<GstElement>(gst_bin_get_by_name(GST_BIN(receiver), kOutputName))) return false;
+  struct Swap {
+    GstElement* receiver;
+    GstElement* tail;
+    GstElement* sink;
+    ~Swap() {
+      for (GstElement* element : {receiver, tail, sink}) gst_object_unref(element);
+    }
+  };
+  gst_object_ref_sink(sink);
+  auto swap = std::make_unique<Swap>(GST_ELEMENT(gst_object_ref(receiver)), tail.release(), sink);
+  GstPtr<GstPad> from(gst_element_get_static_pad(swap->tail, "src"));
+  // The swap waits until no buffer is on its way to the sink: at once when
+  // none is, else right after the one being pushed (on that thread). The
+  // sink is looked up then, so swaps asked in a row each replace the last.
+  gst_pad_add_probe(
+      from.get(), GST_PAD_PROBE_TYPE_IDLE,
+      +[](GstPad*, GstPadProbeInfo*, gpointer data) -> GstPadProbeReturn {
+        auto* s = static_cast<Swap*>(data);
+        if (GstPtr<GstElement> old{gst_bin_get_by_name(GST_BIN(s->receiver), kOutputName)}) {
+          gst_element_unlink(s->tail, old.get());
+          gst_element_set_state(old.get(), GST_STATE_NULL);
+          gst_bin_remove(GST_BIN(s->receiver), old.get());
+        }
+        gst_object_set_name(GST_OBJECT(s->sink), kOutputName);
+        gst_bin_add(GST_BIN(s->receiver), s->sink);  // the bin adds its own reference
+        if (!gst_element_link(s->tail, s->sink)) g_warning("rtc: received audio cannot go to the new output");
+        gst_element_sync_state_with_parent(s->sink);
+        return GST_PAD_PROBE_REMOVE;
+      },
+      swap.release(),  // freed with the probe
+      +[](gpointer data) { std::unique_ptr<Swap>(static_cast<Swap*>(data)); });
+  return true;
+}
+
+bool plays_audio(GstElement* receiver) {
+  return GST_IS_BIN(receiver) && GstPtr<GstElement>(gst_bin_get_by_name(GST_BIN(receiver), kOutputName));
 }
 
 void set_receiver_muted(GstElement* receiver, bool muted) {

@@ -454,6 +454,42 @@ void RtcExtension::register_commands(CommandRegistry& registry) {
     peer.set_playback_muted(muted->get<bool>());
     reply.ok();
   });
+  // The output is looked up off the main loop (the providers may wait on
+  // the sound server); the connection may have closed by then.
+  registry.add(kFamily, "set_playback_device", [weak](const CallContext& ctx, const json& args, Reply reply) {
+    auto state = weak.lock();
+    if (!state) return reply.err("InvalidStateError: the engine has stopped");
+    const auto device = text(args.is_object() ? args : json::object(), "device");
+    if (!device) return reply.err(type_error("set_playback_device", "expected a device id"));
+    if (!state->find(ctx, args, "set_playback_device", reply)) return;
+    const uint64_t id = *id_arg(args);
+    auto found = std::make_shared<Result<GstPtr<GstDevice>>>(GstPtr<GstDevice>());
+    const bool test = state->test_media();
+    run_in_background(
+        [found, device = *device, test] { *found = find_output(device, test); },
+        [weak, found, id, ctx, reply = std::make_shared<Reply>(std::move(reply))] {
+          if (!*found) return reply->err(error_text(found->failure()));
+          auto state = weak.lock();
+          Peer* peer = state ? state->find(ctx, json{{"id", id}}, "set_playback_device", *reply) : nullptr;
+          if (!peer) return;
+          peer->set_playback_output(found->value().get());
+          reply->ok();
+        });
+  });
+  registry.add(kFamily, "audio_outputs", [weak](const CallContext&, const json&, Reply reply) {
+    auto state = weak.lock();
+    const bool test = state && state->test_media();
+    auto devices = std::make_shared<std::vector<DeviceInfo>>();
+    run_in_background(
+        [devices, test] { *devices = list_devices(test); },
+        [devices, reply = std::make_shared<Reply>(std::move(reply))] {
+          json list = json::array();
+          for (const DeviceInfo& device : *devices)
+            if (device.kind == "audiooutput")
+              list.push_back(json{{"deviceId", device.id}, {"label", device.label}, {"isDefault", device.is_default}});
+          reply->ok(std::move(list));
+        });
+  });
   add("get_transceivers", [](Peer& peer, const json&, Reply reply) {
     json list = json::array();
     for (const auto& info : peer.transceivers()) list.push_back(transceiver_json(info));

@@ -10,11 +10,14 @@
 //   add_transceiver {id, kind, direction, track?: bool | track id} -> transceiver
 //   set_track_enabled {id, transceiver, enabled} -> null   (mute)
 //   set_playback_muted {id, muted}             -> null   (deafen)
+//   set_playback_device {id, device}           -> null   remote audio plays on the
+//       audio output `device` (an audio_outputs id; "" the desktop's default)
 //   get_transceivers {id}                      -> [transceiver]
 //   get_stats {id}                             -> [report]
 //   close {id}                                 -> null
 // and the window's own media (no connection id):
 //   enumerate_devices {}                       -> [{deviceId, kind, label, groupId}]
+//   audio_outputs {}                           -> [{deviceId, label, isDefault}]
 //   get_user_media {audio?, video?}            -> [{id, kind, label, deviceId}]
 //       each false, true or {deviceId?, exact?, width?, height?, frameRate?}
 //   stop_track {track}                         -> null

@@ -1,5 +1,6 @@
 // The control row's choice of where remote voices play, with its menu of
-// outputs above it. Shown only where a choice is possible.
+// outputs above it. Shown only where a choice is possible: for the shell's
+// engine, only once it lists an output to play on.
 import { useCallback, useEffect, useRef, useState } from "react";
 import { useTranslation } from "react-i18next";
 
@@ -23,7 +24,7 @@ export interface AudioOutputControlProps {
   mode: Exclude<AudioOutputMode, "none">;
   phase: MeetingPhase;
   sinkId: string;
-  /** Stores the sink-mode choice (the meeting controller's `setSinkId`). */
+  /** Stores the sink- or engine-mode choice (the meeting controller's `setSinkId`). */
   onSelectSink: (deviceId: string) => void;
 }
 
@@ -85,6 +86,7 @@ export function AudioOutputControl({ mode, phase, sinkId, onSelectSink }: AudioO
   };
 
   const chosen = selectedOutput(mode, outputs, sinkId);
+  if (mode === "engine" && outputs.length === 0) return null;
   return (
     <div className="meeting-output" ref={boxRef}>
       <MeetingControl

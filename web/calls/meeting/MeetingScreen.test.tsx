@@ -8,6 +8,7 @@ import { act, type ReactNode } from "react";
 import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
 
 import { AppContextProvider, createAppContext } from "../../app";
+import { FakeShell } from "../../shell/testing/fakeShell";
 import { initTranslator } from "../../appearance/i18n";
 import { copyTextToClipboard } from "../../conversation";
 import type { Meeting, MeetingParticipant } from "../../server/featureRecords";
@@ -15,7 +16,7 @@ import { normalizeUser, type User } from "../../server/records";
 import { StorageClient } from "../../server/storage";
 import { fakeServices, scriptedRealtime } from "../../widgets/testing/fakeServices";
 import { cleanup, click, mouseDown, one, pressKey, render } from "../../widgets/testing/render";
-import { attachVideo, enumerateDevices, type CallStream } from "../rtc";
+import { attachVideo, enumerateDevices, listEngineOutputs, type CallStream } from "../rtc";
 import { meetingLink } from "./meetingFormat";
 import { MeetingScreen, type MeetingControls } from "./MeetingScreen";
 import { INITIAL_MEETING_STATE, type MeetingPerson, type MeetingState } from "./meetingState";
@@ -24,6 +25,7 @@ vi.mock("../rtc", async (importOriginal) => ({
   ...(await importOriginal<typeof import("../rtc")>()),
   attachVideo: vi.fn(() => () => {}),
   enumerateDevices: vi.fn(() => Promise.resolve([])),
+  listEngineOutputs: vi.fn(() => Promise.resolve([])),
 }));
 vi.mock("../../conversation", async (importOriginal) => ({
   ...(await importOriginal<typeof import("../../conversation")>()),
@@ -552,6 +554,43 @@ describe("the audio output control", () => {
     } finally {
       prototype.setSinkId = original;
     }
+  });
+});
+
+describe("the audio output control, where the shell's engine plays remote voices", () => {
+  beforeEach(() => {
+    // Inside the shell, with no WebRTC of the web view's own.
+    window.__SHELL_INTERNALS__ = new FakeShell();
+  });
+  afterEach(() => {
+    Reflect.deleteProperty(window, "__SHELL_INTERNALS__");
+  });
+  const labels = () => all(".meeting-control-label").map((label) => label.textContent);
+
+  it("offers the engine's outputs, its default marked, and stores a choice", async () => {
+    vi.mocked(listEngineOutputs).mockResolvedValue([
+      { deviceId: "spk", label: "Speakers", isDefault: true },
+      { deviceId: "usb", label: "USB headset", isDefault: false },
+    ]);
+    vi.mocked(enumerateDevices).mockClear();
+    open(LIVE);
+    await flush();
+    click(control("Speakers"));
+    await flush();
+    const rows = () => all(".meeting-output-row");
+    expect(rows().map((row) => row.textContent)).toEqual(["Speakers✓", "USB headset"]);
+    click(rows()[1]);
+    await flush();
+    expect(events).toEqual(["sink:usb"]);
+    expect(control("USB headset")).toBeDefined();
+    expect(vi.mocked(enumerateDevices)).not.toHaveBeenCalled();
+  });
+
+  it("is not offered while the engine lists no output to play on", async () => {
+    vi.mocked(listEngineOutputs).mockResolvedValue([]);
+    open(LIVE);
+    await flush();
+    expect(labels()).toEqual(["Mic", "Camera", "Copy code", "Leave"]);
   });
 });
 

@@ -1,16 +1,67 @@
-import { describe, expect, it } from "vitest";
+import { afterEach, beforeEach, describe, expect, it } from "vitest";
 
 import type { DeviceEntry } from "../rtc";
-import { audioOutputMode, outputLabel, sinkOutputsOf, systemOutputsOf, type AudioOutput } from "./audioOutput";
+import { FakeRtcEngine } from "../testing/fakeRtc";
+import {
+  audioOutputMode,
+  listAudioOutputs,
+  outputLabel,
+  selectedOutput,
+  sinkOutputsOf,
+  systemOutputsOf,
+  type AudioOutput,
+} from "./audioOutput";
+import { pageEngine } from "./meetingMedia";
 
 describe("audioOutputMode", () => {
+  const linux = { platform: "Linux x86_64" };
   it.each([
     ["a Mac inside the shell", { platform: "MacIntel", insideShell: true, elementsChooseOutput: false }, "system"],
     ["a Mac in a plain browser", { platform: "MacIntel", insideShell: false, elementsChooseOutput: true }, "sink"],
-    ["Linux inside the shell", { platform: "Linux x86_64", insideShell: true, elementsChooseOutput: false }, "none"],
-    ["Chromium on Linux", { platform: "Linux x86_64", insideShell: false, elementsChooseOutput: true }, "sink"],
+    ["Linux inside the shell, its engine playing", { ...linux, insideShell: true, enginePlays: true }, "engine"],
+    [
+      "Linux inside the shell, its engine playing, elements able to choose",
+      { ...linux, insideShell: true, elementsChooseOutput: true, enginePlays: true },
+      "engine",
+    ],
+    ["Linux inside the shell, the engine not playing", { ...linux, insideShell: true }, "none"],
+    ["Chromium on Linux", { ...linux, insideShell: false, elementsChooseOutput: true }, "sink"],
   ] as const)("%s: %s", (_case, environment, mode) => {
-    expect(audioOutputMode(environment)).toBe(mode);
+    expect(audioOutputMode({ elementsChooseOutput: false, enginePlays: false, ...environment })).toBe(mode);
+  });
+});
+
+describe("the engine's outputs", () => {
+  let engine: FakeRtcEngine;
+  let uninstall: () => void;
+  beforeEach(() => {
+    engine = new FakeRtcEngine();
+    engine.devices = [
+      { deviceId: "spk", kind: "audiooutput", label: "Speakers", groupId: "" },
+      { deviceId: "mic", kind: "audioinput", label: "Microphone", groupId: "" },
+      { deviceId: "usb", kind: "audiooutput", label: "", groupId: "" },
+    ];
+    uninstall = engine.install();
+  });
+  afterEach(() => uninstall());
+
+  it("lists what the engine plays on, and marks its default until a choice is made", async () => {
+    const outputs = await listAudioOutputs("engine");
+    expect(outputs).toEqual([
+      { id: "spk", name: "Speakers", isDefault: true },
+      { id: "usb", name: "Output 2", isDefault: false },
+    ]);
+    expect(selectedOutput("engine", outputs, "")?.id).toBe("spk");
+    expect(selectedOutput("engine", outputs, "usb")?.id).toBe("usb");
+  });
+
+  it("takes a meeting connection's choice to the engine, for that connection", async () => {
+    const peer = pageEngine.createPeer({ iceServers: [], bundlePolicy: "max-bundle" });
+    await peer.setOutput?.("usb");
+    expect(engine.latest.playbackDevice).toBe("usb");
+    await peer.setOutput?.("");
+    expect(engine.latest.playbackDevice).toBe("");
+    peer.close();
   });
 });
 

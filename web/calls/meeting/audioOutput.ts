@@ -1,10 +1,18 @@
 // Where remote voices of a meeting play. "sink": each remote tile's media
 // element is told the chosen device; "system": the shell switches the
-// system's default output (only on a Mac host); "none": no choice offered.
+// system's default output (only on a Mac host); "engine": the shell's
+// real-time engine, which plays remote voices itself where the web view
+// has no WebRTC, is told the chosen device; "none": no choice offered.
 import { invoke, isRecord } from "../../shell/core";
-import { enumerateDevices, type DeviceEntry } from "../rtc";
+import {
+  enumerateDevices,
+  hasNativePeerConnection,
+  listEngineOutputs,
+  type AudioOutputDevice,
+  type DeviceEntry,
+} from "../rtc";
 
-export type AudioOutputMode = "system" | "sink" | "none";
+export type AudioOutputMode = "system" | "sink" | "engine" | "none";
 
 export interface AudioOutput {
   id: string;
@@ -17,6 +25,8 @@ export interface OutputEnvironment {
   platform: string;
   insideShell: boolean;
   elementsChooseOutput: boolean;
+  /** Remote voices play through the shell's engine (the web view has no WebRTC of its own). */
+  enginePlays: boolean;
 }
 
 export function pageOutputEnvironment(): OutputEnvironment {
@@ -25,11 +35,15 @@ export function pageOutputEnvironment(): OutputEnvironment {
     insideShell: typeof window !== "undefined" && window.__SHELL_INTERNALS__ !== undefined,
     elementsChooseOutput:
       typeof HTMLMediaElement !== "undefined" && typeof HTMLMediaElement.prototype.setSinkId === "function",
+    enginePlays:
+      typeof window !== "undefined" && window.__SHELL_INTERNALS__ !== undefined && !hasNativePeerConnection(),
   };
 }
 
 export function audioOutputMode(environment: OutputEnvironment = pageOutputEnvironment()): AudioOutputMode {
   if (environment.platform.includes("Mac") && environment.insideShell) return "system";
+  // The engine plays what the tiles' elements would: telling the elements would change nothing.
+  if (environment.enginePlays) return "engine";
   return environment.elementsChooseOutput ? "sink" : "none";
 }
 
@@ -42,6 +56,15 @@ export function sinkOutputsOf(devices: readonly DeviceEntry[]): AudioOutput[] {
       name: device.label !== "" ? device.label : `Output ${index + 1}`,
       isDefault: device.deviceId === "default",
     }));
+}
+
+/** The engine's outputs, unlabelled ones numbered. */
+export function engineOutputsOf(devices: readonly AudioOutputDevice[]): AudioOutput[] {
+  return devices.map((device, index) => ({
+    id: device.deviceId,
+    name: device.label !== "" ? device.label : `Output ${index + 1}`,
+    isDefault: device.isDefault,
+  }));
 }
 
 /** The shell's `audio_output_devices` answer; entries of another shape are left out. */
@@ -58,6 +81,7 @@ export function systemOutputsOf(answer: unknown): AudioOutput[] {
 export async function listAudioOutputs(mode: AudioOutputMode): Promise<AudioOutput[]> {
   if (mode === "sink") return sinkOutputsOf(await enumerateDevices());
   if (mode === "system") return systemOutputsOf(await invoke("audio_output_devices"));
+  if (mode === "engine") return engineOutputsOf(await listEngineOutputs());
   return [];
 }
 
@@ -65,13 +89,17 @@ export async function setSystemAudioOutput(id: string): Promise<void> {
   await invoke("set_audio_output_device", { id: Number(id) });
 }
 
-/** The entry shown as chosen: the system's default, or in sink mode the stored choice ("default" when none). */
+/**
+ * The entry shown as chosen: the system's default; in sink mode the stored
+ * choice ("default" when none); in engine mode the stored choice, or the
+ * default output while there is none.
+ */
 export function selectedOutput(
   mode: AudioOutputMode,
   outputs: readonly AudioOutput[],
   sinkId: string,
 ): AudioOutput | undefined {
-  if (mode === "system") return outputs.find((output) => output.isDefault);
+  if (mode === "system" || (mode === "engine" && sinkId === "")) return outputs.find((output) => output.isDefault);
   const wanted = sinkId === "" ? "default" : sinkId;
   return outputs.find((output) => output.id === wanted);
 }

@@ -685,3 +685,25 @@ describe("reconciling after a reconnect", () => {
     expect(state().phase).toBe("live");
   });
 });
+
+describe("the audio output", () => {
+  it("tells the connection playing remote voices of every choice, and a later meeting's of the last one", async () => {
+    await goLive();
+    manager.setSinkId("usb");
+    manager.setSinkId("");
+    expect(engine.peer.outputs).toEqual(["usb", ""]);
+    manager.setSinkId("usb");
+    await manager.leave();
+    await settle();
+
+    await goLive();
+    expect(engine.peers).toHaveLength(2);
+    expect(engine.peer.outputs).toEqual(["usb"]);
+    expect(state().sinkId).toBe("usb");
+  });
+
+  it("leaves a new connection on the default output while nothing was chosen", async () => {
+    await goLive();
+    expect(engine.peer.outputs).toEqual([]);
+  });
+});

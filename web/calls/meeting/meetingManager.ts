@@ -238,6 +238,13 @@ export class MeetingManager {
 
   setSinkId(deviceId: string): void {
     this.publish({ sinkId: deviceId });
+    this.applyOutput(this.peer);
+  }
+
+  /** Where the engine plays the remote audio itself, it is told the chosen output. */
+  private applyOutput(peer: MeetingPeer | null): void {
+    if (peer?.setOutput === undefined) return;
+    peer.setOutput(this.state.sinkId).catch((error: unknown) => console.warn("[meeting] setSinkId failed", error));
   }
 
   /** Run each time the real-time link comes (back) up: the server's view of the meeting wins. */
@@ -327,6 +334,7 @@ export class MeetingManager {
       bundlePolicy: "max-bundle",
     });
     this.peer = peer;
+    if (this.state.sinkId !== "") this.applyOutput(peer);
     peer.ontrack = (track, mid) => {
       if (this.peer !== peer || mid === null) return;
       this.orphans.set(mid, track);

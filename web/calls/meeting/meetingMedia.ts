@@ -46,6 +46,11 @@ export interface MeetingPeer {
   setRemoteDescription(description: SessionDescriptionInit): Promise<void>;
   /** The local description as applied, where the engine exposes it. */
   localSdp(): string | null;
+  /**
+   * Plays the remote audio on the output `deviceId` ("" the default one);
+   * absent where the tiles' media elements play it.
+   */
+  setOutput?: (deviceId: string) => Promise<void>;
   close(): void;
 }
 
@@ -132,6 +137,8 @@ function shellPeer(config: MeetingPeerConfig): MeetingPeer {
     setLocalDescription: (description) => pc.setLocalDescription(description),
     setRemoteDescription: (description) => pc.setRemoteDescription(description),
     localSdp: () => null,
+    // The engine plays the remote audio itself, so the choice goes to it.
+    setOutput: (deviceId) => pc.setPlaybackDevice(deviceId),
     close: () => pc.close(),
   };
   pc.ontrack = (event) => peer.ontrack?.(event.track, event.transceiver.mid);

@@ -14,8 +14,9 @@ export type {
 export { ShellMediaStream, ShellMediaTrack } from "./shellTracks";
 export { attachVideo } from "./video";
 export type { AttachOptions } from "./video";
-export { captureAsk, createMediaStream, enumerateDevices, getUserMedia } from "./media";
+export { captureAsk, createMediaStream, enumerateDevices, getUserMedia, listEngineOutputs } from "./media";
 export type { DeviceEntry, StreamConstraints, TrackConstraints } from "./media";
+export type { AudioOutputDevice } from "../../shell/rtc";
 
 /** True when the web engine brings its own RTCPeerConnection. */
 export function hasNativePeerConnection(): boolean {

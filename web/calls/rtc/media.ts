@@ -77,6 +77,16 @@ export async function enumerateDevices(): Promise<DeviceEntry[]> {
   }
 }
 
+/** The outputs the shell's engine plays received audio on; none where the window may not ask. */
+export async function listEngineOutputs(): Promise<engine.AudioOutputDevice[]> {
+  try {
+    return await engine.audioOutputs();
+  } catch (failure) {
+    if (refused(failure)) return [];
+    throw toDomException(failure);
+  }
+}
+
 // Each captured track hears the engine's events about itself until it ends.
 async function follow(track: ShellMediaTrack): Promise<void> {
   const unlisten = await engine.listenTracks((event) => {

@@ -209,6 +209,11 @@ export class ShellPeerConnection {
     return this.run((id) => engine.setPlaybackMuted(id, muted));
   }
 
+  /** Plays the remote audio on the engine's output `deviceId` ("" the desktop's default). */
+  setPlaybackDevice(deviceId: string): Promise<void> {
+    return this.run((id) => engine.setPlaybackDevice(id, deviceId));
+  }
+
   async getStats(): Promise<Map<string, engine.StatsReport>> {
     const reports = await this.run((id) => engine.getStats(id));
     return new Map(reports.map((report) => [report.id, report]));

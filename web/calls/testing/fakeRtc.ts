@@ -31,6 +31,8 @@ export interface FakeConnection {
   candidates: unknown[];
   stats: StatsReport[];
   playbackMuted: boolean;
+  /** The output its remote audio plays on ("" the default). */
+  playbackDevice: string;
   closed: boolean;
 }
 
@@ -163,6 +165,7 @@ export class FakeRtcEngine {
         candidates: [],
         stats: [],
         playbackMuted: false,
+        playbackDevice: "",
         closed: false,
       };
       this.connections.push(made);
@@ -232,6 +235,15 @@ export class FakeRtcEngine {
       this.connection(args).playbackMuted = args.muted === true;
       return null;
     });
+    this.on("set_playback_device", (args) => {
+      this.connection(args).playbackDevice = String(args.device);
+      return null;
+    });
+    this.on("audio_outputs", () =>
+      this.devices
+        .filter((device) => device.kind === "audiooutput")
+        .map((device, index) => ({ deviceId: device.deviceId, label: device.label, isDefault: index === 0 })),
+    );
     this.on("get_stats", (args) => this.connection(args).stats);
     this.on("close", (args) => {
       const connection = this.connections.find((c) => c.id === args.id);

@@ -34,6 +34,8 @@ export class FakePeer implements MeetingPeer {
   readonly transceivers: FakeTransceiver[] = [];
   readonly local: SessionDescriptionInit[] = [];
   readonly remote: SessionDescriptionInit[] = [];
+  /** The outputs the remote audio was told to play on, in order. */
+  readonly outputs: string[] = [];
   closed = false;
 
   constructor(readonly config: MeetingPeerConfig) {}
@@ -60,6 +62,10 @@ export class FakePeer implements MeetingPeer {
   }
   localSdp(): string | null {
     return this.local.at(-1)?.sdp ?? null;
+  }
+  setOutput(deviceId: string): Promise<void> {
+    this.outputs.push(deviceId);
+    return Promise.resolve();
   }
   close(): void {
     this.closed = true;
