@@ -117,7 +117,7 @@ describe("hostile bridge input", () => {
     });
     expect(answer.ok).toBe(false);
     expect(answer.ok ? "" : answer.error).toContain(
-      "(a statement may not attach or detach databases, VACUUM INTO a file or load extensions)",
+      "(a statement may not attach or detach databases, VACUUM INTO a file, load extensions, set pragmas or create triggers)",
     );
     expect(existsSync(join(dir, file))).toBe(false);
   });

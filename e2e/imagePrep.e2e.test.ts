@@ -136,7 +136,7 @@ function exifOrientation(jpeg: Buffer): number | null {
 }
 
 describe("photos picked from disk", () => {
-  it("sends a HEIC photo as a JPEG of its size, without the photo's position", async () => {
+  it("sends a HEIC photo as a JPEG of its size, its Exif carried without the photo's position", async () => {
     const dir = session().home.home;
     const heic = await makeHeic(dir, "harbour.heic", { width: 1200, height: 900, gps: true });
     expect(heicGpsEntryCount(readFileSync(heic))).toBe(5);
@@ -148,7 +148,8 @@ describe("photos picked from disk", () => {
     expect(bytes.subarray(0, 2)).toEqual(Buffer.from([0xff, 0xd8]));
     expect(jpegSize(bytes)).toEqual({ width: 1200, height: 900 });
     expect(attachment).toMatchObject({ width: 1200, height: 900 });
-    expect(jpegGpsEntryCount(bytes)).toBeNull();
+    expect(jpegGpsEntryCount(bytes)).toBe(0);
+    expect(exifOrientation(bytes)).toBe(1);
   });
 
   it("sends the same HEIC as a file with its GPS entry count at 0 and its size unchanged", async () => {

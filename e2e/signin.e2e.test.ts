@@ -11,6 +11,8 @@ import { DEVICE_GRANT_TYPE } from "../standin/auth/server.ts";
 import { SEED, startStandins, type Standins } from "../standin/index.ts";
 import { localRunOptions } from "../standin/options.ts";
 import { invoke, invokeOk, waitForBridge } from "./harness/bridge.js";
+import { APP_IDENTIFIER } from "./harness/program.js";
+import { querySqlite } from "./harness/sqlite.js";
 import type { Json } from "./harness/json.js";
 import { installTestBrowser, type TestBrowser } from "./harness/browser.js";
 import { waitFor } from "./harness/wait.js";
@@ -236,6 +238,7 @@ describe("QR sign-in", () => {
     const driven = await s.openProgram();
     const sql = (query: string, values: Json[] = []) =>
       invoke(driven, "plugin:sql|execute", { db: "sqlite:halvoren.db", query, values });
+    const cacheFile = join(s.home.configHome, APP_IDENTIFIER, "halvoren.db");
     try {
       await waitForBridge(driven);
       await signOutInPage(driven);
@@ -246,7 +249,9 @@ describe("QR sign-in", () => {
         "INSERT OR REPLACE INTO cached_messages (id, channel_id, sender_id, type, content, created_at) VALUES ($1, $2, $3, 'text', 'left by Alice', '2025-01-01T00:00:00Z')",
         ["e2e-stuck", SEED.channels.aliceBob, alice],
       );
-      await sql(
+      // The page may not create triggers, so the test adds it from outside, beside the program's connection.
+      await querySqlite(
+        cacheFile,
         "CREATE TRIGGER IF NOT EXISTS e2e_stuck BEFORE DELETE ON cached_messages BEGIN SELECT RAISE(ABORT, 'held by the test'); END",
       );
       await waitFor(
@@ -269,7 +274,7 @@ describe("QR sign-in", () => {
       // Not handed to Bob: the next start tries again before reading.
       expect(await driven.executeSync(`return localStorage.getItem("halvoren_cache_owner");`)).toBeNull();
     } finally {
-      await sql("DROP TRIGGER IF EXISTS e2e_stuck").catch(() => undefined);
+      await querySqlite(cacheFile, "DROP TRIGGER IF EXISTS e2e_stuck").catch(() => undefined);
       await s.closeProgram(driven);
     }
   });
