@@ -7,54 +7,16 @@
 import { expect, it } from "vitest";
 
 import { SEED } from "../standin/index.ts";
-import { waitInPage } from "./harness/appShell.js";
 import { describeWithIce, useCallsProbe } from "./harness/callsProbe.js";
+import { leave, names, typeInto, waitForMeeting } from "./harness/meeting.js";
 import { clickWhenReady } from "./harness/signedIn.js";
-import { keepScreens, screenLuminance, useTwoPrograms, type Desk, type ScreenRect } from "./harness/twoPrograms.js";
+import { keepScreens, screenLuminance, useTwoPrograms, type ScreenRect } from "./harness/twoPrograms.js";
 import { sleep, waitFor } from "./harness/wait.js";
 
 const { alice, bob } = SEED.users;
 
 const pair = useTwoPrograms([alice, bob], { args: ["--test-media"] });
 const { inboundAudio, waitForInboundAudio, waitForNoConnection } = useCallsProbe();
-
-/** What a meeting screen shows once the meeting runs. */
-interface ShownMeeting {
-  title: string;
-  meta: string;
-  /** The tiles' names, in the grid's order, with whether each one's border shows speech. */
-  tiles: { name: string; speaking: boolean }[];
-}
-
-const SHOWN_MEETING = `
-const overlay = document.querySelector(".meeting-overlay");
-if (overlay === null) return null;
-const grid = overlay.querySelector(".meeting-grid");
-if (grid === null) return "notice: " + (overlay.querySelector(".meeting-notice-title")?.textContent ?? "");
-return {
-  title: overlay.querySelector(".meeting-title")?.textContent ?? "",
-  meta: overlay.querySelector(".meeting-meta")?.textContent ?? "",
-  tiles: [...grid.querySelectorAll(".meeting-tile")].map((tile) => ({
-    name: tile.querySelector(".meeting-tile-name")?.textContent ?? "",
-    speaking: tile.classList.contains("speaking"),
-  })),
-};`;
-
-/** Waits until the desk's meeting screen shows a running meeting that passes `check`. */
-async function waitForMeeting(
-  desk: Desk,
-  check: (shown: ShownMeeting) => boolean,
-  what: string,
-): Promise<ShownMeeting> {
-  let last: ShownMeeting | string | null = null;
-  return waitFor(
-    async () => {
-      last = (await desk.driven.executeSync(SHOWN_MEETING)) as ShownMeeting | string | null;
-      return last !== null && typeof last !== "string" && check(last) ? last : null;
-    },
-    { timeoutMs: 30_000, intervalMs: 100, what, detail: () => `shown: ${JSON.stringify(last)}` },
-  );
-}
 
 // Where each tile's picture is on the screen, once every tile draws one; a
 // few pixels in from its edges, clear of the rounded corners.
@@ -69,38 +31,6 @@ return canvases.map((canvas) => {
 // The test camera's field is a slate blue (about 100); a tile without a
 // picture is about 45, a black picture 0.
 const LIT_LUMINANCE = 70;
-
-const names = (shown: ShownMeeting) => shown.tiles.map((tile) => tile.name);
-
-/** Types into a React-controlled field of the page. */
-async function typeInto(desk: Desk, selector: string, text: string): Promise<void> {
-  await waitInPage(
-    desk.driven,
-    `const field = document.querySelector(arguments[0]);
-     if (field === null) return false;
-     Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, "value").set.call(field, arguments[1]);
-     field.dispatchEvent(new Event("input", { bubbles: true }));
-     return field.value === arguments[1];`,
-    `typing into ${selector}`,
-    { args: [selector, text] },
-  );
-}
-
-async function leave(desk: Desk): Promise<void> {
-  await waitInPage(
-    desk.driven,
-    `const button = document.querySelector('.meeting-controls button[aria-label="Leave"]');
-     if (button === null) return false;
-     button.click();
-     return true;`,
-    `${desk.name}'s leave button`,
-  );
-  await waitInPage(
-    desk.driven,
-    `return document.querySelector(".meeting-overlay") === null;`,
-    `${desk.name}'s meeting screen to close`,
-  );
-}
 
 describeWithIce("a meeting of Alice and Bob", () => {
   it("carries each one's audio to the other through the server, and leaving ends each side's part", async () => {

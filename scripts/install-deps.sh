@@ -25,7 +25,7 @@ packages="
   webkit2gtk-driver chromium xdotool x11-utils imagemagick
   minisign brotli sqlite3 clang-format
   libheif-dev libheif-examples gstreamer1.0-tools iproute2
-  lintian appstream
+  lintian appstream pulseaudio pulseaudio-utils
   fonts-nanum-extra fonts-noto-color-emoji
 "
 

@@ -1,11 +1,15 @@
 // Where the engine plays received audio: which listed device a choice
-// names, and a receiver moved from one sink to another while its stream
-// flows (the sinks here are counting fakesinks; no sound server is needed).
+// names, a receiver moved from one sink to another while its stream flows
+// (counting fakesinks, no sound server), and the outputs a real sound server
+// offers with the sink made on the one chosen.
 #include <gst/gst.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
 
 #include <atomic>
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
@@ -53,11 +57,11 @@ TEST(RtcOutputChoice, NamesOnlyListedPlaybackDevices) {
   }
 }
 
-TEST(RtcOutputChoice, TestMediaHasOnlyTheDefaultOutput) {
-  auto fallback = shell::rtc::find_output("", true);
+TEST(RtcOutputChoice, NothingChosenIsTheDefaultAndACaptureIdIsNoOutput) {
+  auto fallback = shell::rtc::find_output("");
   ASSERT_TRUE(fallback);
   EXPECT_EQ(fallback.value(), nullptr);
-  auto named = shell::rtc::find_output(shell::rtc::kTestToneId, true);
+  auto named = shell::rtc::find_output(shell::rtc::kTestToneId);
   ASSERT_FALSE(named);
   EXPECT_EQ(named.failure().name, "NotFoundError");
 }
@@ -164,6 +168,94 @@ TEST_F(FlowingReceiver, TwoChoicesInARowLeaveTheLastOne) {
   EXPECT_EQ(first_.buffers, 0);
   EXPECT_EQ(sinks(), std::vector<std::string>{"output"});
   EXPECT_EQ(output(), second_.element);
+}
+
+// A PulseAudio server of the test's own, on a socket in a fresh folder,
+// with two null sinks; the engine's providers reach it through
+// PULSE_SERVER. Where there is no pulseaudio the tests are skipped, except
+// under CI, where they fail.
+class SoundServer : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    GstReady ready;
+    const char* ci = g_getenv("CI");
+    const bool under_ci = ci && (std::string(ci) == "true" || std::string(ci) == "1");
+    shell::GCharPtr binary(g_find_program_in_path("pulseaudio"));
+    if (!binary) {
+      if (under_ci) FAIL() << "no pulseaudio on PATH (Debian package pulseaudio)";
+      GTEST_SKIP() << "no pulseaudio on PATH (Debian package pulseaudio)";
+    }
+    GError* error = nullptr;
+    dir_ = g_dir_make_tmp("halvoren-sound-XXXXXX", &error);
+    ASSERT_NE(dir_, nullptr) << error->message;
+    const std::string socket = std::string(dir_) + "/native";
+    const std::string protocol = "module-native-protocol-unix auth-anonymous=1 socket=" + socket;
+    const std::string home = "HOME=" + std::string(dir_);
+    const std::string runtime = "XDG_RUNTIME_DIR=" + std::string(dir_);
+    const char* argv[] = {binary.get(),
+                          "-n",
+                          "--daemonize=no",
+                          "--exit-idle-time=-1",
+                          "--use-pid-file=no",
+                          "-L",
+                          protocol.c_str(),
+                          "-L",
+                          "module-null-sink sink_name=speakers sink_properties='device.description=\"Speakers\"'",
+                          "-L",
+                          "module-null-sink sink_name=headset sink_properties='device.description=\"Headset\"'",
+                          nullptr};
+    const char* envp[] = {home.c_str(), runtime.c_str(), "PATH=/usr/bin:/bin", nullptr};
+    ASSERT_TRUE(g_spawn_async(
+        nullptr, const_cast<char**>(argv), const_cast<char**>(envp),
+        static_cast<GSpawnFlags>(G_SPAWN_DO_NOT_REAP_CHILD | G_SPAWN_STDOUT_TO_DEV_NULL | G_SPAWN_STDERR_TO_DEV_NULL),
+        nullptr, nullptr, &server_, &error))
+        << error->message;
+    g_setenv("PULSE_SERVER", ("unix:" + socket).c_str(), TRUE);
+    ASSERT_TRUE(eventually([] { return shell::rtc::list_outputs().size() == 2; }))
+        << "the sound server never listed its two sinks";
+  }
+  void TearDown() override {
+    g_unsetenv("PULSE_SERVER");
+    if (server_ > 0) {
+      kill(server_, SIGTERM);
+      waitpid(server_, nullptr, 0);
+      g_spawn_close_pid(server_);
+    }
+    if (dir_) {
+      std::error_code ignored;
+      std::filesystem::remove_all(dir_, ignored);
+      g_free(dir_);
+    }
+  }
+
+  GPid server_ = 0;
+  gchar* dir_ = nullptr;
+};
+
+TEST_F(SoundServer, ListsItsSinksAndPlaysOnTheOneChosen) {
+  const std::vector<DeviceInfo> outputs = shell::rtc::list_outputs();
+  ASSERT_EQ(outputs.size(), 2u);
+  // The first sink loaded is the server's default, and comes first.
+  EXPECT_EQ(outputs[0].label, "Speakers");
+  EXPECT_TRUE(outputs[0].is_default);
+  EXPECT_EQ(outputs[1].label, "Headset");
+  EXPECT_FALSE(outputs[1].is_default);
+  EXPECT_NE(outputs[0].id, outputs[1].id);
+  const std::vector<DeviceInfo> again = shell::rtc::list_outputs();
+  ASSERT_EQ(again.size(), 2u);
+  EXPECT_EQ(again[1].id, outputs[1].id) << "the ids change between listings";
+
+  auto headset = shell::rtc::find_output(outputs[1].id);
+  ASSERT_TRUE(headset) << headset.failure().message;
+  ASSERT_NE(headset.value(), nullptr);
+  GstPtr<GstElement> sink(shell::rtc::make_audio_output(headset.value().get()));
+  ASSERT_NE(sink, nullptr);
+  gchar* device = nullptr;
+  ASSERT_NE(g_object_class_find_property(G_OBJECT_GET_CLASS(sink.get()), "device"), nullptr);
+  g_object_get(sink.get(), "device", &device, nullptr);
+  EXPECT_STREQ(device, "headset");
+  g_free(device);
+  gst_element_set_state(sink.get(), GST_STATE_NULL);
 }
 
 TEST(RtcOutputChoice, AVideoReceiverHasNoOutputToMove) {

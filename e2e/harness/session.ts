@@ -2,7 +2,7 @@
 // session bus with an unlocked keyring and a recording notification
 // service, and WebKitWebDriver. Everything it starts is stopped by stop(),
 // which also hunts down and reports any process that outlived its parent.
-import { copyFileSync, existsSync, mkdirSync } from "node:fs";
+import { copyFileSync, existsSync, mkdirSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { randomUUID } from "node:crypto";
 
@@ -12,6 +12,7 @@ import { startKeyring } from "./keyring.js";
 import { startNotificationRecorder, type NotificationRecorder } from "./notifications.js";
 import { ManagedProcess } from "./process.js";
 import { driverCapabilities, programBinary, REPO_ROOT } from "./program.js";
+import { startSoundServer, type SoundServer } from "./sound.js";
 import { SESSION_MARKER, sessionProcesses, type SessionProcess } from "./sweep.js";
 import { sleep, waitFor } from "./wait.js";
 import { startWebDriver, type Driver, type WebDriverSession } from "./webdriver.js";
@@ -22,6 +23,9 @@ export interface SessionOptions {
   // Extra environment for every program the session starts, the driver
   // (and so the programs it starts) included.
   env?: Record<string, string>;
+  // A sound server of the session's own (see sound.ts), for the programs
+  // to play on; without it they find none.
+  sound?: boolean;
 }
 
 export const RESULTS_DIR = join(REPO_ROOT, "test-results", "e2e");
@@ -49,6 +53,7 @@ export class TestSession {
   bus: SessionBus | null = null;
   keyring: ManagedProcess | null = null;
   notifications: NotificationRecorder | null = null;
+  sound: SoundServer | null = null;
   driver: Driver | null = null;
   private readonly started: ManagedProcess[] = [];
   private readonly sessions = new Set<WebDriverSession>();
@@ -69,11 +74,19 @@ export class TestSession {
       ...passedThrough(process.env.HALVOREN_E2E_PASS_ENV),
       ...options.env,
     };
+    // A client of the sound library never starts a server of its own, which
+    // would outlive the session: only the one asked for runs.
+    mkdirSync(join(this.home.configHome, "pulse"), { recursive: true });
+    writeFileSync(join(this.home.configHome, "pulse", "client.conf"), "autospawn = no\n");
   }
 
   static async start(options: SessionOptions = {}): Promise<TestSession> {
     const session = new TestSession(options);
     try {
+      if (options.sound) {
+        session.sound = await startSoundServer(session.env, session.home.runtimeDir, session.log);
+        session.env.PULSE_SERVER = session.sound.address;
+      }
       session.xserver = await startXvfb(session.env, session.log);
       session.env.DISPLAY = session.xserver.display;
       session.bus = await startSessionBus(session.home.work, session.env, session.log);
@@ -169,6 +182,7 @@ export class TestSession {
       this.notifications?.process,
       this.keyring,
       this.bus?.process,
+      this.sound?.process,
       this.xserver?.process,
     ];
     for (const proc of order) if (proc) await proc.stop();

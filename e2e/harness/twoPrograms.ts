@@ -38,6 +38,8 @@ export interface TwoProgramsOptions {
   world?: Omit<StartOptions, "ports" | "signInUserId">;
   /** Command-line arguments of both programs (`--test-media`, say). */
   args?: readonly string[];
+  /** Each desk has a sound server of its own (see sound.ts). */
+  sound?: boolean;
 }
 
 /** Signs in the session's program as `userId`; the stand-ins sign in whoever they are told to. */
@@ -62,9 +64,9 @@ async function openDesk(
  */
 export function useTwoPrograms(
   users: readonly [string, string],
-  { world = {}, args = [] }: TwoProgramsOptions = {},
+  { world = {}, args = [], sound = false }: TwoProgramsOptions = {},
 ): () => TwoPrograms {
-  const sessions = [useTestSession(), useTestSession()] as const;
+  const sessions = [useTestSession({ sound }), useTestSession({ sound })] as const;
   let standins: Standins | null = null;
   const desks: Desk[] = [];
 

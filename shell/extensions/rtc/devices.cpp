@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <string_view>
 
 namespace shell::rtc {
 namespace {
@@ -60,10 +61,13 @@ struct Listed {
 
 // The devices the providers know now. The monitor is started for the
 // listing alone: a running one keeps a connection to the sound server.
-DeviceList probe() {
+// With `outputs_only`, the playback devices alone.
+DeviceList probe(bool outputs_only = false) {
   if (!gst_is_initialized()) gst_init(nullptr, nullptr);
   GstPtr<GstDeviceMonitor> monitor(gst_device_monitor_new());
-  for (const auto& entry : kClasses) gst_device_monitor_add_filter(monitor.get(), entry.device_class, nullptr);
+  for (const auto& entry : kClasses)
+    if (!outputs_only || std::string_view(entry.kind) == "audiooutput")
+      gst_device_monitor_add_filter(monitor.get(), entry.device_class, nullptr);
   const bool started = gst_device_monitor_start(monitor.get());
   DeviceList list(gst_device_monitor_get_devices(monitor.get()));
   if (started) gst_device_monitor_stop(monitor.get());
@@ -138,14 +142,17 @@ Result<std::optional<std::size_t>> output_for(const std::vector<DeviceInfo>& dev
   return Failure{"NotFoundError", "no audio output has that device id"};
 }
 
-Result<GstPtr<GstDevice>> find_output(const std::string& id, bool test_media) {
-  if (test_media) {
-    auto chosen = output_for(test_devices(), id);
-    if (!chosen) return chosen.failure();
-    return GstPtr<GstDevice>();
-  }
+std::vector<DeviceInfo> list_outputs() {
+  DeviceList devices = probe(true);
+  std::vector<DeviceInfo> out;
+  for (Listed& entry : listed(devices.get()))
+    if (entry.info.kind == "audiooutput") out.push_back(std::move(entry.info));
+  return out;
+}
+
+Result<GstPtr<GstDevice>> find_output(const std::string& id) {
   if (id.empty()) return GstPtr<GstDevice>();
-  DeviceList devices = probe();
+  DeviceList devices = probe(true);
   std::vector<Listed> all = listed(devices.get());
   std::vector<DeviceInfo> infos;
   for (const Listed& entry : all) infos.push_back(entry.info);

@@ -49,9 +49,15 @@ Result<ChosenDevice> choose_device(MediaKind kind, const std::optional<std::stri
 // gone or of another kind, is NotFoundError.
 Result<std::optional<std::size_t>> output_for(const std::vector<DeviceInfo>& devices, const std::string& id);
 
-// The playback device `id` (as output_for), kept so that a sink can be made
-// on it for each received stream; null for the default output. Off the main
-// loop, as list_devices. With `test_media` no playback device is listed.
-Result<GstPtr<GstDevice>> find_output(const std::string& id, bool test_media);
+// The playback devices alone, the default first. Test media stand in for
+// capture only: received audio plays on the desktop's real outputs either
+// way, so these are listed with or without them. Off the main loop, as
+// list_devices.
+std::vector<DeviceInfo> list_outputs();
+
+// The playback device `id` (as output_for among list_outputs), kept so that
+// a sink can be made on it for each received stream; null for the default
+// output. Off the main loop, as list_devices.
+Result<GstPtr<GstDevice>> find_output(const std::string& id);
 
 }  // namespace shell::rtc

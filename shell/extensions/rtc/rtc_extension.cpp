@@ -464,9 +464,8 @@ void RtcExtension::register_commands(CommandRegistry& registry) {
     if (!state->find(ctx, args, "set_playback_device", reply)) return;
     const uint64_t id = *id_arg(args);
     auto found = std::make_shared<Result<GstPtr<GstDevice>>>(GstPtr<GstDevice>());
-    const bool test = state->test_media();
     run_in_background(
-        [found, device = *device, test] { *found = find_output(device, test); },
+        [found, device = *device] { *found = find_output(device); },
         [weak, found, id, ctx, reply = std::make_shared<Reply>(std::move(reply))] {
           if (!*found) return reply->err(error_text(found->failure()));
           auto state = weak.lock();
@@ -476,17 +475,14 @@ void RtcExtension::register_commands(CommandRegistry& registry) {
           reply->ok();
         });
   });
-  registry.add(kFamily, "audio_outputs", [weak](const CallContext&, const json&, Reply reply) {
-    auto state = weak.lock();
-    const bool test = state && state->test_media();
+  registry.add(kFamily, "audio_outputs", [](const CallContext&, const json&, Reply reply) {
     auto devices = std::make_shared<std::vector<DeviceInfo>>();
     run_in_background(
-        [devices, test] { *devices = list_devices(test); },
+        [devices] { *devices = list_outputs(); },
         [devices, reply = std::make_shared<Reply>(std::move(reply))] {
           json list = json::array();
           for (const DeviceInfo& device : *devices)
-            if (device.kind == "audiooutput")
-              list.push_back(json{{"deviceId", device.id}, {"label", device.label}, {"isDefault", device.is_default}});
+            list.push_back(json{{"deviceId", device.id}, {"label", device.label}, {"isDefault", device.is_default}});
           reply->ok(std::move(list));
         });
   });
