@@ -119,7 +119,7 @@ std::vector<std::string> granted_keys(bool main_only = false) {
 }
 
 TEST(GrantTable, Shape) {
-  EXPECT_EQ(table().commands.size(), 179u);
+  EXPECT_EQ(table().commands.size(), 181u);
   EXPECT_TRUE(table().denied.empty());
   EXPECT_EQ(table().commands.at("plugin:fs|exists").size(), 2u);
   EXPECT_EQ(table().commands.at("plugin:tray|new").size(), 2u);
@@ -189,7 +189,7 @@ INSTANTIATE_TEST_SUITE_P(All, GrantedCommand, testing::ValuesIn(granted_keys()),
 
 TEST(GrantTable, PeerConnectionsOnlyFromTheMainWindow) {
   const auto keys = granted_keys(true);
-  ASSERT_EQ(keys.size(), 17u);
+  ASSERT_EQ(keys.size(), 19u);
   for (const auto& key : keys) {
     EXPECT_TRUE(shell::check_access(table(), key, "main", true)) << key;
     for (const char* label : {"gallery-1700000000000", "fulltext", "settings"})
