@@ -4,6 +4,7 @@
 // something a person recognises.
 import { i18n } from "../appearance/i18n";
 import type { Channel, ChannelMember, User } from "../server/records";
+import { graphemeSegmenter } from "./graphemes";
 
 /** The `Tenant` id of the user's personal workspace (contacts, direct chats, open chat). */
 export const PERSONAL_TENANT_ID = "00000000-0000-0000-0000-000000000001";
@@ -22,8 +23,6 @@ function firstPresent(...texts: (string | null | undefined)[]): string | null {
   return texts.find(present) ?? null;
 }
 
-let graphemes: Intl.Segmenter | undefined;
-
 /**
  * The first user-perceived character of `text`: an emoji, a flag or a
  * letter with its combining marks stays whole, never half a surrogate pair.
@@ -34,8 +33,7 @@ export function firstGrapheme(text: string): string {
   // need no segmenter (whose rules the engine would load for them).
   const first = text.charCodeAt(0);
   if (first < 0x80 && first !== 0x0d && (text.length === 1 || text.charCodeAt(1) < 0x80)) return text[0];
-  graphemes ??= new Intl.Segmenter(undefined, { granularity: "grapheme" });
-  const segments = graphemes.segment(text);
+  const segments = graphemeSegmenter().segment(text);
   for (const { segment } of segments) return segment;
   return "";
 }

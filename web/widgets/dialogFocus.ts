@@ -3,7 +3,7 @@
 // enters the dialog when the dialog opens without a focused field of its
 // own, and when the dialog closes it goes back to what had it before,
 // usually the button that opened the dialog.
-import { useCallback, useRef, useState } from "react";
+import { useCallback, useState } from "react";
 
 const FOCUSABLE = [
   "a[href]",
@@ -54,38 +54,40 @@ const openBoxes: HTMLElement[] = [];
 export function useDialogFocus(): (box: HTMLElement | null) => () => void {
   // What had the focus when the dialog was first drawn, before any field of it took the focus.
   const [opener] = useState(() => (typeof document === "undefined" ? null : document.activeElement));
-  const openerRef = useRef(opener);
 
   // One stable callback: React attaches it once, when the box appears, and runs its clean-up when the box goes.
-  return useCallback((box: HTMLElement | null) => {
-    if (box === null) return () => undefined;
-    // After the commit, once a field of the dialog that asks for the focus has taken it.
-    queueMicrotask(() => {
-      const active = document.activeElement;
-      if (box.isConnected && (!(active instanceof Node) || !box.contains(active))) box.focus();
-    });
-    const onKeyDown = (event: KeyboardEvent) => keepInside(box, event);
-    box.addEventListener("keydown", onKeyDown);
-    openBoxes.push(box);
-    // Tab pressed while nothing of the page has the focus (the body has it) must enter the dialog too.
-    const onDocumentKeyDown = (event: KeyboardEvent) => {
-      const focused = document.activeElement;
-      if (openBoxes.at(-1) === box && (focused === null || focused === document.body)) keepInside(box, event);
-    };
-    document.addEventListener("keydown", onDocumentKeyDown);
-    return () => {
-      box.removeEventListener("keydown", onKeyDown);
-      document.removeEventListener("keydown", onDocumentKeyDown);
-      openBoxes.splice(openBoxes.indexOf(box), 1);
-      // Once the box has left the page (a detach and attach of the same box, as React's strict mode
-      // does, is no closing), the focus goes back unless the user has already put it somewhere else.
+  return useCallback(
+    (box: HTMLElement | null) => {
+      if (box === null) return () => undefined;
+      // After the commit, once a field of the dialog that asks for the focus has taken it.
       queueMicrotask(() => {
-        if (box.isConnected) return;
-        const back = openerRef.current;
-        const focused = document.activeElement;
-        const lost = focused === null || focused === document.body;
-        if (lost && back instanceof HTMLElement && back !== document.body && back.isConnected) back.focus();
+        const active = document.activeElement;
+        if (box.isConnected && (!(active instanceof Node) || !box.contains(active))) box.focus();
       });
-    };
-  }, []);
+      const onKeyDown = (event: KeyboardEvent) => keepInside(box, event);
+      box.addEventListener("keydown", onKeyDown);
+      openBoxes.push(box);
+      // Tab pressed while nothing of the page has the focus (the body has it) must enter the dialog too.
+      const onDocumentKeyDown = (event: KeyboardEvent) => {
+        const focused = document.activeElement;
+        if (openBoxes.at(-1) === box && (focused === null || focused === document.body)) keepInside(box, event);
+      };
+      document.addEventListener("keydown", onDocumentKeyDown);
+      return () => {
+        box.removeEventListener("keydown", onKeyDown);
+        document.removeEventListener("keydown", onDocumentKeyDown);
+        openBoxes.splice(openBoxes.indexOf(box), 1);
+        // Once the box has left the page (a detach and attach of the same box, as React's strict mode
+        // does, is no closing), the focus goes back unless the user has already put it somewhere else.
+        queueMicrotask(() => {
+          if (box.isConnected) return;
+          const back = opener;
+          const focused = document.activeElement;
+          const lost = focused === null || focused === document.body;
+          if (lost && back instanceof HTMLElement && back !== document.body && back.isConnected) back.focus();
+        });
+      };
+    },
+    [opener],
+  );
 }

@@ -4,6 +4,7 @@
 // a text shows a cut of it, made once, long enough that what the style shows
 // of the cut equals what it would show of the whole. The whole text still goes
 // wherever it is read in full: copying, editing, the full-text window.
+import { graphemeSegmenter } from "./graphemes";
 
 /**
  * Code units kept of a text drawn in a row under a line clamp: more than 12
@@ -17,8 +18,6 @@ export const LINE_TEXT_LIMIT = 1_000;
 
 /** Code units before and after the cut that are enough to find a character boundary near it. */
 const BOUNDARY_WINDOW = 64;
-
-let graphemes: Intl.Segmenter | undefined;
 
 function isHighSurrogate(code: number): boolean {
   return code >= 0xd800 && code <= 0xdbff;
@@ -36,9 +35,8 @@ function boundaryAtOrBefore(text: string, limit: number): number {
   // no segmenter.
   if (before < 0x80 && after < 0x80 && !(before === 0x0d && after === 0x0a)) return limit;
   const start = Math.max(0, limit - BOUNDARY_WINDOW);
-  graphemes ??= new Intl.Segmenter(undefined, { granularity: "grapheme" });
   let boundary = 0;
-  for (const { index } of graphemes.segment(text.slice(start, limit + BOUNDARY_WINDOW))) {
+  for (const { index } of graphemeSegmenter().segment(text.slice(start, limit + BOUNDARY_WINDOW))) {
     if (start + index > limit) break;
     boundary = start + index;
   }
